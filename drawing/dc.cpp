@@ -23,6 +23,7 @@ CPen* CDC::SelectObject(CPen* pen) {
     if (pen == nullptr || !pen->IsCreated()) throw std::invalid_argument("pen not created");
     CPen* previous = pen_;
     pen_ = pen;
+    PenSelected(*pen);
     return previous;
 }
 
@@ -30,6 +31,7 @@ CFont* CDC::SelectObject(CFont* font) {
     if (font == nullptr || !font->IsCreated()) throw std::invalid_argument("font not created");
     CFont* previous = font_;
     font_ = font;
+    FontSelected(*font);
     return previous;
 }
 
@@ -41,6 +43,7 @@ bool CDC::TextOut(int x, int y, const std::string& text) {
 void CDC::MoveTo(int x, int y) {
     x_ = x;
     y_ = y;
+    Moved(x, y);
 }
 
 bool CDC::LineTo(int x, int y) {

@@ -21,7 +21,7 @@ struct TEXTMETRIC {
 };
 
 class CDC {
-public:
+  public:
     CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
@@ -51,13 +51,18 @@ public:
     // of digits and words line up.
     static const CFont& DefaultFont();
 
-protected:
+  protected:
+    // Told of every selection, including the selecting back of a held object, and of every
+    // move of the current position; a backend that only paints needs neither.
+    virtual void PenSelected(const CPen& /*pen*/) {}
+    virtual void FontSelected(const CFont& /*font*/) {}
+    virtual void Moved(int /*x*/, int /*y*/) {}
     virtual void DrawText(int x, int y, const std::string& text, const CFont& font) = 0;
     virtual void DrawLine(int x0, int y0, int x1, int y1, const CPen& pen) = 0;
     virtual void DrawEllipse(int left, int top, int right, int bottom, const CPen& pen) = 0;
     virtual TEXTMETRIC Metrics(const CFont& font) = 0;
 
-private:
+  private:
     CPen stock_pen_{PS_SOLID, 1, RGB(0, 0, 0)};
     CFont stock_font_;
     CPen* pen_;

@@ -19,18 +19,18 @@ constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xff; }
 enum PenStyle : int { PS_SOLID = 0, PS_DOT = 2 };
 
 class CGdiObject {
-public:
+  public:
     virtual ~CGdiObject() = default;
     // Releases the object; returns false when it was not created or already released.
     bool DeleteObject();
     bool IsCreated() const { return created_; }
 
-protected:
+  protected:
     bool created_ = false;
 };
 
 class CPen : public CGdiObject {
-public:
+  public:
     CPen() = default;
     CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
     bool CreatePen(int style, int width, COLORREF color);
@@ -39,14 +39,14 @@ public:
     int width() const { return width_; }
     COLORREF color() const { return color_; }
 
-private:
+  private:
     int style_ = PS_SOLID;
     int width_ = 1;
     COLORREF color_ = RGB(0, 0, 0);
 };
 
 class CFont : public CGdiObject {
-public:
+  public:
     // Height in logical units; escapement in tenths of a degree, counter-clockwise (900 runs
     // upward). The other parameters are accepted for the familiar call and ignored.
     bool CreateFont(int height, int width, int escapement, int orientation, int weight,
@@ -58,7 +58,7 @@ public:
     int escapement() const { return escapement_; }
     const std::string& face() const { return face_; }
 
-private:
+  private:
     int height_ = 0;
     int escapement_ = 0;
     std::string face_;
