@@ -1,0 +1,81 @@
+// A plain model of the word counter: the text cut into blank-separated tokens, each cleaned by
+// the rules written out a second way, counted in 500 buckets whose chains keep the order of
+// first occurrence, and ranked by up to 500 passes that each take the largest count left.
+// Slow and obvious on purpose: the fast document is checked against it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chain_model {
+
+struct Row {
+    std::int64_t app;
+    std::string word;
+};
+
+inline bool IsMark(char c) { return c == '.' || c == ',' || c == '"' || c == '\''; }
+
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The word a token stands for, or "" when it stands for none.
+inline std::string Clean(std::string token) {
+    if (token.size() > 20) return "";
+    while (!token.empty() && IsMark(token.front())) token.erase(token.begin());
+    if (!token.empty() && IsMark(token.back())) token.pop_back();
+    for (char& c : token) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c < 'a' || c > 'z') return "";
+    }
+    return token;
+}
+
+inline int Bucket(const std::string& word) {
+    std::uint32_t value = 0;
+    for (char c : word) value = (13 * value + static_cast<std::uint32_t>(c - 'a')) % 65536;
+    return static_cast<int>(value % 500);
+}
+
+inline std::vector<Row> Rank(std::string_view text) {
+    text = text.substr(0, text.find('\x1a'));
+    std::vector<std::vector<Row>> buckets(500);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        std::size_t end = at;
+        while (end < text.size() && !IsBlank(text[end])) ++end;
+        if (end == at) break;
+        const std::string word = Clean(std::string(text.substr(at, end - at)));
+        at = end;
+        if (word.empty()) continue;
+        std::vector<Row>& chain = buckets[Bucket(word)];
+        bool found = false;
+        for (Row& entry : chain) {
+            if (entry.word == word) {
+                ++entry.app;
+                found = true;
+                break;
+            }
+        }
+        if (!found) chain.push_back({1, word});
+    }
+    std::vector<Row> ranked;
+    while (ranked.size() < 500) {
+        Row* best = nullptr;
+        for (std::vector<Row>& chain : buckets) {
+            for (Row& entry : chain) {
+                if (entry.app > (best ? best->app : 0)) best = &entry;
+            }
+        }
+        if (best == nullptr) break;
+        ranked.push_back(*best);
+        best->app = 0;
+    }
+    return ranked;
+}
+
+}  // namespace chain_model

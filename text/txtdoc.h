@@ -1,0 +1,100 @@
+// The text document: reads one text file, counts how often each word occurs in it and keeps
+// the 500 most frequent words with their counts as a ranked list, which the text view shows
+// as a table or as a rank-frequency graph. No Qt; one thread; the input file is only read.
+//
+// A token is a run of bytes between white space (blank, tab, line feed, vertical tab, form
+// feed, carriage return); a Ctrl-Z byte (26) ends the input. check_letters makes a token a
+// word: one leading run of the edge marks . , " ' and one trailing mark are removed, upper
+// case is folded to lower case, and what is left must be 1 to 20 letters a to z, out of a raw
+// token of at most 20 bytes. Any other token is dropped without a message.
+//
+// Ranking: larger count first; among equal counts the lower bucket number (hash_func) first,
+// and within a bucket the word that occurred first in the text. At most 500 rows.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/document.h"
+#include "platform/size.h"
+#include "text/word_counter.h"
+
+// A row of the ranked list.
+struct names {
+    std::int32_t app = 0;  // Occurrences of the word; 0 marks a row that holds no result.
+    std::string word;      // The word; empty when the row holds none.
+};
+
+class CTxtDoc : public CDocument {
+  public:
+    static constexpr int kRankedRows = 500;
+    static constexpr std::uint16_t kBuckets = 500;
+
+    CTxtDoc();
+
+    // Reads the file named by m_FileName and rebuilds the ranked list. Afterwards m_ready is
+    // 1 when the list holds the result of this read. When the file cannot be opened or read,
+    // nothing is counted, the list is empty and m_OpenFailed is set. When memory runs out,
+    // Flag_Memory is 0 (see below). Every view of the document is notified in every case.
+    void ReadFile();
+
+    // Cleans the token in `point` in place into a word; if it is one, counts it through
+    // hash_func and ins_array, otherwise drops it.
+    void check_letters();
+
+    // Sets `index` to the bucket number (0 to 499) of the word in `point`: index = 13 * index
+    // + (c - 'a') for each letter, in 16-bit unsigned arithmetic, then modulo 500.
+    void hash_func();
+
+    // Counts the word in `point` under bucket `index`. Counts stop at INT32_MAX.
+    void ins_array();
+
+    // Fills array_names from the counted words in rank order.
+    void sort_word();
+
+    // Forgets every counted word and gives the counter's memory back.
+    void free_strc();
+
+    // Clears every row of the ranked list.
+    void free_array();
+
+    CSize GetDocSize() const { return m_sizeDoc; }
+
+    CSize m_sizeDoc{800, 3000};  // Scroll extent of the views; set by the renderers.
+    std::FILE* fp = nullptr;     // The text file while ReadFile runs.
+    std::string m_FileName;      // Path of the file that ReadFile reads.
+    std::uint16_t index = 0;     // Bucket number of the current word, set by hash_func.
+    // The current token, cleaned in place into the current word. Holds at most the first 21
+    // bytes of a token: anything longer is rejected whole, so a token of any length is read
+    // without keeping it.
+    std::string point;
+    std::int16_t m_ready = 0;   // 1 while array_names holds the result of a complete read.
+    std::int16_t m_grtype = 0;  // Display mode of the views: 0 table, 1 graph; survives reads.
+    // 1 normally; 0 from an allocation failure during a read until a view has reported it and
+    // set it back to 1. A read that starts while it is 0 stops after its first token and
+    // fails the same way.
+    std::int16_t Flag_Memory = 1;
+    bool m_OpenFailed = false;       // The last ReadFile could not open (or read) m_FileName.
+    names array_names[kRankedRows];  // The ranked list; rows past the result have count 0.
+    WordCounter word_counts;         // The words counted so far; empty between reads.
+
+    // Allocation seam. When set, it is called before each allocation that ins_array makes
+    // (one per new distinct word) and that sort_word makes (one per ranked row's word). A
+    // hook that throws std::bad_alloc stands for the system running out of memory right
+    // there, with exactly the consequences of a real failure. Tests make the n-th
+    // allocation fail with
+    //     doc.before_allocation = [n]() mutable { if (--n == 0) throw std::bad_alloc(); };
+    std::function<void()> before_allocation;
+
+  private:
+    // Streams fp token by token into check_letters. Returns false on a read error.
+    bool read_tokens();
+    // Takes one complete token from `point`; returns false when reading has to stop.
+    bool take_token();
+    void run_allocation_hook();
+
+    std::vector<char> read_buffer_;  // Big reads: the file is streamed, never held whole.
+};
