@@ -105,7 +105,7 @@ TEXTMETRIC RecordingDC::Metrics(const CFont& font) {
     metrics.tmDescent = metrics.tmHeight / 5;
     metrics.tmAscent = metrics.tmHeight - metrics.tmDescent;
     metrics.tmExternalLeading = 0;
-    metrics.tmAveCharWidth = height * 7 / 16;
+    metrics.tmAveCharWidth = height * 9 / 16;
     metrics.tmMaxCharWidth = height;
     return metrics;
 }

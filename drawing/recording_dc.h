@@ -8,7 +8,7 @@
 //
 // Metrics are fixed so that layouts come out exact: the default font has the TEXTMETRIC given
 // to the constructor (by default 16 high, 8 wide, no external leading); any other font of
-// height h (its absolute value) measures tmHeight = h + h / 8, tmAveCharWidth = h * 7 / 16,
+// height h (its absolute value) measures tmHeight = h + h / 8, tmAveCharWidth = h * 9 / 16,
 // tmExternalLeading = 0, which is close to what the screen gives for Arial.
 #pragma once
 

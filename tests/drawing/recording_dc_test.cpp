@@ -126,7 +126,7 @@ TEST(RecordingDC, OtherFontsMeasureByTheirHeight) {
         int height, escapement, tm_height, ave_width;
     };
     const Case cases[] = {
-        {16, 0, 18, 7}, {16, 900, 18, 7}, {13, 0, 14, 5}, {12, 0, 13, 5}, {-12, 0, 13, 5}};
+        {16, 0, 18, 9}, {16, 900, 18, 9}, {13, 0, 14, 7}, {12, 0, 13, 6}, {-12, 0, 13, 6}};
     for (const Case& c : cases) {
         RecordingDC dc;
         CFont font = MakeArial(c.height, c.escapement);

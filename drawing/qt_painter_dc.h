@@ -1,0 +1,48 @@
+// A device context that paints with a caller's QPainter: on a widget (with the view's scroll
+// translation already set on the painter), on an image, on a printer or on a vector file.
+//
+// One logical unit is one device pixel of the painter. Shapes are not antialiased, so that a
+// 1-pixel line lights exact pixels:
+// - a line lights the pixels from its start point up to, but not including, its end point, as
+//   on GDI (a line from (5,10) to (50,10) lights x = 5..49), so a polyline lights each joint
+//   once; a line of no length lights nothing;
+// - PS_DOT lights every other pixel, starting with the first;
+// - an ellipse is outlined in the pen and filled white inside the box [left,right)×[top,bottom);
+// - text is black on an opaque white box, its top-left corner at (x,y); a font's escapement
+//   turns it counter-clockwise around (x,y), so at 900 it reads upward from (x,y) with the
+//   top of the letters toward smaller x.
+// A font's height is taken as its pixel size (the em height, the absolute value when
+// negative); fontconfig resolves the face (Arial to Liberation Sans). Metrics come from the
+// resolved font: tmHeight = ascent + descent, tmAveCharWidth = its average character width.
+// Texts are UTF-8, or Latin-1 when they are not valid UTF-8.
+//
+// The painter's state is saved on construction and restored on destruction; the painter must
+// outlive the context.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include "drawing/dc.h"
+
+class QPainter;
+
+class QtPainterDC : public CDC {
+  public:
+    explicit QtPainterDC(QPainter& painter);
+    ~QtPainterDC() override;
+
+    // The Qt font that a font of the surface resolves to.
+    static QFont ToQFont(const CFont& font);
+
+  protected:
+    void DrawText(int x, int y, const std::string& text, const CFont& font) override;
+    void DrawLine(int x0, int y0, int x1, int y1, const CPen& pen) override;
+    void DrawEllipse(int left, int top, int right, int bottom, const CPen& pen) override;
+    TEXTMETRIC Metrics(const CFont& font) override;
+
+  private:
+    void UsePen(const CPen& pen);
+
+    QPainter& painter_;
+};

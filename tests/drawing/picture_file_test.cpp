@@ -1,0 +1,108 @@
+#include "drawing/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh, empty folder per test.
+class PictureFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) /
+               ("quorvel_picture_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path dir_;
+};
+
+void DrawBlueRule(CDC& dc) {
+    CPen blue(PS_SOLID, 1, RGB(0, 0, 130));
+    CPen* held = dc.SelectObject(&blue);
+    dc.MoveTo(10, 40);
+    dc.LineTo(110, 40);
+    dc.TextOut(10, 10, "NO'");
+    dc.SelectObject(held);
+}
+
+TEST_F(PictureFile, ExtensionChoosesTheFormatInAnyCase) {
+    struct Case {
+        const char* name;
+        const char* marker;  // What the file must contain.
+    };
+    const Case cases[] = {{"a.png", "\x89PNG"},
+                          {"b.SVG", "viewBox=\"0 0 120 80\""},
+                          {"c.Pdf", "/MediaBox [0 0 90"}};  // 120 units at 96 dpi: 90 points.
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(WritePictureFile(PathOf(c.name), {120, 80}, DrawBlueRule, &error))
+            << c.name << ": " << error;
+        EXPECT_NE(Contents(PathOf(c.name)).find(c.marker), std::string::npos) << c.name;
+    }
+    QImage image(QString::fromStdString(PathOf("a.png")));
+    ASSERT_EQ(image.size(), QSize(120, 80));
+    EXPECT_EQ(image.pixel(0, 79), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(10, 40), qRgb(0, 0, 130));
+    EXPECT_EQ(image.pixel(109, 40), qRgb(0, 0, 130));
+    EXPECT_EQ(image.pixel(110, 40), qRgb(255, 255, 255));
+}
+
+TEST_F(PictureFile, RefusesUnknownTypesAndEmptyPictures) {
+    struct Case {
+        const char* name;
+        CSize size;
+    };
+    const Case cases[] = {{"a.bmp", {50, 50}},
+                          {"png", {50, 50}},
+                          {"a.png.txt", {50, 50}},
+                          {"a.png", {0, 50}},
+                          {"a.svg", {50, -1}}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(WritePictureFile(PathOf(c.name), c.size, DrawBlueRule, &error)) << c.name;
+        EXPECT_NE(error.find(PathOf(c.name)), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(PathOf(c.name))) << c.name;
+    }
+    EXPECT_FALSE(WritePictureFile(PathOf("a.gif"), {50, 50}, DrawBlueRule, nullptr));
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(PictureFile, UnwritablePlaceGivesTheReason) {
+    const std::string path = PathOf("missing/a.png");
+    std::string error;
+    EXPECT_FALSE(WritePictureFile(path, {50, 50}, DrawBlueRule, &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(PictureFile, FailedDrawingLeavesTheOldFileAlone) {
+    const std::string path = PathOf("old.svg");
+    std::ofstream(path) << "old picture";
+    auto broken = [](CDC& dc) {
+        dc.TextOut(0, 0, "half");
+        throw std::runtime_error("renderer failed");
+    };
+    EXPECT_THROW(WritePictureFile(path, {50, 50}, broken, nullptr), std::runtime_error);
+    EXPECT_EQ(Contents(path), "old picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "drawing/qt_painter_dc.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <utility>
+
+#include "dc_contract.h"
+#include "qt_test_support.h"
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+// A background that black-on-white text, even antialiased, never produces.
+const QRgb kGreen = qRgb(120, 200, 90);
+
+// An image with a painter and a context on it.
+class ImageSurface : public DcSurface {
+  public:
+    explicit ImageSurface(QRgb background = kWhite) : image_(200, 200, QImage::Format_RGB32) {
+        EnsureGuiApplication();
+        image_.fill(background);
+        painter_ = std::make_unique<QPainter>(&image_);
+        dc_ = std::make_unique<QtPainterDC>(*painter_);
+    }
+    CDC& dc() override { return *dc_; }
+    // The raster painter writes straight into the image, so it can be read while painting.
+    bool Inked(int x, int y) override { return std::as_const(image_).pixel(x, y) != kWhite; }
+
+    // The picture so far.
+    const QImage& pixels() {
+        dc_.reset();
+        painter_.reset();
+        return image_;
+    }
+
+  private:
+    QImage image_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<QtPainterDC> dc_;
+};
+
+INSTANTIATE_TEST_SUITE_P(QtPainter, DcContract,
+                         testing::Values(DcBackend{
+                             "QtPainter", [] { return std::make_unique<ImageSurface>(); }}),
+                         BackendName);
+
+CFont MakeArial(int height, int escapement) {
+    CFont font;
+    font.CreateFont(height, 0, escapement, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    return font;
+}
+
+bool IsDark(QRgb pixel) { return qGray(pixel) < 100; }
+
+TEST(QtPainterDC, SolidLineLightsItsPixelsButNotItsEnd) {
+    ImageSurface surface;
+    CPen blue(PS_SOLID, 1, RGB(0, 0, 130));
+    surface.dc().SelectObject(&blue);
+    surface.dc().MoveTo(5, 10);
+    surface.dc().LineTo(50, 10);
+    const QImage& image = surface.pixels();
+    for (int x = 5; x < 50; ++x) EXPECT_EQ(image.pixel(x, 10), qRgb(0, 0, 130)) << x;
+    EXPECT_EQ(image.pixel(4, 10), kWhite);
+    EXPECT_EQ(image.pixel(50, 10), kWhite);
+    for (int x = 0; x < 60; ++x) {
+        EXPECT_EQ(image.pixel(x, 9), kWhite) << x;
+        EXPECT_EQ(image.pixel(x, 11), kWhite) << x;
+    }
+}
+
+TEST(QtPainterDC, DottedLineLightsEveryOtherPixel) {
+    ImageSurface surface;
+    CPen dots(PS_DOT, 1, RGB(0, 255, 255));
+    surface.dc().SelectObject(&dots);
+    surface.dc().MoveTo(60, 5);
+    surface.dc().LineTo(60, 45);
+    const QImage& image = surface.pixels();
+    for (int y = 5; y < 45; ++y) {
+        EXPECT_EQ(image.pixel(60, y), (y - 5) % 2 == 0 ? qRgb(0, 255, 255) : kWhite) << y;
+    }
+}
+
+TEST(QtPainterDC, EllipseIsOutlinedInThePenAndFilledWhiteInsideItsBox) {
+    ImageSurface surface(kGreen);
+    CPen red(PS_SOLID, 1, RGB(255, 120, 0));
+    surface.dc().SelectObject(&red);
+    surface.dc().Ellipse(57, 57, 63, 63);
+    const QImage& image = surface.pixels();
+    const QRgb pen = qRgb(255, 120, 0);
+    EXPECT_EQ(image.pixel(57, 60), pen);
+    EXPECT_EQ(image.pixel(62, 60), pen);
+    EXPECT_EQ(image.pixel(60, 57), pen);
+    EXPECT_EQ(image.pixel(60, 62), pen);
+    EXPECT_EQ(image.pixel(59, 59), kWhite);
+    EXPECT_EQ(image.pixel(60, 60), kWhite);
+    for (int i = 55; i < 66; ++i) {
+        EXPECT_EQ(image.pixel(56, i), kGreen) << i;
+        EXPECT_EQ(image.pixel(63, i), kGreen) << i;
+        EXPECT_EQ(image.pixel(i, 56), kGreen) << i;
+        EXPECT_EQ(image.pixel(i, 63), kGreen) << i;
+    }
+}
+
+TEST(QtPainterDC, TextIsBlackOnAnOpaqueWhiteBoxFromItsTopLeft) {
+    ImageSurface surface(kGreen);
+    TEXTMETRIC metrics;
+    surface.dc().GetTextMetrics(&metrics);
+    surface.dc().TextOut(10, 20, "WORD");
+    const QImage& image = surface.pixels();
+    int dark = 0;
+    int white = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const bool inside = x >= 10 && y >= 20 && y < 20 + metrics.tmHeight &&
+                                x < 10 + 4 * metrics.tmAveCharWidth;
+            if (!inside) {
+                EXPECT_TRUE(pixel == kGreen || x >= 10 + 4 * metrics.tmAveCharWidth)
+                    << x << "," << y;
+                continue;
+            }
+            EXPECT_NE(pixel, kGreen) << "background shows through at " << x << "," << y;
+            dark += IsDark(pixel);
+            white += pixel == kWhite;
+        }
+    }
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(white, dark);
+}
+
+TEST(QtPainterDC, EscapementNineHundredReadsUpwardFromThePoint) {
+    ImageSurface surface(kGreen);
+    CFont vertical = MakeArial(16, 900);
+    surface.dc().SelectObject(&vertical);
+    surface.dc().TextOut(20, 150, "X(i)");
+    const QImage& image = surface.pixels();
+    int dark = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const bool touched = image.pixel(x, y) != kGreen;
+            if (x < 20 || y >= 150 || x >= 20 + 20) {
+                EXPECT_FALSE(touched) << x << "," << y;
+            } else {
+                dark += IsDark(image.pixel(x, y));
+            }
+        }
+    }
+    EXPECT_GT(dark, 20);
+    // The text is taller than wide on the page: it runs up, at most a line thick.
+    int top = 150;
+    for (int y = 0; y < 150 && top == 150; ++y) {
+        for (int x = 20; x < 40; ++x) {
+            if (IsDark(image.pixel(x, y))) top = y;
+        }
+    }
+    EXPECT_LT(top, 150 - 20);
+}
+
+TEST(QtPainterDC, FollowsThePaintersTranslationAndRestoresItsState) {
+    EnsureGuiApplication();
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(kWhite);
+    QPainter painter(&image);
+    painter.translate(-100, -50);  // A view scrolled to (100, 50).
+    {
+        QtPainterDC dc(painter);
+        dc.MoveTo(105, 60);
+        dc.LineTo(150, 60);
+    }
+    EXPECT_EQ(painter.brush().style(), Qt::NoBrush);
+    painter.end();
+    EXPECT_EQ(image.pixel(5, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(49, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(50, 10), kWhite);
+}
+
+TEST(QtPainterDC, DefaultFontMeasuresEightByASixteenPixelLine) {
+    ImageSurface surface;
+    TEXTMETRIC metrics;
+    surface.dc().GetTextMetrics(&metrics);
+    EXPECT_EQ(metrics.tmHeight, 16) << "is fonts-liberation installed?";
+    EXPECT_EQ(metrics.tmAveCharWidth, 8);
+    EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
+}
+
+}  // namespace
