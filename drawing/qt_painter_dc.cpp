@@ -14,7 +14,8 @@ QColor ToQColor(COLORREF color) {
 }
 
 QString ToQString(const std::string& text) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless, so that a sequence cut off at the end counts as an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = utf8(QByteArrayView(text.data(), qsizetype(text.size())));
     if (!utf8.hasError()) return decoded;
     return QString::fromLatin1(text.data(), qsizetype(text.size()));

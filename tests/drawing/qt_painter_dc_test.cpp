@@ -61,6 +61,7 @@ TEST(QtPainterDC, SolidLineLightsItsPixelsButNotItsEnd) {
     surface.dc().SelectObject(&blue);
     surface.dc().MoveTo(5, 10);
     surface.dc().LineTo(50, 10);
+    surface.dc().LineTo(50, 10);  // No length: nothing, as the end point stays unlit.
     const QImage& image = surface.pixels();
     for (int x = 5; x < 50; ++x) EXPECT_EQ(image.pixel(x, 10), qRgb(0, 0, 130)) << x;
     EXPECT_EQ(image.pixel(4, 10), kWhite);
@@ -175,6 +176,14 @@ TEST(QtPainterDC, FollowsThePaintersTranslationAndRestoresItsState) {
     EXPECT_EQ(image.pixel(5, 10), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(49, 10), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(50, 10), kWhite);
+}
+
+TEST(QtPainterDC, TextThatIsNotUtf8IsReadAsLatin1) {
+    ImageSurface latin1;
+    latin1.dc().TextOut(5, 5, "caf\xe9");
+    ImageSurface utf8;
+    utf8.dc().TextOut(5, 5, "caf\xc3\xa9");
+    EXPECT_EQ(latin1.pixels(), utf8.pixels());
 }
 
 TEST(QtPainterDC, DefaultFontMeasuresEightByASixteenPixelLine) {
