@@ -1,0 +1,105 @@
+#include "sequence/byte_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Large enough that reading costs next to nothing per byte, small enough that memory does
+// not depend on the file.
+constexpr size_t kBlockSize = 1 << 20;
+
+FileIdentity IdentityFromStat(const std::string& path, const struct stat& info) {
+    FileIdentity identity;
+    identity.path = path;
+    identity.size = info.st_size;
+    identity.modified_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return identity;
+}
+
+}  // namespace
+
+ByteStream::ByteStream() : buffer_(kBlockSize), cur_(buffer_.data()), end_(buffer_.data()) {}
+
+ByteStream::~ByteStream() { Close(); }
+
+bool ByteStream::Open(const std::string& path) {
+    Close();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    fd_ = fd;
+    identity_ = IdentityFromStat(path, info);
+    read_failed_ = false;
+    block_start_ = 0;
+    cur_ = end_ = buffer_.data();
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+void ByteStream::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    block_start_ = 0;
+    cur_ = end_ = buffer_.data();
+}
+
+void ByteStream::Seek(int64_t offset) {
+    if (offset < 0) offset = 0;
+    // Stay in the buffer when the target is in it; otherwise the next read starts there.
+    if (offset >= block_start_ && offset <= block_start_ + (end_ - buffer_.data())) {
+        cur_ = buffer_.data() + (offset - block_start_);
+        return;
+    }
+    block_start_ = offset;
+    cur_ = end_ = buffer_.data();
+}
+
+bool ByteStream::Refill() {
+    if (fd_ < 0 || read_failed_) return false;
+    const int64_t next = Tell();
+    ssize_t got;
+    do {
+        got = ::pread(fd_, buffer_.data(), buffer_.size(), next);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) read_failed_ = true;
+    block_start_ = next;
+    cur_ = buffer_.data();
+    end_ = buffer_.data() + (got > 0 ? got : 0);
+    return got > 0;
+}
+
+void ByteStream::SkipLine() {
+    while (Fill()) {
+        const void* lf = std::memchr(cur_, '\n', end_ - cur_);
+        if (lf != nullptr) {
+            cur_ = static_cast<const char*>(lf) + 1;
+            return;
+        }
+        cur_ = end_;
+    }
+}
+
+FileIdentity ByteStream::IdentityOf(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        FileIdentity none;
+        none.path = path;
+        return none;
+    }
+    return IdentityFromStat(path, info);
+}

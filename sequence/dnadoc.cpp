@@ -1,0 +1,165 @@
+// Life cycle of the sequence document and its word table.
+#include "sequence/dnadoc.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/trace.h"
+#include "sequence/char_class.h"
+
+CDnaDoc::CDnaDoc() { InitDocument(); }
+
+CDnaDoc::~CDnaDoc() { free_sort_arr(); }
+
+bool CDnaDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    InitDocument();
+    return true;
+}
+
+void CDnaDoc::InitDocument() {
+    m_Length = 3;
+    m_A_dn = 1, m_A_up = 0;
+    m_C_dn = 0, m_C_up = 1;
+    m_G_dn = 1, m_G_up = 0;
+    m_T_dn = 0, m_T_up = 1;
+    limit_array = kRows;
+    m_Ready_Graph = m_Ready_Table = m_Ready = 0;
+    NewFileName.clear();
+    OldFileName.clear();
+    ThisFileTableDone = ThisFileGraphDone = 0;
+    m_OpenFailed = false;
+}
+
+void CDnaDoc::free_sort_arr() {
+    for (sort& row : sort_arr) {
+        row.app = 0;
+        row.dna.clear();
+    }
+}
+
+void CDnaDoc::initialise_array() {
+    for (dna_comb& cell : dna_array) cell.app = 0;
+}
+
+bool CDnaDoc::SkipToSequenceSection() {
+    static constexpr std::string_view kOrigin = "ORIGIN";
+    for (;;) {
+        int c = fp.Get();
+        while (c != -1 && c != '\n' && char_class::IsBlank(static_cast<char>(c))) c = fp.Get();
+        if (c == -1) return false;
+        if (c == '\n') continue;  // A blank line has no first token.
+        // Compare the line's first token; one byte past "ORIGIN" is enough to refuse it.
+        char token[kOrigin.size() + 1];
+        size_t length = 0;
+        while (c != -1 && !char_class::IsBlank(static_cast<char>(c))) {
+            if (length < sizeof token) token[length++] = static_cast<char>(c);
+            c = fp.Get();
+        }
+        if (c != '\n' && c != -1) fp.SkipLine();
+        if (std::string_view(token, length) == kOrigin) return true;
+    }
+}
+
+int CDnaDoc::Read_word() {
+    for (;;) {
+        const SectionReader::Event event = reader_.Next();
+        num = reader_.number;
+        if (event == SectionReader::Event::kEnd) return 0;
+        if (event == SectionReader::Event::kGroup) {
+            word = reader_.chars;
+            return 1;
+        }
+    }
+}
+
+void CDnaDoc::ReadFileTable() {
+    BeginWaitCursor();
+    initialise_array();
+    free_sort_arr();
+    // The length dialog and the command line keep L in 3..6; never index past the counters.
+    m_Length = std::clamp<uint16_t>(m_Length, 3, 6);
+    NewFileName = OldFileName;
+    m_OpenFailed = !fp.Open(NewFileName);
+    if (!m_OpenFailed) {
+        // Words tile the bases of all groups in order, across group and line ends; a
+        // non-base character is skipped, and a partial word at the end is dropped.
+        std::array<int64_t, kCodes> counts{};
+        const unsigned word_bits = 2u * m_Length;
+        unsigned code = 0;
+        unsigned bits = 0;
+        const bool trace = AfxTraceEnabled();
+        if (SkipToSequenceSection()) {
+            reader_.Reset(&fp, false, SectionReader::State{});
+            while (Read_word()) {
+                for (const char ch : word) {
+                    const int digit = char_class::kBaseDigit[static_cast<unsigned char>(ch)];
+                    if (digit < 0) {
+                        if (trace) AfxTrace("problem  in line %d!!!\n", num);
+                        continue;
+                    }
+                    code |= static_cast<unsigned>(digit) << bits;
+                    bits += 2;
+                    if (bits == word_bits) {
+                        ++counts[code];
+                        code = 0;
+                        bits = 0;
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < kCodes; ++i) {
+            dna_array[i].app = static_cast<int32_t>(
+                std::min<int64_t>(counts[i], std::numeric_limits<int32_t>::max()));
+        }
+        m_OpenFailed = fp.ReadFailed();
+        fp.Close();
+        if (m_OpenFailed) initialise_array();
+    }
+    m_Max_array = static_cast<int16_t>(1 << (2 * m_Length));
+    sort_array();
+    m_Ready_Table = 1;
+    ThisFileTableDone = m_OpenFailed ? 0 : 1;
+    EndWaitCursor();
+    UpdateAllViews(nullptr, 0);
+}
+
+void CDnaDoc::sort_array() {
+    limit_array = std::min<int16_t>(m_Max_array, kRows);
+    std::array<bool, kCodes> listed{};
+    int next_unlisted = 0;
+    for (int i = 0; i < limit_array; ++i) {
+        // The largest count left, the lowest code among equal ones.
+        max_app = 0;
+        int chosen = -1;
+        for (int j = 0; j < m_Max_array; ++j) {
+            if (dna_array[j].app > max_app) {
+                max_app = dna_array[j].app;
+                chosen = j;
+            }
+        }
+        if (chosen >= 0) {
+            dna_array[chosen].app = 0;
+        } else {
+            // A word never stands twice: once the counted words are listed, the rows take
+            // the codes not yet listed, in ascending order, with count 0.
+            while (listed[next_unlisted]) ++next_unlisted;
+            chosen = next_unlisted;
+        }
+        listed[chosen] = true;
+        ConvertNumStr(static_cast<int16_t>(chosen));
+        sort_arr[i].app = max_app;
+        sort_arr[i].dna = std::move(string);
+    }
+}
+
+void CDnaDoc::ConvertNumStr(int16_t code) {
+    static constexpr char kLetters[] = {'a', 'g', 'c', 't'};
+    // The first base is the lowest base-4 digit.
+    string.assign(m_Length, 'a');
+    unsigned rest = static_cast<uint16_t>(code);
+    for (unsigned p = 0; p < m_Length; ++p) {
+        string[p] = kLetters[rest & 3u];
+        rest >>= 2;
+    }
+}

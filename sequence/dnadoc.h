@@ -1,0 +1,156 @@
+// The sequence document: one sequence file (GenBank flat-file layout, *.dna), the user's
+// parameters, and the results of its two computations, the ranked word table and the walk
+// profile. It never holds the file: each computation opens it, streams it once or twice
+// through a fixed buffer and closes it, so memory does not depend on the file's size.
+//
+// The views and dialogs drive it by writing its public members and calling ReadFileTable or
+// ReadFileGraph; each computation leaves its results in members, sets its ready flag and
+// updates all views. No Qt; one thread; usable headless (command line, tests, benchmarks).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/document.h"
+#include "platform/size.h"
+#include "sequence/byte_stream.h"
+#include "sequence/section_reader.h"
+
+class CDnaDoc : public CDocument {
+  public:
+    // One counter cell of the word counts.
+    struct dna_comb {
+        int32_t app = 0;  // Words counted for one word code; never wraps.
+    };
+    // One row of the ranked word table.
+    struct sort {
+        int32_t app = 0;  // The word's count.
+        std::string dna;  // The word's text, m_Length lower-case letters; empty in an empty row.
+    };
+
+    static constexpr int kCodes = 4096;   // Word codes of the longest words (L = 6).
+    static constexpr int kRows = 200;     // Most rows of the ranked table.
+    static constexpr int kEntries = 601;  // Profile entries.
+
+    CDnaDoc();
+    ~CDnaDoc() override;
+
+    // Scroll extent of the sequence view in logical units; the view's paint sets it.
+    CSize m_sizeDoc{800, 3000};
+    // Base directions: for each base exactly one of its two flags is 1. The walk reads only
+    // the _up flags (1 steps up, anything else down); the status pane reads the _dn flags.
+    int16_t m_A_dn = 1, m_A_up = 0;
+    int16_t m_C_dn = 0, m_C_up = 1;
+    int16_t m_G_dn = 1, m_G_up = 0;
+    int16_t m_T_dn = 0, m_T_up = 1;
+    int16_t m_Ready_Graph = 0;      // 1: the walk profile may be drawn.
+    int16_t m_Ready_Table = 0;      // 1: sort_arr may be drawn.
+    int16_t m_Ready = 0;            // 1: a file was chosen (set by the view's open command).
+    int16_t flag_eq_file = 0;       // Next walk: 0 a fresh walk over the whole range, 1 a zoom.
+    int16_t ThisFileTableDone = 0;  // 1: the table was computed from the chosen file.
+    int16_t ThisFileGraphDone = 0;  // 1: the profile was computed from the chosen file.
+    // True when the last computation could not open (or read) its file. Its results are then
+    // the empty ones, not the file's, and its ThisFile...Done flag stays 0 so the next command
+    // tries again.
+    bool m_OpenFailed = false;
+
+    ByteStream fp;            // The sequence file while a computation runs.
+    std::string OldFileName;  // Path of the file chosen by the user.
+    std::string NewFileName;  // Path of the file the last computation read.
+    // The base-group characters last read by Read_word or read_string: a whole group, or a
+    // piece of a very long one. Valid until the next read.
+    std::string_view word;
+    std::string string;  // The word text made by the last ConvertNumStr.
+
+    int32_t min_num = 1;       // First position of the zoom range.
+    int32_t init_min_num = 0;  // 1 after a whole-range scan; 0: none found yet.
+    int32_t prev_min_num = 0;  // First position requested for the previous walk.
+    int32_t base = 0;          // The walk's level just before min_num (the graph's middle label).
+    std::array<int32_t, kEntries> step{};  // Entry k: level after k blocks, relative to base.
+    int32_t max_step = 0;                  // Largest absolute level among the entries written.
+    int16_t limit_array = kRows;           // Rows of the ranked table: min(200, 4^L).
+    int16_t m_Max_array = 64;              // Word codes of the last table's length: 4^L.
+    int32_t max_app = 0;                   // The ranking's working count.
+    int32_t scale = 1;                     // Bases per profile entry.
+    // Before the summation the most blocks to begin; after it the entries to draw (0 to
+    // max_array - 1); -1 when not even one block was begun.
+    int32_t max_array = 0;
+    int64_t init_start = 0;    // Offset just after the first sequence line's number "1".
+    int64_t start = 0;         // Offset of the first character the walk reads.
+    int64_t init_end = 0;      // The end of the file as the whole-range scan found it.
+    int64_t end = 0;           // Offset of the character at the walk's end bound.
+    int32_t max_num = 0;       // Last position of the zoom range; then the last one read.
+    int32_t init_max_num = 0;  // Last position of the whole sequence as far as known.
+    int32_t prev_max_num = 0;  // Last position requested for the previous walk.
+    int32_t num = 0;           // The position number last read (shown by the trace).
+    uint16_t m_Length = 3;     // Word length of the table, 3 to 6.
+    std::array<dna_comb, kCodes> dna_array{};  // Word counts by word code.
+    std::array<sort, kRows> sort_arr{};        // The ranked table, most frequent word first.
+
+    CSize GetDocSize() const { return m_sizeDoc; }
+
+    // Counts the words of m_Length bases that tile the sequence of OldFileName and ranks
+    // them into sort_arr: limit_array rows, counts non-increasing, ties and the rows of count
+    // 0 in ascending word code, no word twice. Sets m_Ready_Table; updates all views.
+    void ReadFileTable();
+    // Computes the walk profile of OldFileName: with flag_eq_file 0 over the whole range
+    // (found anew), with 1 over min_num..max_num. Sets m_Ready_Graph; updates all views.
+    void ReadFileGraph();
+
+    // The table's next base-group characters into `word`: 1, or 0 at the end of the file.
+    int Read_word();
+    // The walk's next base-group characters into `word`, up to the group that holds the end
+    // bound: 1, or 0 when the file or the range has ended.
+    int read_string();
+    // Ranks dna_array into sort_arr (counts taken are set to 0 in dna_array).
+    void sort_array();
+    // The text of word code `code` for m_Length into `string`.
+    void ConvertNumStr(int16_t code);
+    void free_sort_arr();     // Empties all 200 rows.
+    void initialise_array();  // Sets all 4096 counts to 0.
+    // Sums the walk from `start` into step, with scale and max_array set.
+    void enter_step_data();
+    // From just after the number "1": the last numbered line into init_max_num, init_end.
+    void read_max_line();
+    // The whole-range scan of the open file: on success the whole range and its bounds, and
+    // min_num..max_num set to it; false when there is no ORIGIN line, no token after it, or
+    // its first position number is not 1.
+    bool Find_max_min();
+    // Locates the start bound of position `number` into `start`, and the walk's level before
+    // it into `base`. Nothing is read from a start beyond the data.
+    void find_start(int32_t number);
+    // Locates the end bound of position `number` into `end`: the walk ends with the group
+    // that holds it, or reads to the end when it lies beyond the data.
+    void find_end(int32_t number);
+
+    bool OnNewDocument() override;
+
+  protected:
+    // Sets the parameters and flags to their defaults.
+    void InitDocument();
+
+  private:
+    // Where a position number lies in the character stream of the base groups.
+    struct Location {
+        bool any_line = false;     // Some sequence line has a number at most the one sought.
+        bool found = false;        // The data reaches the position.
+        int64_t offset = 0;        // File offset of its character.
+        int64_t level_before = 0;  // The walk's level over the characters before it.
+    };
+    Location Locate(int32_t number, bool with_level);
+    // Moves past the line whose first token is "ORIGIN"; false when there is none.
+    bool SkipToSequenceSection();
+    // The consistent empty profile of a walk that found no whole range.
+    void SetEmptyProfile();
+    // Level change of each byte under the current directions: bases +1 or -1, others 0.
+    std::array<int8_t, 256> StepTable() const;
+
+    SectionReader reader_;
+    SectionReader::State init_state_;   // The reader's state at init_start.
+    SectionReader::State start_state_;  // The reader's state at start.
+    FileIdentity scanned_;              // The file as the last whole-range scan found it.
+    bool lines_ascending_ = true;       // The sequence lines' numbers never decrease.
+    bool range_ended_ = false;          // read_string has passed the end bound.
+};
