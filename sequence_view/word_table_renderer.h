@@ -1,0 +1,16 @@
+// Draws the ranked word table of a sequence document on a device context. No Qt; the window's
+// paint, the command line's picture export and the tests all call this one function.
+#pragma once
+
+#include "sequence_view/status_panes.h"
+
+class CDC;
+class CDnaDoc;
+
+// The title text above the columns: rank, word and count, spaced to stand over them.
+extern const char* const koteret;
+
+// Draws rows 0 to limit_array - 1 of sort_arr in the context's current font, laid out from
+// its text metrics, and sets the document's scroll extent m_sizeDoc to 500 x 3000. Returns
+// the status panes of the table ("Length:%d", empty). Requires a computed table.
+StatusPanes DrawWordTable(CDC& dc, CDnaDoc& doc);

@@ -1,0 +1,42 @@
+#include "genbank_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+std::filesystem::path WriteGenBank(const std::filesystem::path& path, const std::string& bases) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "LOCUS       TEST_SEQ   " << bases.size() << " bp    DNA     linear\n"
+        << "DEFINITION  Test sequence written by the sequence window's tests.\n"
+        << "ORIGIN\n";
+    for (std::size_t line = 0; line < bases.size(); line += 60) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%9zu", line + 1);
+        out << number;
+        for (std::size_t group = line; group < bases.size() && group < line + 60; group += 10) {
+            out << ' ' << bases.substr(group, 10);
+        }
+        out << '\n';
+    }
+    out << "//\n";
+    return path;
+}
+
+std::string MixedBases(int count) {
+    std::string bases;
+    unsigned state = 12345;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        bases += "acgt"[(state >> 16) & 3];
+    }
+    return bases;
+}
+
+std::filesystem::path FreshTestDir(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quorvel-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}

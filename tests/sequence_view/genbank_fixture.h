@@ -1,0 +1,15 @@
+// Small sequence files for the sequence window's tests, written in the GenBank layout: a
+// header, ORIGIN, lines of 60 bases in groups of 10 after a 9-column position number, "//".
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Writes `bases` as a sequence file at `path` (overwriting it) and returns the path.
+std::filesystem::path WriteGenBank(const std::filesystem::path& path, const std::string& bases);
+
+// `count` bases of a fixed, repeatable mixture of a, c, g and t.
+std::string MixedBases(int count);
+
+// A fresh directory under the system's temporary folder, unique to this process and `name`.
+std::filesystem::path FreshTestDir(const std::string& name);
