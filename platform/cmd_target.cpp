@@ -9,6 +9,8 @@ CCmdTarget::WaitCursorHooks& InstalledHooks() {
 
 }  // namespace
 
+bool CCmdTarget::OnCmdMsg(unsigned, CmdAction, CCmdUI*) { return false; }
+
 void CCmdTarget::BeginWaitCursor() {
     if (InstalledHooks().begin) InstalledHooks().begin();
 }

@@ -1,0 +1,117 @@
+#include "platform/view.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "drawing/qt_painter_dc.h"
+#include "platform/doc_template.h"
+#include "platform/win_app.h"
+
+CView::CView() : CWnd(this) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CView::~CView() {
+    if (m_pDocument != nullptr) {
+        m_pDocument->RemoveView(this);
+        if (template_ != nullptr) template_->OnViewDetached(m_pDocument);
+    }
+}
+
+void CView::AttachDocument(CDocument* document, CMultiDocTemplate* doc_template) {
+    m_pDocument = document;
+    template_ = doc_template;
+    document->AddView(this);
+}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0); }
+
+void CView::OnUpdate(DocumentObserver*, long) { Invalidate(true); }
+
+void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+
+void CView::OnSetFocus(CWnd*) {}
+
+void CView::OnKillFocus(CWnd*) {}
+
+bool CView::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
+
+bool CView::DoPreparePrinting(CPrintInfo* info) {
+    info->m_pPrinter = &AfxGetApp()->GetPrinter();
+    if (info->m_bPreview) return true;
+    QPrintDialog dialog(info->m_pPrinter, window());
+    dialog.setObjectName("AfxPrintDialog");
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo* info) {
+    OnPrepareDC(pDC, info);
+    OnDraw(pDC);
+}
+
+void CView::PrintPage(QPrinter& printer, CPrintInfo& info) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    QtPainterDC dc(painter);
+    OnBeginPrinting(&dc, &info);
+    info.m_nCurPage = 1;
+    OnPrint(&dc, &info);
+    OnEndPrinting(&dc, &info);
+}
+
+void CView::OnFilePrint() {
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info)) return;
+    QPrinter& printer = *info.m_pPrinter;
+    printer.setResolution(96);
+    PrintPage(printer, info);
+}
+
+void CView::OnFilePrintPreview() {
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (!OnPreparePrinting(&info)) return;
+    QPrinter& printer = *info.m_pPrinter;
+    printer.setResolution(96);
+    QPrintPreviewDialog preview(&printer, window());
+    preview.setObjectName("AfxPrintPreview");
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [this, &info](QPrinter* target) { PrintPage(*target, info); });
+    preview.exec();
+}
+
+void CView::PreparePainter(QPainter&) {}
+
+QRect CView::ClientRect() const { return rect(); }
+
+void CView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect client = ClientRect();
+    painter.fillRect(client, Qt::white);
+    painter.setClipRect(client);
+    PreparePainter(painter);
+    QtPainterDC dc(painter);
+    OnPrepareDC(&dc, nullptr);
+    OnDraw(&dc);
+}
+
+void CView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::PopupFocusReason) return;
+    OnSetFocus(nullptr);
+}
+
+void CView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason) return;
+    OnKillFocus(CWnd::FromWidget(QApplication::focusWidget()));
+}

@@ -1,0 +1,87 @@
+#include "platform/wnd.h"
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr char kIdProperty[] = "quorvelControlId";
+
+// Depth-first search of `root`'s children that stops at other top-level windows.
+QWidget* FindChildById(const QWidget* root, int id, bool only_cwnds) {
+    for (QObject* object : root->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child == nullptr || child->isWindow()) continue;
+        if (CWnd::ControlId(child) == id && (!only_cwnds || CWnd::FromWidget(child) != nullptr))
+            return child;
+        if (QWidget* found = FindChildById(child, id, only_cwnds)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CWnd::CWnd(QWidget* self) : widget_(self) {}
+
+CWnd* CWnd::FromWidget(QWidget* widget) { return dynamic_cast<CWnd*>(widget); }
+
+int CWnd::GetDlgCtrlID() const { return ControlId(widget_); }
+
+void CWnd::SetDlgCtrlID(int id) { SetControlId(widget_, id); }
+
+CWnd* CWnd::GetDescendantWindow(int id) const {
+    return FromWidget(FindChildById(widget_, id, true));
+}
+
+QWidget* CWnd::GetDlgItem(int id) const { return FindControl(widget_, id); }
+
+CWnd* CWnd::GetParent() const {
+    for (QWidget* parent = widget_->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (CWnd* wnd = FromWidget(parent)) return wnd;
+    }
+    return nullptr;
+}
+
+void CWnd::Invalidate(bool) { widget_->update(); }
+
+void CWnd::UpdateWindow() { widget_->repaint(); }
+
+bool CWnd::ShowWindow(int show_command) {
+    const bool was_visible = widget_->isVisible();
+    if (show_command == SW_HIDE) {
+        widget_->hide();
+    } else {
+        widget_->show();
+        if (widget_->isWindow()) {
+            widget_->raise();
+            widget_->activateWindow();
+        }
+    }
+    return was_visible;
+}
+
+bool CWnd::IsWindowVisible() const { return widget_->isVisible(); }
+
+void CWnd::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+void CWnd::SetWindowText(std::string_view text) {
+    widget_->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string CWnd::GetWindowText() const { return widget_->windowTitle().toStdString(); }
+
+int CWnd::MessageBox(std::string_view text, const char* caption, unsigned type) {
+    return ShowMessageBox(widget_, text, caption, type);
+}
+
+void CWnd::SetControlId(QWidget* widget, int id) { widget->setProperty(kIdProperty, id); }
+
+int CWnd::ControlId(const QWidget* widget) {
+    const QVariant id = widget->property(kIdProperty);
+    return id.isValid() ? id.toInt() : 0;
+}
+
+QWidget* CWnd::FindControl(const QWidget* root, int id) { return FindChildById(root, id, false); }
