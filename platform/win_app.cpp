@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>

@@ -1,0 +1,5 @@
+#include "text/txtview.h"
+
+void CTxtView::OnInitialUpdate() { SetScrollSizes(MM_TEXT, GetDocument()->GetDocSize()); }
+
+void CTxtView::OnDraw(CDC*) {}
