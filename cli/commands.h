@@ -1,0 +1,14 @@
+// The subcommands of quorvel-cli. Each takes the arguments after its name, writes its result
+// to `out` and its messages to `err`, and returns the exit code: 0 done, 1 the input could not
+// be read (nothing written to `out`), 2 bad usage.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// quorvel-cli table FILE [--length L] [--format text|tsv|json]
+int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// quorvel-cli walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]
+int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,64 @@
+// quorvel-cli: word statistics of sequence and text files for scripts and pipelines, over the
+// same documents as the desktop application. Results go to stdout, messages to stderr.
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+    const char* synopsis;
+};
+
+const Command kCommands[] = {
+    {"table", RunTable, "table FILE [--length L] [--format text|tsv|json]"},
+    {"walk", RunWalk, "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]"},
+};
+
+void Usage(std::ostream& out) {
+    out << "Usage: quorvel-cli COMMAND ARGS...\n";
+    for (const Command& command : kCommands)
+        out << "       quorvel-cli " << command.synopsis << "\n";
+    out << "       quorvel-cli --help | --version\n"
+           "'quorvel-cli COMMAND --help' describes a command. Exit codes: 0 done, 1 the input\n"
+           "cannot be read, 2 bad usage.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage(std::cerr);
+        return cli::kExitUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h") {
+        Usage(std::cout);
+        return cli::kExitOk;
+    }
+    if (name == "--version") {
+        std::cout << "quorvel-cli 1.0.001\n";
+        return cli::kExitOk;
+    }
+    for (const Command& command : kCommands) {
+        if (name == command.name) {
+            const int code =
+                command.run(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+            std::cout.flush();
+            if (std::cout.fail()) {
+                std::cerr << "quorvel-cli: cannot write the output\n";
+                return cli::kExitUnreadable;
+            }
+            return code;
+        }
+    }
+    std::cerr << "quorvel-cli: unknown command '" << name << "'\n";
+    Usage(std::cerr);
+    return cli::kExitUsage;
+}

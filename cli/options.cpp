@@ -1,0 +1,106 @@
+#include "cli/options.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace cli {
+
+std::optional<std::string> ParsedArgs::Last(const std::string& name) const {
+    for (auto it = options.rbegin(); it != options.rend(); ++it)
+        if (it->first == name) return it->second;
+    return std::nullopt;
+}
+
+std::vector<std::string> ParsedArgs::All(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& [key, value] : options)
+        if (key == name) values.push_back(value);
+    return values;
+}
+
+std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& valued, std::string& error) {
+    ParsedArgs parsed;
+    bool options_ended = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_ended || arg.size() < 2 || arg[0] != '-') {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name =
+            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
+            error = "unknown option '--" + name + "'";
+            return std::nullopt;
+        }
+        if (equals != std::string::npos) {
+            parsed.options.emplace_back(name, arg.substr(equals + 1));
+        } else if (i + 1 < args.size()) {
+            parsed.options.emplace_back(name, args[++i]);
+        } else {
+            error = "option '--" + name + "' needs a value";
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
+
+std::optional<Format> ParseFormat(const std::string& text) {
+    if (text == "text") return Format::kText;
+    if (text == "tsv") return Format::kTsv;
+    if (text == "json") return Format::kJson;
+    return std::nullopt;
+}
+
+std::optional<int64_t> ParseInteger(const std::string& text, int64_t low, int64_t high) {
+    int64_t value = 0;
+    const char* const first = text.data();
+    const char* const last = first + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (text.empty() || error != std::errc() || end != last || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+int UsageError(std::ostream& err, const std::string& command, const std::string& message) {
+    err << "quorvel-cli " << command << ": " << message << "\n"
+        << "Try 'quorvel-cli " << command << " --help'.\n";
+    return kExitUsage;
+}
+
+int Unreadable(std::ostream& err, const std::string& path) {
+    // Ask the system once more for the reason, to name it in the message.
+    std::string reason = "cannot be opened";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+    } else {
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) reason = std::strerror(EISDIR);
+        ::close(fd);
+    }
+    err << "quorvel-cli: cannot read '" << path << "': " << reason << "\n";
+    return kExitUnreadable;
+}
+
+}  // namespace cli

@@ -1,0 +1,48 @@
+// Command-line parsing shared by the quorvel-cli subcommands: options as "--name value" or
+// "--name=value", "--" ending the options, everything else positional; the output formats;
+// and the exit codes with their messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUnreadable = 1;
+inline constexpr int kExitUsage = 2;
+
+struct ParsedArgs {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options;  // In command-line order.
+    bool help = false;                                         // --help or -h was given.
+
+    // The last value given for `name`, if any.
+    std::optional<std::string> Last(const std::string& name) const;
+    // Every value given for `name`, in order.
+    std::vector<std::string> All(const std::string& name) const;
+};
+
+// Splits `args`. `valued` names the options that take a value (without the dashes). On an
+// unknown option or a missing value returns nothing and sets `error`.
+std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& valued, std::string& error);
+
+enum class Format { kText, kTsv, kJson };
+// "text", "tsv" or "json".
+std::optional<Format> ParseFormat(const std::string& text);
+
+// A decimal integer within [low, high], nothing else.
+std::optional<int64_t> ParseInteger(const std::string& text, int64_t low, int64_t high);
+
+// Writes "quorvel-cli COMMAND: MESSAGE" and the hint to ask for help; returns kExitUsage.
+int UsageError(std::ostream& err, const std::string& command, const std::string& message);
+
+// Writes why `path` cannot be read; returns kExitUnreadable.
+int Unreadable(std::ostream& err, const std::string& path);
+
+}  // namespace cli

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/json.h"
+
+namespace {
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorvel-cli";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << content;
+    return (dir / name).string();
+}
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome RunCommand(int (*command)(const std::vector<std::string>&, std::ostream&, std::ostream&),
+                   std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = command(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+const std::string kExample = "LOCUS x\nORIGIN\n        1 acgtacgtac gtttgcaaag\n//\n";
+
+TEST(CliTable, JsonListsEveryRow) {
+    const std::string path = WriteFile("example.dna", kExample);
+    const Outcome run = RunCommand(RunTable, {path, "--format", "json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string head = "{\"file\": " + cli::JsonString(path) +
+                             ", \"length\": 3, \"rows\": [{\"rank\": 1, \"word\": \"caa\", "
+                             "\"count\": 1}, {\"rank\": 2, \"word\": \"gta\", \"count\": 1}, ";
+    EXPECT_EQ(run.out.substr(0, head.size()), head);
+    EXPECT_NE(run.out.find("{\"rank\": 64, \"word\": \"ttt\", \"count\": 0}]}\n"),
+              std::string::npos);
+    EXPECT_TRUE(run.err.empty());
+}
+
+TEST(CliTable, TextAndTsvShowRankWordCount) {
+    const std::string path = WriteFile("example.dna", kExample);
+    const Outcome tsv = RunCommand(RunTable, {"--length=4", path, "--format=tsv"});
+    const std::string head = "rank\tword\tcount\n1\tacgt\t3\n2\taaag\t1\n3\tttgc\t1\n4\taaaa\t0\n";
+    EXPECT_EQ(tsv.out.substr(0, head.size()), head);
+    EXPECT_EQ(std::count(tsv.out.begin(), tsv.out.end(), '\n'), 201);
+    const Outcome text = RunCommand(RunTable, {path});
+    EXPECT_NE(text.out.find("  1   caa            1\n"), std::string::npos) << text.out;
+}
+
+TEST(CliWalk, JsonHoldsEveryWalkInOrder) {
+    const std::string path = WriteFile("example.dna", kExample);
+    const Outcome run =
+        RunCommand(RunWalk, {path, "--zoom", "14:20", "--format", "json", "--zoom=5:3"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"file\": " + cli::JsonString(path) +
+                  ", \"up\": \"ct\", \"walks\": ["
+                  "{\"first\": 1, \"last\": 20, \"scale\": 1, \"blocks\": 20, \"base\": 0, "
+                  "\"max_step\": 2, \"points\": [0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, 1, "
+                  "2, 1, 2, 1, 0, -1], \"whole_first\": 1, \"whole_last\": 20}, "
+                  "{\"first\": 14, \"last\": 20, \"scale\": 1, \"blocks\": 7, \"base\": 1, "
+                  "\"max_step\": 3, \"points\": [0, 1, 0, 1, 0, -1, -2], \"whole_first\": 1, "
+                  "\"whole_last\": 20}, "
+                  "{\"first\": 5, \"last\": 4, \"scale\": 1, \"blocks\": 0, \"base\": 0, "
+                  "\"max_step\": 0, \"points\": [], \"whole_first\": 1, \"whole_last\": 20}]}\n");
+}
+
+TEST(CliWalk, UpNamesTheRisingBases) {
+    const std::string path = WriteFile("example.dna", kExample);
+    const Outcome none = RunCommand(RunWalk, {path, "--up", "", "--format", "tsv"});
+    ASSERT_EQ(none.code, 0) << none.err;
+    EXPECT_NE(none.out.find("1\t19\t20\t-19\n"), std::string::npos) << none.out;
+    const Outcome all = RunCommand(RunWalk, {path, "--up=tgca", "--format", "json"});
+    EXPECT_NE(all.out.find("\"up\": \"acgt\""), std::string::npos);
+    EXPECT_NE(all.out.find("\"max_step\": 20"), std::string::npos);
+    const Outcome text = RunCommand(RunWalk, {path, "--up", "ag"});
+    EXPECT_NE(text.out.find("A:+   G:+   C:-   T:-"), std::string::npos) << text.out;
+}
+
+TEST(Cli, UnreadableInputExitsOneNamingTheFile) {
+    for (const auto command : {RunTable, RunWalk}) {
+        for (const std::string& path : {std::string("/nonexistent/x.dna"), testing::TempDir()}) {
+            const Outcome run = RunCommand(command, {path});
+            EXPECT_EQ(run.code, 1);
+            EXPECT_TRUE(run.out.empty());
+            EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        }
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    bool walk;
+    std::vector<std::string> args;
+    friend void PrintTo(const UsageCase& usage, std::ostream* out) { *out << usage.name; }
+};
+
+class CliUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, ExitsTwoWithAMessageAndNoOutput) {
+    const UsageCase& usage = GetParam();
+    const Outcome run = RunCommand(usage.walk ? RunWalk : RunTable, usage.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUsage,
+    testing::Values(UsageCase{"no_file", false, {}}, UsageCase{"two_files", false, {"a", "b"}},
+                    UsageCase{"unknown_option", false, {"a", "--lenght", "4"}},
+                    UsageCase{"short_option", false, {"a", "-l", "4"}},
+                    UsageCase{"length_2", false, {"a", "--length", "2"}},
+                    UsageCase{"length_7", false, {"a", "--length", "7"}},
+                    UsageCase{"length_text", false, {"a", "--length", "4x"}},
+                    UsageCase{"missing_value", false, {"a", "--length"}},
+                    UsageCase{"format", false, {"a", "--format", "xml"}},
+                    UsageCase{"zoom_zero", true, {"a", "--zoom", "0:5"}},
+                    UsageCase{"zoom_one_number", true, {"a", "--zoom", "5"}},
+                    UsageCase{"zoom_empty_last", true, {"a", "--zoom", "5:"}},
+                    UsageCase{"zoom_three_numbers", true, {"a", "--zoom", "1:2:3"}},
+                    UsageCase{"zoom_negative", true, {"a", "--zoom", "-3:5"}},
+                    UsageCase{"zoom_past_32_bits", true, {"a", "--zoom", "1:2147483648"}},
+                    UsageCase{"up_not_a_base", true, {"a", "--up", "acu"}},
+                    UsageCase{"walk_length", true, {"a", "--length", "3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliUsage, ReversedZoomAndAnyFileNameAreAccepted) {
+    const std::string path = WriteFile("example.txt", kExample);
+    EXPECT_EQ(RunCommand(RunWalk, {path, "--zoom", "9:2"}).code, 0);
+    EXPECT_EQ(RunCommand(RunTable, {"--", path}).code, 0);
+}
+
+// The executable itself: version, help, and exit codes of the dispatch.
+Outcome RunBinary(const std::string& args) {
+    const std::string command =
+        std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    const int status = pclose(pipe);
+    return {WEXITSTATUS(status), out, ""};
+}
+
+TEST(CliBinary, DispatchesAndReportsExitCodes) {
+    EXPECT_EQ(RunBinary("--version").out, "quorvel-cli 1.0.001\n");
+    const Outcome help = RunBinary("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("quorvel-cli walk FILE"), std::string::npos);
+    EXPECT_EQ(RunBinary("").code, 2);
+    EXPECT_EQ(RunBinary("frobnicate").code, 2);
+    EXPECT_EQ(RunBinary("table --help").code, 0);
+    const Outcome table = RunBinary(std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna");
+    EXPECT_EQ(table.code, 2);
+    EXPECT_EQ(RunBinary("table " + std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna").code,
+              0);
+}
+
+}  // namespace
