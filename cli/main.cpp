@@ -17,8 +17,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"table", RunTable, "table FILE [--length L] [--format text|tsv|json]"},
-    {"walk", RunWalk, "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]"},
+    {"table", RunTable, "table FILE [--length L] [--format text|tsv|json] [--picture FILE]"},
+    {"walk", RunWalk, "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
+     "                   [--picture FILE]"},
 };
 
 void Usage(std::ostream& out) {

@@ -5,14 +5,17 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "cli/picture_option.h"
 #include "sequence/dnadoc.h"
+#include "sequence_view/word_table_renderer.h"
 
 namespace {
 
 constexpr const char* kTableUsage =
-    "Usage: quorvel-cli table FILE [--length L] [--format text|tsv|json]\n"
+    "Usage: quorvel-cli table FILE [--length L] [--format text|tsv|json] [--picture PICTURE]\n"
     "Ranks the DNA words of L bases (3 to 6, default 3) that tile the sequence of FILE:\n"
-    "min(200, 4^L) rows, most frequent first; equal counts in word code order.\n";
+    "min(200, 4^L) rows, most frequent first; equal counts in word code order.\n"
+    "--picture also draws the table as the window shows it into PICTURE (.png, .svg, .pdf).\n";
 
 void WriteTable(const CDnaDoc& doc, const std::string& path, cli::Format format,
                 std::ostream& out) {
@@ -48,7 +51,7 @@ void WriteTable(const CDnaDoc& doc, const std::string& path, cli::Format format,
 
 int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
-    const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(args, {"length", "format"}, error);
+    const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(args, {"length", "format", "picture"}, error);
     if (!parsed) return cli::UsageError(err, "table", error);
     if (parsed->help) {
         out << kTableUsage;
@@ -71,6 +74,11 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!value) return cli::UsageError(err, "table", "unknown format '" + *text + "'");
         format = *value;
     }
+    const std::optional<std::string> picture = parsed->Last("picture");
+    if (picture) {
+        if (const std::string problem = cli::PictureTypeProblem(*picture); !problem.empty())
+            return cli::UsageError(err, "table", problem);
+    }
 
     // Drive the document as the window does: choose the file, set the length, compute.
     CDnaDoc doc;
@@ -81,6 +89,10 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
     doc.m_Ready_Table = 0;
     doc.ReadFileTable();
     if (doc.m_OpenFailed) return cli::Unreadable(err, path);
+    if (picture) {
+        if (const int code = cli::WritePicture(*picture, doc, DrawWordTable, err); code != 0)
+            return code;
+    }
     WriteTable(doc, path, format, out);
     return cli::kExitOk;
 }

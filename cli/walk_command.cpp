@@ -6,15 +6,19 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "cli/picture_option.h"
 #include "sequence/dnadoc.h"
+#include "sequence_view/walk_graph_renderer.h"
 
 namespace {
 
 constexpr const char* kWalkUsage =
     "Usage: quorvel-cli walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
+    "                        [--picture PICTURE]\n"
     "Walks the sequence of FILE: each base in BASES (any of a, c, g, t; default ct; empty for\n"
     "none) steps the level up, every other base down. The whole sequence is walked first,\n"
-    "then each --zoom range in order, as the zoom dialog would.\n";
+    "then each --zoom range in order, as the zoom dialog would. --picture also draws the\n"
+    "last walk's graph as the window shows it into PICTURE (.png, .svg, .pdf).\n";
 
 // One computed walk, copied out of the document.
 struct Walk {
@@ -98,7 +102,7 @@ void WriteJson(const std::vector<Walk>& walks, const std::string& path, const st
 int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
     const std::optional<cli::ParsedArgs> parsed =
-        cli::ParseArgs(args, {"up", "zoom", "format"}, error);
+        cli::ParseArgs(args, {"up", "zoom", "format", "picture"}, error);
     if (!parsed) return cli::UsageError(err, "walk", error);
     if (parsed->help) {
         out << kWalkUsage;
@@ -141,6 +145,11 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (!value) return cli::UsageError(err, "walk", "unknown format '" + *text + "'");
         format = *value;
     }
+    const std::optional<std::string> picture = parsed->Last("picture");
+    if (picture) {
+        if (const std::string problem = cli::PictureTypeProblem(*picture); !problem.empty())
+            return cli::UsageError(err, "walk", problem);
+    }
 
     // Drive the document as the window does: choose the file, set the directions, walk the
     // whole sequence, then zoom in order on the same document.
@@ -165,6 +174,10 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         doc.ReadFileGraph();
         if (doc.m_OpenFailed) return cli::Unreadable(err, path);
         walks.push_back(TakeWalk(doc));
+    }
+    if (picture) {
+        if (const int code = cli::WritePicture(*picture, doc, DrawWalkGraph, err); code != 0)
+            return code;
     }
 
     std::string up_letters;

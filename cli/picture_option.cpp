@@ -1,0 +1,37 @@
+#include "cli/picture_option.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "cli/options.h"
+#include "drawing/picture_file.h"
+#include "drawing/recording_dc.h"
+#include "sequence/dnadoc.h"
+
+namespace cli {
+
+std::string PictureTypeProblem(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".png" || extension == ".svg" || extension == ".pdf") return {};
+    return "--picture takes a file ending in .png, .svg or .pdf, not '" + path + "'";
+}
+
+int WritePicture(const std::string& path, CDnaDoc& doc, StatusPanes (*render)(CDC&, CDnaDoc&),
+                 std::ostream& err) {
+    // The renderer gives the picture's extent as it draws; a drawing that goes nowhere
+    // finds it before the page is made.
+    RecordingDC probe;
+    render(probe, doc);
+    std::string error;
+    if (!WritePictureFile(
+            path, doc.m_sizeDoc, [&](CDC& dc) { render(dc, doc); }, &error)) {
+        err << "quorvel-cli: " << error << "\n";
+        return kExitUnreadable;
+    }
+    return kExitOk;
+}
+
+}  // namespace cli
