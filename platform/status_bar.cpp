@@ -5,15 +5,18 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "platform/mdi_frame_wnd.h"
+
 CStatusBar::CStatusBar() : CWnd(this) {}
 
 bool CStatusBar::Create(CWnd* parent, unsigned id) {
     if (parent == nullptr) return false;
-    setParent(parent->Widget());
     SetDlgCtrlID(static_cast<int>(id));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(parent)) frame->PlaceControlBar(this);
+    else setParent(parent->Widget());
     return true;
 }
 

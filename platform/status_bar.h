@@ -17,7 +17,8 @@ class CStatusBar : public QWidget, public CWnd {
 public:
     CStatusBar();
 
-    // Makes the bar a child of `parent` with child identifier `id`; the frame places it.
+    // Makes the bar a child of `parent` with child identifier `id`; a main frame places it
+    // below its child windows.
     bool Create(CWnd* parent, unsigned id);
     // One pane per entry; every entry is 0 here (a plain text pane).
     bool SetIndicators(const unsigned* ids, int count);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPixmap>
 
+#include "platform/mdi_frame_wnd.h"
 #include "platform/resources.h"
 
 namespace {
@@ -20,9 +21,10 @@ CToolBar::CToolBar() : CWnd(this) {
 
 bool CToolBar::Create(CWnd* parent, unsigned id) {
     if (parent == nullptr) return false;
-    setParent(parent->Widget());
     SetDlgCtrlID(static_cast<int>(id));
     setObjectName(QStringLiteral("ToolBar%1").arg(id));
+    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(parent)) frame->PlaceControlBar(this);
+    else setParent(parent->Widget());
     return true;
 }
 
@@ -49,6 +51,9 @@ bool CToolBar::SetButtons(const unsigned* ids, int count) {
         }
         QAction* button = addAction(QIcon(images_[next_image++]), QString());
         button->setProperty("commandId", ids[i]);
+        connect(button, &QAction::triggered, this, [this, id = ids[i]] {
+            if (auto* frame = dynamic_cast<CMDIFrameWnd*>(GetParent())) frame->OnCommand(id);
+        });
         buttons_.push_back(button);
     }
     return true;

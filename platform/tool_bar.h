@@ -13,7 +13,8 @@ class CToolBar : public QToolBar, public CWnd {
 public:
     CToolBar();
 
-    // Makes the bar a child of `parent` with child identifier `id`.
+    // Makes the bar a child of `parent` with child identifier `id`; a main frame places it at
+    // its top.
     bool Create(CWnd* parent, unsigned id);
     // Takes the picture strip of toolbar bitmap `resource_id`; false when there is none.
     bool LoadBitmap(unsigned resource_id);

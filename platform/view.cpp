@@ -96,6 +96,7 @@ QRect CView::ClientRect() const { return rect(); }
 void CView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect client = ClientRect();
+    if (client != rect()) painter.fillRect(rect(), palette().window());  // Scroll-bar corner.
     painter.fillRect(client, Qt::white);
     painter.setClipRect(client);
     PreparePainter(painter);

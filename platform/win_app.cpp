@@ -57,7 +57,9 @@ CWinApp::CWinApp(const char* app_name) : app_name_(app_name ? app_name : "") {
 }
 
 CWinApp::~CWinApp() {
-    // Windows before templates: closing a view reaches its template.
+    // Windows before templates, since closing a view reaches its template; and the documents'
+    // windows before the main frame, which the views still use while they go.
+    CloseAllDocuments();
     if (m_pMainWnd != nullptr) delete m_pMainWnd->Widget();
     templates_.clear();
     SetWaitCursorHooks({});

@@ -1,0 +1,16 @@
+// quorvel: the desktop application. The command line is ignored (Qt's own options aside).
+#include <QApplication>
+
+#include "app/quorvel.h"
+#include "app/resources.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    QCoreApplication::setOrganizationName("Quorvel");
+    QCoreApplication::setApplicationName("Quorvel");
+    QCoreApplication::setApplicationVersion("1.0.001");
+    AfxSetResources(&QuorvelResources());
+    CQuorvelApp app;
+    if (!app.InitInstance()) return 1;
+    return app.Run();
+}

@@ -1,0 +1,204 @@
+// The main window as a user meets it: start-up, menus per window type, toolbar, status bar,
+// keys that do nothing, and the About box.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "app/mainfrm.h"
+#include "platform/mdi_child_wnd.h"
+#include "platform/resource_ids.h"
+#include "tests/support/app_harness.h"
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+TEST(StartUp, CancelledNewDialogLeavesAnEmptyFrameWithMenu2) {
+    AppHarness app(AppHarness::Start::kCancelNew);  // A file name on the command line, too.
+    EXPECT_TRUE(app.ChildTitles().empty());
+    EXPECT_EQ(app.MainTitle(), "Quorvel  for  Windows");
+    EXPECT_EQ(app.MenuTitles(), (Items{"&File", "&View", "&Help"}));
+    EXPECT_EQ(app.MenuItems("&File"), (Items{"&New\tCtrl+N", "-", "P&rint Setup...", "-",
+                                             "Recent File", "-", "E&xit"}));
+    EXPECT_FALSE(app.MenuAction(ID_FILE_MRU_FILE1)->isEnabled());
+    for (unsigned id : {ID_FOPEN, ID_DRAW_TABLE, ID_DRAW_GRAPH, ID_FILE_PRINT})
+        EXPECT_FALSE(app.Enabled(id)) << id;
+    EXPECT_TRUE(app.Enabled(ID_FILE_NEW));
+    EXPECT_TRUE(app.Enabled(ID_APP_ABOUT));
+
+    app.AnswerNew(0);
+    app.Key(QKeySequence("Ctrl+N"));
+    EXPECT_EQ(app.ChildTitles(), (Items{"Dna1"}));
+    EXPECT_EQ(app.MainTitle(), "Quorvel  for  Windows - Dna1");
+}
+
+TEST(StartUp, NewDialogListsBothTypesFirstSelected) {
+    AppHarness app;
+    std::vector<std::string> shown;
+    int selected = -1;
+    app.Answer([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>();
+        for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+        selected = list->currentRow();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    app.Command(ID_FILE_NEW);
+    EXPECT_EQ(shown, (Items{"DNA Document", "TXT Document"}));
+    EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(app.ChildTitles().empty());
+}
+
+struct MenuCase {
+    AppHarness::Start start;
+    Items titles;
+    Items file;
+};
+
+class MenusPerWindowType : public testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenusPerWindowType, MenuOfTheActiveWindowsType) {
+    AppHarness app(GetParam().start);
+    EXPECT_EQ(app.MenuTitles(), GetParam().titles);
+    EXPECT_EQ(app.MenuItems("&File"), GetParam().file);
+    EXPECT_EQ(app.MenuItems("&View"), (Items{"&Toolbar", "&Status Bar"}));
+    EXPECT_EQ(app.MenuItems("&Help"), (Items{"&About Quorvel..."}));
+    const Items window = app.MenuItems("&Window");
+    ASSERT_GE(window.size(), 4u);
+    EXPECT_EQ(Items(window.begin(), window.begin() + 4),
+              (Items{"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, MenusPerWindowType,
+    testing::Values(
+        MenuCase{AppHarness::Start::kDna,
+                 {"&File", "&View", "&Window", "Command", "Zoom", "&Help"},
+                 {"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "-", "&Print...\tCtrl+P",
+                  "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}},
+        MenuCase{AppHarness::Start::kTxt,
+                 {"&File", "&View", "&Window", "&Help"},
+                 {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...",
+                  "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-",
+                  "Recent File", "-", "E&xit"}}));
+
+TEST(Shell, SequenceMenuHasCommandAndZoomItems) {
+    AppHarness app(AppHarness::Start::kDna);
+    EXPECT_EQ(app.MenuItems("Command"), (Items{"Length", "AGCT"}));
+    EXPECT_EQ(app.MenuItems("Zoom"), (Items{"zoom-in"}));
+}
+
+TEST(Shell, MenuFollowsTheActiveChildAndReturnsToMenu2) {
+    AppHarness app(AppHarness::Start::kDna);
+    app.AnswerNew(1);
+    app.Command(ID_FILE_NEW);
+    EXPECT_EQ(app.MenuTitles().size(), 4u);  // Text window active.
+    app.frame().MdiArea()->activatePreviousSubWindow();
+    EXPECT_EQ(app.MenuTitles().size(), 6u);  // Sequence window active.
+    app.Command(ID_FILE_CLOSE);
+    app.Command(ID_FILE_CLOSE);
+    EXPECT_TRUE(app.ChildTitles().empty());
+    EXPECT_EQ(app.MenuTitles(), (Items{"&File", "&View", "&Help"}));
+}
+
+TEST(Toolbar, SixButtonsGraphLeftOfTable) {
+    AppHarness app(AppHarness::Start::kDna);
+    EXPECT_EQ(app.ToolbarCommands(),
+              (std::vector<unsigned>{ID_FILE_NEW, ID_FOPEN, 0, ID_DRAW_GRAPH, ID_DRAW_TABLE, 0,
+                                     ID_FILE_PRINT, ID_APP_ABOUT}));
+    // Only text views print; nothing handles Print in a sequence window.
+    EXPECT_FALSE(app.Enabled(ID_FILE_PRINT));
+    EXPECT_FALSE(app.Enabled(ID_FILE_PRINT_PREVIEW));
+}
+
+TEST(StatusBar, FourPanesPane0EmptyOthersAQuarterOfTheScreen) {
+    AppHarness app(AppHarness::Start::kDna);
+    CStatusBar& bar = app.frame().m_wndStatusBar;
+    EXPECT_EQ(bar.GetCount(), 4);
+    EXPECT_EQ(static_cast<CWnd*>(&bar), app.frame().GetDescendantWindow(IDW_STATUS_BAR));
+    const int quarter = QGuiApplication::primaryScreen()->geometry().width() / 4;
+    for (int pane = 1; pane < 4; ++pane) {
+        EXPECT_EQ(bar.findChildren<QLabel*>()[pane]->width(), quarter);
+    }
+    // No prompts: highlighting a menu item leaves pane 0 empty.
+    emit app.MenuAction(ID_FILE_NEW)->hovered();
+    app.Idle();
+    EXPECT_EQ(app.PaneText(0), "");
+    EXPECT_TRUE(app.frame().statusBar() == nullptr || !app.frame().statusBar()->isVisible());
+}
+
+class BarToggle : public testing::TestWithParam<unsigned> {};
+
+TEST_P(BarToggle, TogglesWithCheckMarkAndGivesRoomBack) {
+    AppHarness app;
+    QWidget* bar = GetParam() == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(&app.frame().m_wndToolBar)
+                                                 : &app.frame().m_wndStatusBar;
+    const int client_height = app.frame().MdiArea()->height();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(app.Checked(GetParam()));
+
+    app.Command(GetParam());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(app.Checked(GetParam()));
+    EXPECT_GT(app.frame().MdiArea()->height(), client_height);
+    EXPECT_TRUE(app.Enabled(GetParam()));
+
+    app.Command(GetParam());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(app.Checked(GetParam()));
+    EXPECT_EQ(app.frame().MdiArea()->height(), client_height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, BarToggle, testing::Values(ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR));
+
+TEST(StatusBar, HiddenBarKeepsTheTextsWrittenMeanwhile) {
+    AppHarness app;
+    app.Command(ID_VIEW_STATUS_BAR);
+    app.frame().m_wndStatusBar.SetPaneText(1, "short", true);
+    app.Command(ID_VIEW_STATUS_BAR);
+    EXPECT_EQ(app.PaneText(1), "short");
+}
+
+TEST(Keys, EditKeysAndPaneKeysDoNothing) {
+    AppHarness app(AppHarness::Start::kDna);
+    for (const char* key : {"Ctrl+C", "Ctrl+V", "Ctrl+X", "Ctrl+Z", "Alt+Backspace", "Shift+Del",
+                            "Ctrl+Ins", "Shift+Ins", "F6", "Shift+F6", "Ctrl+P"})
+        app.Key(QKeySequence(key));
+    EXPECT_EQ(app.ChildTitles(), (Items{"Dna1"}));
+    EXPECT_TRUE(app.Messages().empty());
+}
+
+TEST(About, ShowsNameVersionAndOk) {
+    AppHarness app;
+    std::string caption;
+    std::vector<std::string> texts;
+    app.Answer([&](QWidget* dialog) {
+        caption = dialog->windowTitle().toStdString();
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts.push_back(label->text().toStdString());
+        dialog->findChild<QPushButton*>()->click();
+    });
+    app.Command(ID_APP_ABOUT);
+    EXPECT_EQ(caption, "About Quorvel");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Quorvel Application Version 1.0");
+    EXPECT_EQ(app.PendingAnswers(), 0u);
+}
+
+TEST(Screenshot, MainWindowWithASequenceAndATextChild) {
+    AppHarness app(AppHarness::Start::kDna);
+    app.AnswerNew(1);
+    app.Command(ID_FILE_NEW);
+    app.Command(ID_WINDOW_TILE_HORZ);
+    const QImage picture = app.Grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QString::fromStdString(QUORVEL_BINARY_DIR "/main_window.png")));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// AppHarness: starts the real desktop application inside a GUI test (QT_QPA_PLATFORM=offscreen)
+// and drives it as a user would, without a display and without blocking.
+//
+//   AppHarness app(AppHarness::Start::kDna);   // New dialog at start-up answered "DNA Document"
+//   app.AnswerFileDialog("/tmp/x/seq.dna");    // the next file dialog gets this name, then OK
+//   app.Command(ID_FOPEN);                     // as the menu item or toolbar button would
+//   EXPECT_EQ(app.PaneText(1), "seq");
+//
+// Modal windows (the New dialog, message boxes, file, print and modal CDialog windows) are
+// answered in the order the answers were queued, each by the next modal window that opens.
+// A modal window that opens with no answer queued is cancelled after a few seconds and fails
+// the test, so a test never hangs. Every message box seen is kept in Messages().
+//
+// Each harness has a profile (QSettings) of its own in a temporary folder; Restart() keeps it.
+// The one QApplication of the test process is made on first use with a sequence file on its
+// command line, which the application must ignore.
+#pragma once
+
+#include <QImage>
+#include <QKeySequence>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CMDIChildWnd;
+class CQuorvelApp;
+class CView;
+class QAction;
+class QMenu;
+class QWidget;
+
+class AppHarness {
+public:
+    enum class Start { kCancelNew, kDna, kTxt };
+
+    // A message box as the user saw it.
+    struct Message {
+        std::string caption;
+        std::string text;
+        bool has_icon = false;
+        std::vector<std::string> buttons;  // "OK", "Yes", "No", "Cancel", in order.
+    };
+
+    explicit AppHarness(Start start = Start::kCancelNew);
+    ~AppHarness();
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
+    // Ends the application (closing every window without questions) and starts it again
+    // with the same profile.
+    void Restart(Start start = Start::kCancelNew);
+
+    CQuorvelApp& app() { return *app_; }
+    CMainFrame& frame();
+
+    // --- Answers for the next modal windows, in order. ---
+    // The New dialog: pick row 0 (DNA Document) or 1 (TXT Document), or cancel it.
+    void AnswerNew(int row);
+    void CancelNew();
+    // A message box: press the button of result IDOK, IDYES, IDNO or IDCANCEL.
+    void AnswerMessageBox(int result);
+    // A file dialog: type `name` (a full path, or a name relative to the dialog's folder) and
+    // press its accept button; or cancel it.
+    void AnswerFileDialog(const std::string& name);
+    void CancelFileDialog();
+    // Anything else: `answer` gets the modal widget and must close it.
+    void Answer(std::function<void(QWidget*)> answer);
+    // Answers not yet used.
+    std::size_t PendingAnswers() const { return answers_.size(); }
+    const std::vector<Message>& Messages() const { return messages_; }
+
+    // --- Acting. ---
+    // Sends command `id` as a menu item or toolbar button does (ignored while disabled).
+    void Command(unsigned id);
+    // Presses a key in the main window (accelerators), e.g. QKeySequence("Ctrl+O").
+    void Key(const QKeySequence& key);
+    // Lets the event loop run and the application go idle, so menus, toolbar and titles are
+    // up to date.
+    void Idle();
+
+    // --- Reading. ---
+    bool Enabled(unsigned id);            // After an idle update.
+    bool Checked(unsigned id);            // The menu item of `id` in the shown menu.
+    std::string PaneText(int index);
+    bool StatusBarVisible();
+    bool ToolBarVisible();
+    std::string MainTitle();
+    std::vector<std::string> ChildTitles();  // In the order the windows were opened.
+    CMDIChildWnd* ActiveChild();
+    CView* ActiveView();
+    // The popup titles of the shown menu bar ("&File", "&View", ...).
+    std::vector<std::string> MenuTitles();
+    // The items of a popup of the shown menu bar: their texts, "-" for a separator; hidden
+    // items left out.
+    std::vector<std::string> MenuItems(const std::string& popup_title);
+    // The menu action of command `id` in the shown menu bar, or null.
+    QAction* MenuAction(unsigned id);
+    // The toolbar's command ids in order, 0 for a separator.
+    std::vector<unsigned> ToolbarCommands();
+    // A picture of the main window as it is now.
+    QImage Grab();
+
+    // A path in a temporary folder of this harness (not the profile's), for test files.
+    std::string TempPath(const std::string& name) const;
+
+private:
+    void Launch(Start start);
+    void Shutdown();
+    void Poll();
+    QMenu* Popup(const std::string& title);
+
+    QTemporaryDir profile_;
+    QTemporaryDir files_;
+    std::unique_ptr<CQuorvelApp> app_;
+    std::deque<std::function<void(QWidget*)>> answers_;
+    std::vector<Message> messages_;
+    QTimer poll_;
+    QWidget* last_answered_ = nullptr;  // The modal widget last answered (only compared).
+    int unanswered_polls_ = 0;
+};
