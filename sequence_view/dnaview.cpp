@@ -1,5 +1,303 @@
 #include "sequence_view/dnaview.h"
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/resource_ids.h"
+#include "platform/status_bar.h"
+#include "platform/trace.h"
+#include "platform/win_app.h"
+#include "sequence_view/agctdlg.h"
+#include "sequence_view/lendlg.h"
+#include "sequence_view/walk_graph_renderer.h"
+#include "sequence_view/word_table_renderer.h"
+#include "sequence_view/zoomdlg.h"
+
+namespace {
+
+// The byte after "FI" is the letter thorn (U+00FE); the text ends with a blank.
+constexpr const char* kInvalidFile =
+    "INVALID FI\xC3\xBE"
+    "LENAME or FILEPATH ";
+
+void ShowExclamation(const char* text) { AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK); }
+
+// True when the path names a file that can be opened for reading now.
+bool CanRead(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    return std::ifstream(path).is_open();
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+const CommandEntry<CDnaView> CDnaView::kCommands[11] = {
+    Command(ID_COMMAND_AGCT, &CDnaView::OnCommandAgct),
+    Command(ID_COMMAND_LENGTH, &CDnaView::OnCommandLength),
+    Command(ID_DRAW_TABLE, &CDnaView::OnDrawTable),
+    UpdateCommand(ID_DRAW_TABLE, &CDnaView::OnUpdateDrawTable),
+    Command(ID_DRAW_GRAPH, &CDnaView::OnDrawGraph),
+    UpdateCommand(ID_DRAW_GRAPH, &CDnaView::OnUpdateDrawGraph),
+    Command(ID_ZOOM_ZOOMIN, &CDnaView::OnZoomZoomin),
+    Command(ID_FOPEN, &CDnaView::OnFopen),
+    UpdateCommand(ID_ZOOM_ZOOMIN, &CDnaView::OnUpdateZoomZoomin),
+    UpdateCommand(ID_COMMAND_AGCT, &CDnaView::OnUpdateCommandAgct),
+    UpdateCommand(ID_COMMAND_LENGTH, &CDnaView::OnUpdateCommandLength),
+};
+
+CDnaView::CDnaView() = default;
+
+// The dialogs go first, while the view they call back still exists.
+CDnaView::~CDnaView() {
+    m_pLenDlg.reset();
+    m_pAgctDlg.reset();
+    m_pZoDlg.reset();
+}
+
+bool CDnaView::OnCmdMsg(unsigned id, CmdAction action, CCmdUI* ui) {
+    return DispatchCommand(this, kCommands, id, action, ui) ||
+           CScrollView::OnCmdMsg(id, action, ui);
+}
+
 void CDnaView::OnInitialUpdate() { SetScrollSizes(MM_TEXT, GetDocument()->GetDocSize()); }
 
-void CDnaView::OnDraw(CDC*) {}
+void CDnaView::OnDraw(CDC* pDC) {
+    CDnaDoc* doc = GetDocument();
+    StatusPanes panes;
+    bool drawn = false;
+    if (doc->m_Ready_Table == 1 && m_Draw == 1) {
+        panes = DrawWordTable(*pDC, *doc);
+        drawn = true;
+    }
+    if (doc->m_Ready_Graph == 1 && m_Draw == 0) {
+        panes = DrawWalkGraph(*pDC, *doc);
+        drawn = true;
+    }
+    // Panes written while the view paints repaint right after it: a window cannot paint a
+    // part of itself in the middle of another paint.
+    if (drawn) {
+        SetPaneText(2, panes.pane2, false);
+        SetPaneText(3, panes.pane3, false);
+        // A new extent repaints the view with the origin the new scroll range allows.
+        if (GetTotalSize() != doc->m_sizeDoc) SetScrollSizes(MM_TEXT, doc->m_sizeDoc);
+    }
+    if (doc->m_Ready_Graph == 0 && doc->m_Ready_Table == 0) {
+        for (int pane = 1; pane <= 3; ++pane) SetPaneText(pane, "", false);
+    }
+}
+
+void CDnaView::OnKillFocus(CWnd* other) {
+    CScrollView::OnKillFocus(other);
+    for (int pane = 1; pane <= 3; ++pane) SetPaneText(pane, "");
+}
+
+void CDnaView::OnSetFocus(CWnd* other) {
+    CScrollView::OnSetFocus(other);
+    SetPaneText(1, CharFileName);
+    Invalidate(true);
+}
+
+void CDnaView::OnFopen() {
+    CFileDialog dialog(true, "dna", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Dna File (*.dna) | *.dna|| ");
+    dialog.DoModal();
+    const std::string stem = dialog.GetFileName();
+    const std::string path = dialog.GetPathName();
+    if (stem.empty()) {  // Cancelled.
+        Invalidate(true);
+        return;
+    }
+    // File dialogs report names as stored, so the extension is compared in upper case.
+    const std::string extension = UpperCase(dialog.GetFileExt().substr(0, 3));
+    if (extension != "DNA") {
+        ShowExclamation("ONLY DNA FILES ! (*.dna)");
+        AfxTrace("%s DNA\n", extension.c_str());
+        return;
+    }
+    if (!CanRead(path)) {
+        ShowExclamation(kInvalidFile);
+        Invalidate(true);
+        return;
+    }
+    CDnaDoc* doc = GetDocument();
+    doc->OldFileName = path;
+    CharFileName = stem;
+    doc->m_Ready = 1;
+    doc->ThisFileTableDone = 0;
+    doc->ThisFileGraphDone = 0;
+}
+
+void CDnaView::OnDrawTable() {
+    m_Draw = 1;
+    const CDnaDoc* doc = GetDocument();
+    if (doc->OldFileName == doc->NewFileName && doc->ThisFileTableDone == 1) {
+        Invalidate(true);
+        return;
+    }
+    Read_Type = 1;
+    OnCommandLength();
+}
+
+void CDnaView::OnDrawGraph() {
+    m_Draw = 0;
+    const CDnaDoc* doc = GetDocument();
+    if (doc->OldFileName == doc->NewFileName && doc->ThisFileGraphDone == 1) {
+        Invalidate(true);
+        return;
+    }
+    Read_Type = 0;
+    OnCommandAgct();
+}
+
+void CDnaView::OnCommandLength() {
+    if (!m_pLenDlg) {
+        m_pLenDlg = std::make_unique<CLenDlg>(this);
+    } else {
+        m_pLenDlg->ShowWindow(SW_SHOWNORMAL);
+    }
+    SetLenData();
+    m_pLenDlg->UpdateData(false);
+}
+
+void CDnaView::OnCommandAgct() {
+    if (!m_pAgctDlg) {
+        m_pAgctDlg = std::make_unique<CAgctDlg>(this);
+    } else {
+        m_pAgctDlg->ShowWindow(SW_SHOWNORMAL);
+    }
+    SetAgctData();
+    m_pAgctDlg->UpdateData(false);
+}
+
+// The zoom fields keep what they showed last; only the members are refilled.
+void CDnaView::OnZoomZoomin() {
+    if (!m_pZoDlg) {
+        m_pZoDlg = std::make_unique<CZoomDlg>(this);
+    } else {
+        m_pZoDlg->ShowWindow(SW_SHOWNORMAL);
+    }
+    SetZoomData();
+}
+
+void CDnaView::OnUpdateDrawTable(CCmdUI* pCmdUI) { pCmdUI->Enable(GetDocument()->m_Ready != 0); }
+
+void CDnaView::OnUpdateDrawGraph(CCmdUI* pCmdUI) { pCmdUI->Enable(GetDocument()->m_Ready != 0); }
+
+void CDnaView::OnUpdateCommandLength(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_Draw != 0 && GetDocument()->m_Ready_Table != 0);
+}
+
+void CDnaView::OnUpdateCommandAgct(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_Draw != 1 && GetDocument()->m_Ready_Graph != 0);
+}
+
+void CDnaView::OnUpdateZoomZoomin(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_Draw != 1 && GetDocument()->m_Ready_Graph != 0);
+}
+
+void CDnaView::SetLenData() { m_pLenDlg->m_Length = GetDocument()->m_Length; }
+
+void CDnaView::SetAgctData() {
+    const CDnaDoc* doc = GetDocument();
+    m_pAgctDlg->m_A_up = doc->m_A_up;
+    m_pAgctDlg->m_A_dn = doc->m_A_dn;
+    m_pAgctDlg->m_G_up = doc->m_G_up;
+    m_pAgctDlg->m_G_dn = doc->m_G_dn;
+    m_pAgctDlg->m_C_up = doc->m_C_up;
+    m_pAgctDlg->m_C_dn = doc->m_C_dn;
+    m_pAgctDlg->m_T_up = doc->m_T_up;
+    m_pAgctDlg->m_T_dn = doc->m_T_dn;
+}
+
+void CDnaView::SetZoomData() {
+    m_pZoDlg->m_Min_zoom = GetDocument()->min_num;
+    m_pZoDlg->m_Max_zoom = GetDocument()->max_num;
+}
+
+void CDnaView::ChangeLenData() {
+    GetDocument()->m_Length = m_pLenDlg->m_Length;
+    ParametersChanged();
+    ReadFile(Computation::kTable);
+}
+
+void CDnaView::ChangeAgctData() {
+    CDnaDoc* doc = GetDocument();
+    doc->m_A_up = m_pAgctDlg->m_A_up;
+    doc->m_A_dn = m_pAgctDlg->m_A_dn;
+    doc->m_G_up = m_pAgctDlg->m_G_up;
+    doc->m_G_dn = m_pAgctDlg->m_G_dn;
+    doc->m_C_up = m_pAgctDlg->m_C_up;
+    doc->m_C_dn = m_pAgctDlg->m_C_dn;
+    doc->m_T_up = m_pAgctDlg->m_T_up;
+    doc->m_T_dn = m_pAgctDlg->m_T_dn;
+    ParametersChanged();
+    ReadFile(Computation::kFreshWalk);
+}
+
+void CDnaView::ChangeZoomData() {
+    GetDocument()->min_num = m_pZoDlg->m_Min_zoom;
+    GetDocument()->max_num = m_pZoDlg->m_Max_zoom;
+    ParametersChanged();
+}
+
+void CDnaView::FlagOn() {
+    CDnaDoc* doc = GetDocument();
+    doc->flag_eq_file = 1;
+    doc->ReadFileGraph();
+    CheckFileRead(doc->m_Ready_Graph);
+}
+
+void CDnaView::OnReset() {
+    const CDnaDoc* doc = GetDocument();
+    m_pZoDlg->min = doc->init_min_num;
+    m_pZoDlg->m_Min_zoom = doc->init_min_num;
+    m_pZoDlg->max = doc->init_max_num;
+    m_pZoDlg->m_Max_zoom = doc->init_max_num;
+}
+
+void CDnaView::ParametersChanged() {
+    GetDocument()->SetModifiedFlag(true);
+    Invalidate(true);
+    GetDocument()->UpdateAllViews(this);
+}
+
+// Each dialog's OK starts the computation its parameter belongs to: the length the table,
+// the directions a fresh walk.
+void CDnaView::ReadFile(Computation computation) {
+    CDnaDoc* doc = GetDocument();
+    if (computation == Computation::kTable) {
+        doc->m_Ready_Table = 0;
+        doc->ReadFileTable();
+        CheckFileRead(doc->m_Ready_Table);
+        return;
+    }
+    doc->m_Ready_Graph = 0;
+    doc->SetModifiedFlag(true);
+    Invalidate(true);
+    doc->flag_eq_file = 0;
+    doc->ReadFileGraph();
+    CheckFileRead(doc->m_Ready_Graph);
+}
+
+void CDnaView::CheckFileRead(std::int16_t& ready_flag) {
+    if (!GetDocument()->m_OpenFailed) return;
+    ready_flag = 0;
+    ShowExclamation(kInvalidFile);
+}
+
+void CDnaView::SetPaneText(int index, const std::string& text, bool at_once) const {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pMainWnd == nullptr) return;
+    if (auto* bar =
+            dynamic_cast<CStatusBar*>(app->m_pMainWnd->GetDescendantWindow(IDW_STATUS_BAR))) {
+        bar->SetPaneText(index, text, at_once);
+    }
+}

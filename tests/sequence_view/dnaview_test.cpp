@@ -1,0 +1,402 @@
+// The sequence window in the running application: its commands and their enabling, the
+// Open command's checks, the three parameter dialogs, the status panes and the pictures.
+#include "sequence_view/dnaview.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <filesystem>
+#include <string>
+
+#include "app/mainfrm.h"
+#include "genbank_fixture.h"
+#include "platform/mdi_child_wnd.h"
+#include "platform/resource_ids.h"
+#include "sequence_view/agctdlg.h"
+#include "sequence_view/lendlg.h"
+#include "sequence_view/zoomdlg.h"
+#include "tests/support/app_harness.h"
+
+namespace {
+
+const std::string kInvalidFile =
+    "INVALID FI\xC3\xBE"
+    "LENAME or FILEPATH ";
+
+QLineEdit* Field(CDialog* dialog, int id) {
+    return qobject_cast<QLineEdit*>(dialog->GetDlgItem(id));
+}
+bool Checked(CDialog* dialog, int id) {
+    return qobject_cast<QCheckBox*>(dialog->GetDlgItem(id))->isChecked();
+}
+
+// A sequence window, new at start-up, and the files it is given.
+class DnaWindow : public ::testing::Test {
+  protected:
+    CDnaView* view() { return dynamic_cast<CDnaView*>(app.ActiveView()); }
+    CDnaDoc* doc() { return view()->GetDocument(); }
+
+    std::string File(const std::string& name, int bases = 200) {
+        return WriteGenBank(app.TempPath(name), MixedBases(bases)).string();
+    }
+    // Open with `path` typed into the file dialog; `refused` answers the message it brings.
+    void Open(const std::string& path, bool refused = false) {
+        app.AnswerFileDialog(path);
+        if (refused) app.AnswerMessageBox(IDOK);
+        app.Command(ID_FOPEN);
+    }
+    void Type(CDialog* dialog, int id, const std::string& text) {
+        Field(dialog, id)->setText(QString::fromStdString(text));
+    }
+    void Press(CDialog* dialog, int id) {
+        qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id))->click();
+        app.Idle();
+    }
+    // Table, then OK in the length dialog with `length`.
+    void ComputeTable(int length = 3) {
+        app.Command(ID_DRAW_TABLE);
+        Type(view()->m_pLenDlg.get(), 101, std::to_string(length));
+        Press(view()->m_pLenDlg.get(), IDOK);
+    }
+    // Graph, then OK in the direction dialog.
+    void ComputeGraph() {
+        app.Command(ID_DRAW_GRAPH);
+        Press(view()->m_pAgctDlg.get(), IDOK);
+    }
+    // Gives the view the keyboard focus, as clicking into its window does.
+    void FocusView() {
+        QApplication::setActiveWindow(&app.frame());
+        view()->setFocus();
+        app.Idle();
+    }
+    std::size_t MessageCount() const { return app.Messages().size(); }
+    const AppHarness::Message& LastMessage() const { return app.Messages().back(); }
+
+    AppHarness app{AppHarness::Start::kDna};
+};
+
+TEST_F(DnaWindow, NewWindowOffersOnlyOpenAndDrawsNothing) {
+    EXPECT_TRUE(app.Enabled(ID_FOPEN));
+    for (unsigned id :
+         {ID_DRAW_TABLE, ID_DRAW_GRAPH, ID_COMMAND_LENGTH, ID_COMMAND_AGCT, ID_ZOOM_ZOOMIN}) {
+        EXPECT_FALSE(app.Enabled(id)) << id;
+    }
+    for (int pane = 1; pane <= 3; ++pane) EXPECT_EQ(app.PaneText(pane), "") << pane;
+
+    Open(File("first.dna"));
+    EXPECT_TRUE(app.Enabled(ID_DRAW_TABLE));
+    EXPECT_TRUE(app.Enabled(ID_DRAW_GRAPH));
+    EXPECT_FALSE(app.Enabled(ID_COMMAND_LENGTH));
+    EXPECT_TRUE(app.Messages().empty());
+}
+
+TEST_F(DnaWindow, OpenRefusesOtherFilesAndKeepsTheChosenOne) {
+    const std::string chosen = File("chosen.dna");
+    Open(chosen);
+    const std::string text_file = File("notes.txt");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    for (const Case& c : {Case{text_file, "ONLY DNA FILES ! (*.dna)"},
+                          Case{app.TempPath("missing.dna"), kInvalidFile}}) {
+        const std::size_t before = MessageCount();
+        Open(c.path, true);
+        ASSERT_EQ(MessageCount(), before + 1) << c.path;
+        EXPECT_EQ(LastMessage().text, c.message);
+        EXPECT_EQ(LastMessage().caption, "Quorvel for Windows");
+        EXPECT_TRUE(LastMessage().has_icon);
+        EXPECT_EQ(LastMessage().buttons, std::vector<std::string>{"OK"});
+        EXPECT_EQ(doc()->OldFileName, chosen);
+        EXPECT_TRUE(app.Enabled(ID_DRAW_TABLE));
+    }
+}
+
+TEST_F(DnaWindow, ExtensionIsTestedInAnyCaseAndPathsMayBeLong) {
+    const std::string long_dir = app.TempPath("a folder with a rather long name for sequences");
+    std::filesystem::create_directories(long_dir);
+    for (const std::string name : {"upper.DNA", "mixed.Dna", "longer.dnax",
+                                   "a folder with a rather long name for sequences/"
+                                   "chromosome_segment_0042.dna"}) {
+        const std::string path = app.TempPath(name);
+        WriteGenBank(path, MixedBases(120));
+        Open(path);
+        EXPECT_TRUE(app.Messages().empty()) << name << ": " << LastMessage().text;
+        EXPECT_EQ(doc()->OldFileName, path);
+    }
+    // The stem of the last one, whole, once the view has the focus again.
+    FocusView();
+    ComputeTable();
+    FocusView();
+    EXPECT_EQ(app.PaneText(1), "chromosome_segment_0042");
+}
+
+TEST_F(DnaWindow, TableAsksTheLengthOnceThenOnlyRedraws) {
+    const std::string path = File("table.dna", 300);
+    Open(path);
+    app.Command(ID_DRAW_TABLE);
+    CLenDlg* dialog = view()->m_pLenDlg.get();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Field(dialog, 101)->text(), "3");
+    Type(dialog, 101, "4");
+    Press(dialog, IDOK);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(doc()->m_Length, 4);
+    EXPECT_EQ(doc()->m_Ready_Table, 1);
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(app.PaneText(2), "Length:4");
+    EXPECT_TRUE(app.Enabled(ID_COMMAND_LENGTH));
+    EXPECT_FALSE(app.Enabled(ID_COMMAND_AGCT));
+
+    // The file changes; Table again only redraws what was computed.
+    const std::string first_word = doc()->sort_arr[0].dna;
+    WriteGenBank(path, std::string(300, 'g'));
+    app.Command(ID_DRAW_TABLE);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(doc()->sort_arr[0].dna, first_word);
+
+    // Choosing the same file again makes the next Table ask and recompute.
+    Open(path);
+    app.Command(ID_DRAW_TABLE);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Field(dialog, 101)->text(), "4");  // The document's current length.
+    Press(dialog, IDOK);
+    EXPECT_EQ(doc()->sort_arr[0].dna, "gggg");
+}
+
+TEST_F(DnaWindow, CancelInTheLengthDialogComputesNothing) {
+    const std::string first = File("first.dna");
+    Open(first);
+    ComputeTable();
+    Open(File("second.dna", 500));
+    app.Command(ID_DRAW_TABLE);
+    Press(view()->m_pLenDlg.get(), IDCANCEL);
+    EXPECT_FALSE(view()->m_pLenDlg->isVisible());
+    EXPECT_EQ(view()->m_Draw, 1);
+    EXPECT_EQ(doc()->NewFileName, first);  // The first file's table is still the one shown.
+    EXPECT_EQ(doc()->m_Ready_Table, 1);
+    EXPECT_EQ(doc()->ThisFileTableDone, 0);
+}
+
+TEST_F(DnaWindow, TableAndGraphSwitchWithoutDialogsOnceBothAreComputed) {
+    Open(File("both.dna", 700));
+    ComputeTable();
+    ComputeGraph();
+    EXPECT_EQ(view()->m_Draw, 0);
+    EXPECT_EQ(doc()->m_Ready_Graph, 1);
+    EXPECT_FALSE(view()->m_pAgctDlg->isVisible());
+    EXPECT_EQ(app.PaneText(2), "A:-   G:-   C:+   T:+");
+    EXPECT_EQ(app.PaneText(3), "Scale:2");
+    EXPECT_TRUE(app.Enabled(ID_COMMAND_AGCT));
+    EXPECT_TRUE(app.Enabled(ID_ZOOM_ZOOMIN));
+    EXPECT_FALSE(app.Enabled(ID_COMMAND_LENGTH));
+
+    for (int round = 0; round < 2; ++round) {
+        app.Command(ID_DRAW_TABLE);
+        EXPECT_EQ(view()->m_Draw, 1);
+        EXPECT_EQ(app.PaneText(2), "Length:3");
+        app.Command(ID_DRAW_GRAPH);
+        EXPECT_EQ(app.PaneText(3), "Scale:2");
+        EXPECT_FALSE(view()->m_pLenDlg->isVisible());
+        EXPECT_FALSE(view()->m_pAgctDlg->isVisible());
+    }
+}
+
+TEST_F(DnaWindow, LengthOutOfRangeIsRefusedAndResetTo3) {
+    Open(File("range.dna"));
+    app.Command(ID_DRAW_TABLE);
+    CLenDlg* dialog = view()->m_pLenDlg.get();
+    for (const std::string length : {"2", "7"}) {
+        app.AnswerMessageBox(IDOK);
+        Type(dialog, 101, length);
+        Press(dialog, IDOK);
+        EXPECT_EQ(LastMessage().text, "Please enter an integer between 3 and 6.");
+        EXPECT_EQ(Field(dialog, 101)->text(), "3");
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    // A field without a number is refused once; the dialog stays as it is.
+    for (const std::string text : {"four", ""}) {
+        const std::size_t before = MessageCount();
+        app.AnswerMessageBox(IDOK);
+        Type(dialog, 101, text);
+        Press(dialog, IDOK);
+        EXPECT_EQ(MessageCount(), before + 1) << '"' << text << '"';
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_EQ(doc()->m_Ready_Table, 0);
+    EXPECT_EQ(doc()->NewFileName, "");
+    EXPECT_EQ(app.PendingAnswers(), 0u);
+}
+
+TEST_F(DnaWindow, EachDialogComputesWhatItsParameterBelongsTo) {
+    Open(File("mixed.dna", 900));
+    ComputeTable();
+    ComputeGraph();
+    app.Command(ID_DRAW_TABLE);  // Only switches the picture.
+    app.Command(ID_COMMAND_LENGTH);
+    Type(view()->m_pLenDlg.get(), 101, "5");
+    Press(view()->m_pLenDlg.get(), IDOK);
+    EXPECT_EQ(doc()->m_Length, 5);
+    EXPECT_EQ(doc()->limit_array, 200);
+    EXPECT_EQ(doc()->sort_arr[0].dna.size(), 5u);
+    EXPECT_EQ(app.PaneText(2), "Length:5");
+    EXPECT_EQ(view()->Read_Type, 0);  // Still what the last Graph set.
+}
+
+TEST_F(DnaWindow, DirectionBoxesStayPairedAndOkAlwaysCloses) {
+    Open(File("agct.dna"));
+    app.Command(ID_DRAW_GRAPH);
+    CAgctDlg* dialog = view()->m_pAgctDlg.get();
+    EXPECT_TRUE(Checked(dialog, 105) && !Checked(dialog, 102));  // a down
+    EXPECT_TRUE(Checked(dialog, 104) && !Checked(dialog, 108));  // c up
+    Press(dialog, 102);                                          // a UP
+    EXPECT_TRUE(Checked(dialog, 102) && !Checked(dialog, 105));
+    Press(dialog, 102);  // Clicking the marked box keeps it marked.
+    EXPECT_TRUE(Checked(dialog, 102) && !Checked(dialog, 105));
+    Press(dialog, 109);  // t DOWN
+    EXPECT_TRUE(Checked(dialog, 109) && !Checked(dialog, 106));
+    Press(dialog, IDOK);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(doc()->m_A_up, 1);
+    EXPECT_EQ(doc()->m_T_up, 0);
+    EXPECT_EQ(doc()->m_T_dn, 1);
+    EXPECT_EQ(app.PaneText(2), "A:+   G:-   C:+   T:-");
+}
+
+TEST_F(DnaWindow, ZoomBoundsResetAndReversedRange) {
+    Open(File("zoom.dna", 1064));
+    ComputeGraph();
+    app.Command(ID_ZOOM_ZOOMIN);
+    CZoomDlg* dialog = view()->m_pZoDlg.get();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Field(dialog, 106)->text(), "1");
+    EXPECT_EQ(Field(dialog, 105)->text(), "1064");
+
+    app.AnswerMessageBox(IDOK);
+    Type(dialog, 105, "1065");
+    Press(dialog, IDOK);
+    EXPECT_EQ(LastMessage().text, "Please enter an integer between 1 and 1064.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->focusWidget(), Field(dialog, 105));
+
+    // A reversed range is accepted and walked.
+    Type(dialog, 105, "100");
+    Type(dialog, 106, "500");
+    Press(dialog, IDOK);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(doc()->min_num, 500);
+    EXPECT_EQ(doc()->m_Ready_Graph, 1);
+
+    // Reopened, the fields show what they showed; what Cancel left stays too.
+    app.Command(ID_ZOOM_ZOOMIN);
+    EXPECT_EQ(Field(dialog, 106)->text(), "500");
+    Type(dialog, 106, "7");
+    Press(dialog, IDCANCEL);
+    EXPECT_EQ(doc()->min_num, 500);
+    app.Command(ID_ZOOM_ZOOMIN);
+    EXPECT_EQ(Field(dialog, 106)->text(), "7");
+
+    // A longer file: the bound stays until Reset takes the new whole range.
+    Open(File("longer.dna", 2000));
+    ComputeGraph();
+    app.Command(ID_ZOOM_ZOOMIN);
+    app.AnswerMessageBox(IDOK);
+    Type(dialog, 105, "1500");
+    Press(dialog, IDOK);
+    EXPECT_TRUE(dialog->isVisible());
+    Press(dialog, 107);
+    EXPECT_EQ(Field(dialog, 106)->text(), "1");
+    EXPECT_EQ(Field(dialog, 105)->text(), "2000");
+    Type(dialog, 105, "1500");
+    Press(dialog, IDOK);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(doc()->max_num, 1500);
+}
+
+TEST_F(DnaWindow, FileThatVanishedShowsTheMessageAndNoResult) {
+    const std::string path = File("vanish.dna");
+    Open(path);
+    std::filesystem::remove(path);
+    app.AnswerMessageBox(IDOK);
+    ComputeTable();
+    ASSERT_EQ(MessageCount(), 1u);
+    EXPECT_EQ(LastMessage().text, kInvalidFile);
+    EXPECT_EQ(doc()->m_Ready_Table, 0);
+    EXPECT_NE(app.PaneText(2), "Length:3");
+
+    WriteGenBank(path, MixedBases(100));  // Back again: Table asks and computes.
+    ComputeTable();
+    EXPECT_EQ(doc()->m_Ready_Table, 1);
+    EXPECT_EQ(app.PaneText(2), "Length:3");
+}
+
+TEST_F(DnaWindow, FocusEmptiesAndRestoresThePanes) {
+    Open(File("focus.dna"));
+    ComputeTable();
+    FocusView();
+    EXPECT_EQ(app.PaneText(1), "focus");
+    EXPECT_EQ(app.PaneText(2), "Length:3");
+    app.Command(ID_COMMAND_LENGTH);  // The dialog takes the focus.
+    view()->m_pLenDlg->activateWindow();
+    view()->m_pLenDlg->setFocus();
+    QApplication::setActiveWindow(view()->m_pLenDlg.get());
+    app.Idle();
+    for (int pane = 1; pane <= 3; ++pane) EXPECT_EQ(app.PaneText(pane), "") << pane;
+    Press(view()->m_pLenDlg.get(), IDCANCEL);
+    FocusView();
+    EXPECT_EQ(app.PaneText(1), "focus");
+    EXPECT_EQ(app.PaneText(2), "Length:3");
+}
+
+TEST_F(DnaWindow, TwoWindowsOnOneDocumentRepaintTogether) {
+    Open(File("shared.dna", 400));
+    CDnaView* first = view();
+    app.Command(ID_WINDOW_NEW);
+    CDnaView* second = view();
+    ASSERT_NE(first, second);
+    ASSERT_EQ(first->GetDocument(), second->GetDocument());
+    const QImage empty = second->grab().toImage();
+    // A length confirmed in the first window; the second, also in table mode, shows the table.
+    first->OnCmdMsg(ID_DRAW_TABLE, CmdAction::kRun, nullptr);
+    Type(first->m_pLenDlg.get(), 101, "3");
+    Press(first->m_pLenDlg.get(), IDOK);
+    EXPECT_NE(second->grab().toImage(), empty);
+}
+
+TEST_F(DnaWindow, DialogsGoWithTheirView) {
+    Open(File("close.dna"));
+    ComputeTable();
+    ComputeGraph();
+    app.Command(ID_ZOOM_ZOOMIN);
+    QPointer<QWidget> length = view()->m_pLenDlg.get();
+    QPointer<QWidget> directions = view()->m_pAgctDlg.get();
+    QPointer<QWidget> zoom = view()->m_pZoDlg.get();
+    app.AnswerMessageBox(IDNO);  // "Save Changes to Dna1?"
+    app.ActiveChild()->close();
+    app.Idle();
+    EXPECT_TRUE(length.isNull());
+    EXPECT_TRUE(directions.isNull());
+    EXPECT_TRUE(zoom.isNull());
+}
+
+// Pictures of the window in both modes, kept in the build folder for a person to look at.
+TEST_F(DnaWindow, WindowShowsTableAndGraph) {
+    Open(File("sample.dna", 6000));
+    app.ActiveChild()->showMaximized();
+    ComputeTable(4);
+    const QImage table = app.Grab();
+    ComputeGraph();
+    const QImage graph = app.Grab();
+    EXPECT_NE(table, graph);
+    const std::filesystem::path out = std::filesystem::path(QUORVEL_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(table.save(QString::fromStdString((out / "sequence_table.png").string())));
+    EXPECT_TRUE(graph.save(QString::fromStdString((out / "sequence_graph.png").string())));
+}
+
+}  // namespace
