@@ -384,8 +384,9 @@ TEST_F(DnaWindow, DialogsGoWithTheirView) {
     EXPECT_TRUE(zoom.isNull());
 }
 
-// Pictures of the window in both modes, kept in the build folder for a person to look at.
-TEST_F(DnaWindow, WindowShowsTableAndGraph) {
+// Pictures of the window in both modes and of the three dialogs, kept in the build folder for
+// a person to look at.
+TEST_F(DnaWindow, WindowShowsTableAndGraphAndTheDialogs) {
     Open(File("sample.dna", 6000));
     app.ActiveChild()->showMaximized();
     ComputeTable(4);
@@ -393,10 +394,27 @@ TEST_F(DnaWindow, WindowShowsTableAndGraph) {
     ComputeGraph();
     const QImage graph = app.Grab();
     EXPECT_NE(table, graph);
+    app.Command(ID_ZOOM_ZOOMIN);
+    app.Command(ID_DRAW_TABLE);
+    app.Command(ID_COMMAND_LENGTH);
+    app.Command(ID_DRAW_GRAPH);
+    app.Command(ID_COMMAND_AGCT);
+    EXPECT_EQ(view()->m_pLenDlg->windowTitle(), "LENGTH  OF  WORD");
+    EXPECT_EQ(view()->m_pAgctDlg->windowTitle(), "A,G,C,T");
+    EXPECT_EQ(view()->m_pZoDlg->windowTitle(), "Zoom in");
+
     const std::filesystem::path out = std::filesystem::path(QUORVEL_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(table.save(QString::fromStdString((out / "sequence_table.png").string())));
-    EXPECT_TRUE(graph.save(QString::fromStdString((out / "sequence_graph.png").string())));
+    const std::pair<const char*, QImage> pictures[] = {
+        {"sequence_table.png", table},
+        {"sequence_graph.png", graph},
+        {"length_dialog.png", view()->m_pLenDlg->grab().toImage()},
+        {"direction_dialog.png", view()->m_pAgctDlg->grab().toImage()},
+        {"zoom_dialog.png", view()->m_pZoDlg->grab().toImage()},
+    };
+    for (const auto& [name, picture] : pictures) {
+        EXPECT_TRUE(picture.save(QString::fromStdString((out / name).string()))) << name;
+    }
 }
 
 }  // namespace
