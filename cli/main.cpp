@@ -18,7 +18,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"table", RunTable, "table FILE [--length L] [--format text|tsv|json] [--picture FILE]"},
-    {"walk", RunWalk, "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
+    {"walk", RunWalk,
+     "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
      "                   [--picture FILE]"},
 };
 

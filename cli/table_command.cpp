@@ -51,7 +51,8 @@ void WriteTable(const CDnaDoc& doc, const std::string& path, cli::Format format,
 
 int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
-    const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(args, {"length", "format", "picture"}, error);
+    const std::optional<cli::ParsedArgs> parsed =
+        cli::ParseArgs(args, {"length", "format", "picture"}, error);
     if (!parsed) return cli::UsageError(err, "table", error);
     if (parsed->help) {
         out << kTableUsage;

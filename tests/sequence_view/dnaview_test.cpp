@@ -87,6 +87,10 @@ TEST_F(DnaWindow, NewWindowOffersOnlyOpenAndDrawsNothing) {
     }
     for (int pane = 1; pane <= 3; ++pane) EXPECT_EQ(app.PaneText(pane), "") << pane;
 
+    app.CancelFileDialog();
+    app.Command(ID_FOPEN);
+    EXPECT_FALSE(app.Enabled(ID_DRAW_TABLE));
+
     Open(File("first.dna"));
     EXPECT_TRUE(app.Enabled(ID_DRAW_TABLE));
     EXPECT_TRUE(app.Enabled(ID_DRAW_GRAPH));
