@@ -1,5 +1,133 @@
 #include "text/txtview.h"
 
+#include <cctype>
+#include <cstdio>
+
+#include "platform/cmd_ui.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "platform/resource_ids.h"
+#include "platform/status_bar.h"
+#include "platform/trace.h"
+#include "platform/win_app.h"
+#include "text/rank_graph_renderer.h"
+#include "text/txt_table_renderer.h"
+
+namespace {
+
+const char kInitialName[] = "*.txt";
+const char kFilter[] = "Text File (*.txt) | *.txt||";
+
+// The extension test looks at the first three characters only, whatever their case: txt,
+// TXT, Txt and TXTX pass; TEXT and tx do not.
+bool HasTxtExtension(const std::string& extension) {
+    if (extension.size() < 3) return false;
+    std::string head = extension.substr(0, 3);
+    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return head == "TXT";
+}
+
+}  // namespace
+
+const CommandEntry<CTxtView> CTxtView::kCommands[] = {
+    Command(ID_FOPEN, &CTxtView::OnFopen),
+    Command(ID_DRAW_TABLE, &CTxtView::OnCommandTable),
+    UpdateCommand(ID_DRAW_TABLE, &CTxtView::OnUpdateCommandTable),
+    Command(ID_DRAW_GRAPH, &CTxtView::OnCommandGraph),
+    UpdateCommand(ID_DRAW_GRAPH, &CTxtView::OnUpdateCommandGraph),
+    Command(ID_FILE_PRINT, &CView::OnFilePrint),
+    Command(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview),
+};
+
+bool CTxtView::OnCmdMsg(unsigned id, CmdAction action, CCmdUI* ui) {
+    return DispatchCommand(this, kCommands, id, action, ui) ||
+           CScrollView::OnCmdMsg(id, action, ui);
+}
+
 void CTxtView::OnInitialUpdate() { SetScrollSizes(MM_TEXT, GetDocument()->GetDocSize()); }
 
-void CTxtView::OnDraw(CDC*) {}
+void CTxtView::OnFopen() {
+    CFileDialog dialog(true, "txt", kInitialName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFilter,
+                       nullptr);
+    dialog.DoModal();
+    const std::string name = dialog.GetFileName();
+    const std::string path = dialog.GetPathName();
+    const std::string extension = dialog.GetFileExt();
+
+    // A cancelled dialog leaves its initial name in place.
+    if (path == kInitialName) {
+        Invalidate(true);
+        return;
+    }
+    if (!HasTxtExtension(extension)) {
+        MessageBox("ONLY TXT FILES ! (*.txt)", nullptr, MB_ICONEXCLAMATION | MB_OK);
+        AfxTrace("%s DNA\n", extension.substr(0, 3).c_str());
+        return;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        MessageBox("Invalid Filename or Filepath", nullptr, MB_ICONEXCLAMATION | MB_OK);
+        Invalidate(true);
+        return;
+    }
+    CharFileName = name;
+
+    CTxtDoc* doc = GetDocument();
+    doc->m_FileName = path;
+    doc->m_ready = 0;
+    doc->free_array();
+    std::fclose(file);
+    doc->ReadFile();
+    // The file opened a moment ago but not for the read (removed or locked in between): the
+    // document is empty and says so.
+    if (doc->m_OpenFailed) {
+        MessageBox("Invalid Filename or Filepath", nullptr, MB_ICONEXCLAMATION | MB_OK);
+    }
+}
+
+void CTxtView::OnCommandTable() {
+    GetDocument()->m_grtype = 0;
+    Invalidate(true);
+}
+
+void CTxtView::OnCommandGraph() {
+    GetDocument()->m_grtype = 1;
+    Invalidate(true);
+}
+
+void CTxtView::OnUpdateCommandTable(CCmdUI* pCmdUI) { pCmdUI->Enable(GetDocument()->m_ready != 0); }
+
+void CTxtView::OnUpdateCommandGraph(CCmdUI* pCmdUI) { pCmdUI->Enable(GetDocument()->m_ready != 0); }
+
+bool CTxtView::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
+
+void CTxtView::OnDraw(CDC* pDC) {
+    CTxtDoc* doc = GetDocument();
+    ShowFileNameInStatusBar();
+
+    if (doc->Flag_Memory == 0) {
+        MessageBox("NOT ENOUGH MEMORY IN SYSTEME please release one of your document", nullptr,
+                   MB_OK);
+        doc->Flag_Memory = 1;
+    }
+    if (doc->m_ready != 1) return;
+    if (doc->m_grtype == 0) {
+        DrawTxtTable(*pDC, *doc);
+        ApplyDocumentExtent();
+    } else if (doc->m_grtype == 1) {
+        DrawRankGraph(*pDC, *doc);
+        ApplyDocumentExtent();
+    }
+}
+
+void CTxtView::ShowFileNameInStatusBar() const {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pMainWnd == nullptr) return;
+    auto* bar = dynamic_cast<CStatusBar*>(app->m_pMainWnd->GetDescendantWindow(IDW_STATUS_BAR));
+    if (bar != nullptr) bar->SetPaneText(1, CharFileName, true);
+}
+
+void CTxtView::ApplyDocumentExtent() {
+    const CSize extent = GetDocument()->m_sizeDoc;
+    if (!(GetTotalSize() == extent)) SetScrollSizes(MM_TEXT, extent);
+}
