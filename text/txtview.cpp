@@ -1,5 +1,6 @@
 #include "text/txtview.h"
 
+#include <QTimer>
 #include <cctype>
 #include <cstdio>
 
@@ -105,10 +106,11 @@ void CTxtView::OnDraw(CDC* pDC) {
     CTxtDoc* doc = GetDocument();
     ShowFileNameInStatusBar();
 
-    if (doc->Flag_Memory == 0) {
-        MessageBox("NOT ENOUGH MEMORY IN SYSTEME please release one of your document", nullptr,
-                   MB_OK);
-        doc->Flag_Memory = 1;
+    // The report waits until the paint is over: a modal box must not run its own event loop
+    // while this paint's painter is active.
+    if (doc->Flag_Memory == 0 && !memory_report_pending_) {
+        memory_report_pending_ = true;
+        QTimer::singleShot(0, this, [this] { ReportMemoryFailure(); });
     }
     if (doc->m_ready != 1) return;
     if (doc->m_grtype == 0) {
@@ -120,11 +122,18 @@ void CTxtView::OnDraw(CDC* pDC) {
     }
 }
 
+void CTxtView::ReportMemoryFailure() {
+    MessageBox("NOT ENOUGH MEMORY IN SYSTEME please release one of your document", nullptr, MB_OK);
+    GetDocument()->Flag_Memory = 1;
+    memory_report_pending_ = false;
+}
+
 void CTxtView::ShowFileNameInStatusBar() const {
     CWinApp* app = AfxGetApp();
     if (app == nullptr || app->m_pMainWnd == nullptr) return;
     auto* bar = dynamic_cast<CStatusBar*>(app->m_pMainWnd->GetDescendantWindow(IDW_STATUS_BAR));
-    if (bar != nullptr) bar->SetPaneText(1, CharFileName, true);
+    // Without an immediate repaint: the pane is in the window this paint is drawing.
+    if (bar != nullptr) bar->SetPaneText(1, CharFileName, false);
 }
 
 void CTxtView::ApplyDocumentExtent() {

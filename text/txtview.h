@@ -36,6 +36,9 @@ class CTxtView : public CScrollView {
     std::string CharFileName;
 
   private:
+    // Shows the out-of-memory message of the last read and, once it is closed, marks the
+    // failure reported.
+    void ReportMemoryFailure();
     // Writes CharFileName into pane 1 of the main frame's status bar, when there is one.
     void ShowFileNameInStatusBar() const;
     // Gives the scroll range the extent the picture just drawn set in the document. Only a
@@ -43,4 +46,5 @@ class CTxtView : public CScrollView {
     void ApplyDocumentExtent();
 
     static const CommandEntry<CTxtView> kCommands[];
+    bool memory_report_pending_ = false;  // A paint has asked for the memory report.
 };

@@ -1,0 +1,344 @@
+// The text window in the running application: its Open command and the file tests, the
+// enabling of Table and Graph, the status pane, the memory report, further windows, and the
+// pictures on screen, in print preview and on a PDF printer.
+#include "text/txtview.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/mainfrm.h"
+#include "app/quorvel.h"
+#include "platform/cmd_ui.h"
+#include "platform/mdi_child_wnd.h"
+#include "platform/resource_ids.h"
+#include "platform/trace.h"
+#include "sample_text.h"
+#include "tests/support/app_harness.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kOnlyTxt[] = "ONLY TXT FILES ! (*.txt)";
+const char kInvalid[] = "Invalid Filename or Filepath";
+const char kNoMemory[] = "NOT ENOUGH MEMORY IN SYSTEME please release one of your document";
+
+// Where the pictures of these tests are left for a person to look at.
+std::string PicturePath(const std::string& name) {
+    QDir().mkpath(QUORVEL_BINARY_DIR "/pictures");
+    return QUORVEL_BINARY_DIR "/pictures/" + name;
+}
+
+std::string WriteFile(AppHarness& app, const std::string& name, const std::string& text) {
+    const std::string path = app.TempPath(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Reads the enabling of a command straight from the view's update handler.
+class RecordingCmdUI : public CCmdUI {
+  public:
+    using CCmdUI::CCmdUI;
+    void Enable(bool on) override { enabled = on; }
+    void SetCheck(int) override {}
+    bool enabled = false;
+};
+
+bool ViewEnables(CTxtView& view, unsigned id) {
+    RecordingCmdUI ui(id);
+    EXPECT_TRUE(view.OnCmdMsg(id, CmdAction::kUpdate, &ui));
+    return ui.enabled;
+}
+
+class TxtWindow : public testing::Test {
+  protected:
+    TxtWindow() : app(AppHarness::Start::kTxt) {}
+
+    CTxtView& View() {
+        auto* view = dynamic_cast<CTxtView*>(app.ActiveView());
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    CTxtDoc& Doc() { return *View().GetDocument(); }
+
+    // Runs the Open command with `typed_name` typed into its dialog; with `expect_message`,
+    // the message box that follows is closed with OK.
+    void Open(const std::string& typed_name, bool expect_message = false) {
+        app.AnswerFileDialog(typed_name);
+        if (expect_message) app.AnswerMessageBox(IDOK);
+        app.Command(ID_FOPEN);
+    }
+    // Repaints the active view now, as an expose would.
+    void Paint() {
+        View().repaint();
+        app.Idle();
+    }
+
+    AppHarness app;
+};
+
+TEST_F(TxtWindow, TableAndGraphOnlyWhileAResultIsReady) {
+    const std::string path = WriteFile(app, "words.txt", "one two two three three three\n");
+    EXPECT_FALSE(app.Enabled(ID_DRAW_TABLE));
+    EXPECT_FALSE(app.Enabled(ID_DRAW_GRAPH));
+
+    // The document calls its allocation seam while it reads: look at the commands then.
+    std::vector<bool> during_read;
+    Doc().before_allocation = [&] {
+        during_read.push_back(ViewEnables(View(), ID_DRAW_TABLE));
+        during_read.push_back(ViewEnables(View(), ID_DRAW_GRAPH));
+    };
+    Open(path);
+    ASSERT_FALSE(during_read.empty());
+    EXPECT_EQ(std::count(during_read.begin(), during_read.end(), true), 0);
+    EXPECT_TRUE(app.Enabled(ID_DRAW_TABLE));
+    EXPECT_TRUE(app.Enabled(ID_DRAW_GRAPH));
+    EXPECT_EQ(Doc().array_names[0].word, "three");
+    EXPECT_EQ(app.PaneText(1), "words");
+}
+
+TEST_F(TxtWindow, ANameTypedWithoutExtensionOpensTheTxtFile) {
+    WriteFile(app, "notes.txt", "alpha beta\n");
+    Open(app.TempPath("notes"));
+    EXPECT_EQ(Doc().m_ready, 1);
+    EXPECT_EQ(Doc().m_FileName, app.TempPath("notes.txt"));
+    EXPECT_EQ(app.PaneText(1), "notes");
+    EXPECT_TRUE(app.Messages().empty());
+}
+
+// The first three characters of the extension decide, in any case.
+TEST_F(TxtWindow, ExtensionTestFoldsCaseAndLooksAtThreeCharacters) {
+    std::vector<std::string> trace;
+    SetTraceSink([&](std::string_view line) { trace.emplace_back(line); });
+    struct Case {
+        std::string name;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {{"lower.txt", true},   {"upper.TXT", true},
+                                     {"mixed.Txt", true},   {"longer.TXTX", true},
+                                     {"other.TEXT", false}, {"short.tx", false}};
+    for (const Case& c : cases) {
+        const std::string path = WriteFile(app, c.name, "word\n");
+        Doc().m_ready = 0;
+        const std::size_t messages = app.Messages().size();
+        Open(path, !c.accepted);
+        EXPECT_EQ(Doc().m_ready, c.accepted ? 1 : 0) << c.name;
+        EXPECT_EQ(app.Messages().size(), messages + (c.accepted ? 0 : 1)) << c.name;
+    }
+    SetTraceSink({});
+    ASSERT_EQ(app.Messages().size(), 2u);
+    const AppHarness::Message& message = app.Messages()[0];
+    EXPECT_EQ(message.text, kOnlyTxt);
+    EXPECT_EQ(message.caption, app.app().GetAppName());
+    EXPECT_TRUE(message.has_icon);
+    EXPECT_EQ(message.buttons, (Lines{"OK"}));
+    EXPECT_EQ(trace, (Lines{"TEX DNA\n", "tx DNA\n"}));
+    EXPECT_EQ(app.PaneText(1), "longer");
+}
+
+TEST_F(TxtWindow, RejectedOrCancelledFileKeepsThePreviousResult) {
+    Open(WriteFile(app, "first.txt", "kept kept words\n"));
+    ASSERT_EQ(Doc().m_ready, 1);
+
+    Open(app.TempPath("missing.txt"), true);
+    ASSERT_EQ(app.Messages().size(), 1u);
+    EXPECT_EQ(app.Messages()[0].text, kInvalid);
+    EXPECT_TRUE(app.Messages()[0].has_icon);
+
+    Open(WriteFile(app, "picture.png", "not a text"), true);
+    app.CancelFileDialog();
+    app.Command(ID_FOPEN);
+
+    EXPECT_EQ(app.Messages().size(), 2u);
+    EXPECT_EQ(Doc().m_ready, 1);
+    EXPECT_EQ(Doc().array_names[0].word, "kept");
+    EXPECT_EQ(View().CharFileName, "first");
+    EXPECT_TRUE(app.Enabled(ID_DRAW_GRAPH));
+}
+
+// A file that opens for the test but cannot be read (here a folder) is reported and shows
+// nothing.
+TEST_F(TxtWindow, AFileThatCannotBeReadIsReportedAndDrawsNothing) {
+    Open(WriteFile(app, "first.txt", "some words\n"));
+    const std::string folder = app.TempPath("folder.txt");
+    QDir().mkpath(QString::fromStdString(folder));
+    app.Answer([folder](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(folder));
+        dialog->QDialog::accept();  // Past the dialog's own step into the folder.
+    });
+    app.AnswerMessageBox(IDOK);
+    app.Command(ID_FOPEN);
+    ASSERT_EQ(app.Messages().size(), 1u);
+    EXPECT_EQ(app.Messages()[0].text, kInvalid);
+    EXPECT_EQ(Doc().m_ready, 0);
+    EXPECT_FALSE(app.Enabled(ID_DRAW_TABLE));
+}
+
+TEST_F(TxtWindow, GraphModeStaysForTheNextFileAndIsSharedByAllWindows) {
+    Open(WriteFile(app, "first.txt", "a a b\n"));
+    app.Command(ID_DRAW_GRAPH);
+    Paint();
+    EXPECT_EQ(Doc().m_sizeDoc, (CSize{800, 400}));
+    Open(WriteFile(app, "second.txt", "c c d\n"));
+    EXPECT_EQ(Doc().m_grtype, 1);
+    Paint();
+    EXPECT_EQ(View().GetTotalSize(), (CSize{800, 400}));
+    EXPECT_EQ(app.PaneText(1), "second");
+}
+
+TEST_F(TxtWindow, PaneOneOnEveryPaintAndTheOthersUntouched) {
+    CStatusBar& bar = app.frame().m_wndStatusBar;
+    bar.SetPaneText(1, "stale");
+    bar.SetPaneText(2, "two");
+    bar.SetPaneText(3, "three");
+    Paint();
+    EXPECT_EQ(app.PaneText(1), "");  // Before the first file, emptied.
+
+    Open(WriteFile(app, "a-name-much-longer-than-nine-characters.txt", "x\n"));
+    bar.SetPaneText(1, "stale");
+    app.Command(ID_DRAW_GRAPH);
+    Paint();
+    EXPECT_EQ(app.PaneText(1), "a-name-much-longer-than-nine-characters");
+    EXPECT_EQ(app.PaneText(2), "two");
+    EXPECT_EQ(app.PaneText(3), "three");
+}
+
+TEST_F(TxtWindow, MemoryFailureIsReportedOnceAndDrawsNothing) {
+    Open(WriteFile(app, "fine.txt", "good words here\n"));
+    int allocations = 2;
+    Doc().before_allocation = [&] {
+        if (--allocations == 0) throw std::bad_alloc();
+    };
+    Open(WriteFile(app, "big.txt", "many different words to count\n"), true);
+    Paint();
+    Paint();
+    ASSERT_EQ(app.Messages().size(), 1u);
+    const AppHarness::Message& message = app.Messages()[0];
+    EXPECT_EQ(message.text, kNoMemory);
+    EXPECT_EQ(message.caption, app.app().GetAppName());
+    EXPECT_FALSE(message.has_icon);
+    EXPECT_EQ(message.buttons, (Lines{"OK"}));
+    EXPECT_EQ(Doc().Flag_Memory, 1);
+    EXPECT_EQ(Doc().m_ready, 0);
+    EXPECT_FALSE(app.Enabled(ID_DRAW_TABLE));
+    EXPECT_EQ(app.PaneText(1), "big");
+}
+
+// A new window on the document starts with the extent of the document's last paint.
+TEST_F(TxtWindow, ASecondWindowStartsWithTheLastExtent) {
+    CTxtDoc& doc = Doc();
+    const auto second_window_extent = [&] {
+        app.Command(ID_WINDOW_NEW);
+        const CSize extent = View().GetTotalSize();
+        EXPECT_EQ(View().GetDocument(), &doc);
+        return extent;
+    };
+    EXPECT_EQ(second_window_extent(), (CSize{800, 3000}));
+    Open(WriteFile(app, "words.txt", "some words\n"));
+    Paint();
+    EXPECT_EQ(second_window_extent(), (CSize{500, 3000}));
+    app.Command(ID_DRAW_GRAPH);
+    Paint();
+    EXPECT_EQ(second_window_extent(), (CSize{800, 400}));
+}
+
+// Pixels of one colour, as a rough reading of what a picture shows.
+int CountPixels(const QImage& image, QRgb colour) {
+    int count = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((rgb.pixel(x, y) & 0xffffff) == (colour & 0xffffff)) ++count;
+    return count;
+}
+
+const QRgb kOrange = qRgb(255, 120, 0);  // Title rule of the table, circles of the graph.
+const QRgb kBlue = qRgb(0, 0, 130);      // Row rules and column lines, the graph's axes.
+
+// A made-up text of about 300 kB, shown in both modes; the grabs are left in the build
+// folder's pictures/ for a person to look at.
+TEST_F(TxtWindow, BothPicturesOfALargeText) {
+    Open(WriteFile(app, "sample.txt", SampleText(7, 300000)));
+    ASSERT_EQ(Doc().m_ready, 1);
+    app.ActiveChild()->showMaximized();
+    app.Idle();
+
+    const QImage table = View().grab().toImage();
+    table.save(QString::fromStdString(PicturePath("txt_table.png")));
+    EXPECT_GT(CountPixels(table, kBlue), 20 * View().width() / 2);  // Many row rules.
+    EXPECT_GT(CountPixels(table, kOrange), 300);                    // The title rule.
+
+    app.Command(ID_DRAW_GRAPH);
+    const QImage graph = View().grab().toImage();
+    graph.save(QString::fromStdString(PicturePath("txt_graph.png")));
+    EXPECT_GT(CountPixels(graph, kOrange), 200 * 8);  // Some 299 circles.
+    EXPECT_GT(CountPixels(graph, kBlue), 600);        // The two axes.
+    app.Grab().save(QString::fromStdString(PicturePath("txt_window.png")));
+}
+
+TEST_F(TxtWindow, PrintPreviewShowsOnePage) {
+    Open(WriteFile(app, "sample.txt", SampleText(3, 20000)));
+    app.Command(ID_DRAW_GRAPH);
+    int pages = -1;
+    app.Answer([&](QWidget* widget) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(widget);
+        ASSERT_NE(preview, nullptr);
+        auto* pane = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pane, nullptr);
+        pane->updatePreview();
+        pages = pane->pageCount();
+        preview->grab().save(QString::fromStdString(PicturePath("txt_preview.png")));
+        preview->reject();
+    });
+    app.Command(ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(app.PaneText(1), "sample");
+}
+
+// Printing to a PDF file through the print dialog: one page with the table, which the
+// pictures/ folder keeps as PNG.
+TEST_F(TxtWindow, PrintsOnePageToPdf) {
+    Open(WriteFile(app, "sample.txt", SampleText(5, 20000)));
+    const std::string pdf = app.TempPath("printed.pdf");
+    QPrinter& printer = app.app().GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    app.Answer([](QWidget* widget) {
+        auto* dialog = qobject_cast<QPrintDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        dialog->accept();
+    });
+    app.Command(ID_FILE_PRINT);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
+
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(pdf)});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:           1"));
+
+    const std::string png = PicturePath("txt_printed");
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "96", "-singlefile", QString::fromStdString(pdf),
+                              QString::fromStdString(png)});
+    ASSERT_TRUE(render.waitForFinished(20000));
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(CountPixels(page, kOrange), 200);  // The title rule.
+}
+
+}  // namespace
