@@ -8,7 +8,7 @@
 #include "platform/tool_bar.h"
 
 class CMainFrame : public CMDIFrameWnd {
-public:
+  public:
     CMainFrame();
 
     int OnCreate() override;

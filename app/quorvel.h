@@ -6,7 +6,7 @@
 #include "platform/win_app.h"
 
 class CQuorvelApp : public CWinApp {
-public:
+  public:
     CQuorvelApp() = default;
 
     bool InitInstance() override;

@@ -14,46 +14,39 @@ Item Separator() { return Item{}; }
 
 Item Cmd(const char* text, unsigned id) { return Item{text, id, false, {}}; }
 
-Item Popup(const char* text, std::vector<Item> items) { return Item{text, 0, false, std::move(items)}; }
+Item Popup(const char* text, std::vector<Item> items) {
+    return Item{text, 0, false, std::move(items)};
+}
 
 Item Recent() { return Item{"Recent File", ID_FILE_MRU_FILE1, true, {}}; }
 
 Item ViewPopup() {
-    return Popup("&View", {Cmd("&Toolbar", ID_VIEW_TOOLBAR), Cmd("&Status Bar", ID_VIEW_STATUS_BAR)});
+    return Popup("&View",
+                 {Cmd("&Toolbar", ID_VIEW_TOOLBAR), Cmd("&Status Bar", ID_VIEW_STATUS_BAR)});
 }
 
 Item WindowPopup() {
-    return Popup("&Window", {Cmd("&New Window", ID_WINDOW_NEW),
-                             Cmd("&Cascade", ID_WINDOW_CASCADE),
-                             Cmd("&Tile", ID_WINDOW_TILE_HORZ),
-                             Cmd("&Arrange Icons", ID_WINDOW_ARRANGE)});
+    return Popup("&Window",
+                 {Cmd("&New Window", ID_WINDOW_NEW), Cmd("&Cascade", ID_WINDOW_CASCADE),
+                  Cmd("&Tile", ID_WINDOW_TILE_HORZ), Cmd("&Arrange Icons", ID_WINDOW_ARRANGE)});
 }
 
 Item HelpPopup() { return Popup("&Help", {Cmd("&About Quorvel...", ID_APP_ABOUT)}); }
 
 std::vector<Item> MainMenu() {
-    return {Popup("&File", {Cmd("&New\tCtrl+N", ID_FILE_NEW),
-                            Separator(),
-                            Cmd("P&rint Setup...", ID_FILE_PRINT_SETUP),
-                            Separator(),
-                            Recent(),
-                            Separator(),
-                            Cmd("E&xit", ID_APP_EXIT)}),
+    return {Popup("&File", {Cmd("&New\tCtrl+N", ID_FILE_NEW), Separator(),
+                            Cmd("P&rint Setup...", ID_FILE_PRINT_SETUP), Separator(), Recent(),
+                            Separator(), Cmd("E&xit", ID_APP_EXIT)}),
             ViewPopup(), HelpPopup()};
 }
 
 std::vector<Item> SequenceMenu() {
-    return {Popup("&File", {Cmd("&New\tCtrl+N", ID_FILE_NEW),
-                            Cmd("&Open\tCtrl+O", ID_FOPEN),
-                            Cmd("&Close", ID_FILE_CLOSE),
-                            Separator(),
+    return {Popup("&File", {Cmd("&New\tCtrl+N", ID_FILE_NEW), Cmd("&Open\tCtrl+O", ID_FOPEN),
+                            Cmd("&Close", ID_FILE_CLOSE), Separator(),
                             Cmd("&Print...\tCtrl+P", ID_FILE_PRINT),
                             Cmd("Print Pre&view", ID_FILE_PRINT_PREVIEW),
-                            Cmd("P&rint Setup...", ID_FILE_PRINT_SETUP),
-                            Separator(),
-                            Recent(),
-                            Separator(),
-                            Cmd("E&xit", ID_APP_EXIT)}),
+                            Cmd("P&rint Setup...", ID_FILE_PRINT_SETUP), Separator(), Recent(),
+                            Separator(), Cmd("E&xit", ID_APP_EXIT)}),
             ViewPopup(),
             WindowPopup(),
             Popup("Command", {Cmd("Length", ID_COMMAND_LENGTH), Cmd("AGCT", ID_COMMAND_AGCT)}),
@@ -62,30 +55,22 @@ std::vector<Item> SequenceMenu() {
 }
 
 std::vector<Item> TextMenu() {
-    return {Popup("&File", {Cmd("&New\tCtrl+N", ID_FILE_NEW),
-                            Cmd("&Open...\tCtrl+O", ID_FOPEN),
-                            Cmd("&Close", ID_FILE_CLOSE),
-                            Cmd("&Save\tCtrl+S", ID_FILE_SAVE),
-                            Cmd("Save &As...", ID_FILE_SAVE_AS),
-                            Separator(),
+    return {Popup("&File", {Cmd("&New\tCtrl+N", ID_FILE_NEW), Cmd("&Open...\tCtrl+O", ID_FOPEN),
+                            Cmd("&Close", ID_FILE_CLOSE), Cmd("&Save\tCtrl+S", ID_FILE_SAVE),
+                            Cmd("Save &As...", ID_FILE_SAVE_AS), Separator(),
                             Cmd("&Print...\tCtrl+P", ID_FILE_PRINT),
                             Cmd("Print Pre&view", ID_FILE_PRINT_PREVIEW),
-                            Cmd("P&rint Setup...", ID_FILE_PRINT_SETUP),
-                            Separator(),
-                            Recent(),
-                            Separator(),
-                            Cmd("E&xit", ID_APP_EXIT)}),
+                            Cmd("P&rint Setup...", ID_FILE_PRINT_SETUP), Separator(), Recent(),
+                            Separator(), Cmd("E&xit", ID_APP_EXIT)}),
             ViewPopup(), WindowPopup(), HelpPopup()};
 }
 
 std::vector<AcceleratorResource> MainAccelerators() {
-    return {{"Ctrl+N", ID_FILE_NEW},        {"Ctrl+O", ID_FILE_OPEN},
-            {"Ctrl+S", ID_FILE_SAVE},       {"Ctrl+P", ID_FILE_PRINT},
-            {"Ctrl+Z", ID_EDIT_UNDO},       {"Ctrl+X", ID_EDIT_CUT},
-            {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},
-            {"Alt+Backspace", ID_EDIT_UNDO}, {"Shift+Del", ID_EDIT_CUT},
-            {"Ctrl+Ins", ID_EDIT_COPY},     {"Shift+Ins", ID_EDIT_PASTE},
-            {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE}};
+    return {{"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
+            {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
+            {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
+            {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
+            {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE}};
 }
 
 std::map<unsigned, std::string> StringTable() {
@@ -97,7 +82,11 @@ std::map<unsigned, std::string> StringTable() {
         {57345, "Ready"},
         // Prompts and indicators: kept with the resources, never shown, since the status bar
         // is a read-out of the views and not a message line.
-        {59136, "EXT"}, {59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}, {59140, "OVR"},
+        {59136, "EXT"},
+        {59137, "CAP"},
+        {59138, "NUM"},
+        {59139, "SCRL"},
+        {59140, "OVR"},
         {59141, "REC"},
         {57600, "Create a new document"},
         {57601, "Open an existing document"},
@@ -110,8 +99,10 @@ std::map<unsigned, std::string> StringTable() {
         {57608, "Display full pages"},
         {57664, "Display program information, version number and copyright"},
         {57665, "Quit the application; prompts to save documents"},
-        {57616, "Open this document"}, {57617, "Open this document"},
-        {57618, "Open this document"}, {57619, "Open this document"},
+        {57616, "Open this document"},
+        {57617, "Open this document"},
+        {57618, "Open this document"},
+        {57619, "Open this document"},
         {57680, "Switch to the next window pane"},
         {57681, "Switch back to the previous window pane"},
         {57648, "Open another window for the active document"},
@@ -208,7 +199,7 @@ QPixmap ToolbarStrip() {
     strip.fill(kGrey);
     QPainter painter(&strip);
     void (*const images[])(QPainter&) = {DrawNewImage,   DrawOpenImage,  DrawGraphImage,
-                                          DrawTableImage, DrawPrintImage, DrawAboutImage};
+                                         DrawTableImage, DrawPrintImage, DrawAboutImage};
     for (int i = 0; i < 6; ++i) {
         painter.save();
         painter.translate(16 * i, 0);
@@ -288,9 +279,8 @@ QPixmap TextIcon() {  // A page with lines of text.
 ResourceSet Build() {
     ResourceSet resources;
     resources.strings = StringTable();
-    resources.menus = {{IDR_MAINFRAME, MainMenu()},
-                       {IDR_DNATYPE, SequenceMenu()},
-                       {IDR_TXTTYPE, TextMenu()}};
+    resources.menus = {
+        {IDR_MAINFRAME, MainMenu()}, {IDR_DNATYPE, SequenceMenu()}, {IDR_TXTTYPE, TextMenu()}};
     resources.accelerators = {{IDR_MAINFRAME, MainAccelerators()}};
     resources.icons = {{IDR_MAINFRAME, QIcon(MainIcon())},
                        {IDR_DNATYPE, QIcon(SequenceIcon())},

@@ -17,7 +17,7 @@ enum class CmdAction {
 };
 
 class CCmdTarget {
-public:
+  public:
     virtual ~CCmdTarget() = default;
 
     // Handles `action` for command `id`; returns true when this target has a handler for it.

@@ -4,7 +4,7 @@
 #pragma once
 
 class CCmdUI {
-public:
+  public:
     explicit CCmdUI(unsigned id) : m_nID(id) {}
     virtual ~CCmdUI() = default;
 

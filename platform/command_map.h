@@ -23,13 +23,13 @@
 template <class T>
 struct CommandEntry {
     unsigned id = 0;
-    void (T::*command)() = nullptr;         // Runs the command; null in an update entry.
-    void (T::*update)(CCmdUI*) = nullptr;   // Enables or checks it; null in a command entry.
+    void (T::*command)() = nullptr;        // Runs the command; null in an update entry.
+    void (T::*update)(CCmdUI*) = nullptr;  // Enables or checks it; null in a command entry.
 
     constexpr CommandEntry(unsigned id_, void (T::*command_)(), void (T::*update_)(CCmdUI*))
         : id(id_), command(command_), update(update_) {}
     template <class Base>
-        requires std::is_base_of_v<Base, T>
+    requires std::is_base_of_v<Base, T>
     constexpr CommandEntry(const CommandEntry<Base>& entry)  // NOLINT: implicit on purpose
         : id(entry.id), command(entry.command), update(entry.update) {}
 };
@@ -47,8 +47,8 @@ constexpr CommandEntry<T> UpdateCommand(unsigned id, void (T::*handler)(CCmdUI*)
 // Looks `id` up in `map` for `action`: runs the first matching handler and returns true, or
 // returns false when the table has no entry of that kind for `id`.
 template <class T>
-bool DispatchCommand(T* target, std::span<const CommandEntry<T>> map, unsigned id,
-                     CmdAction action, CCmdUI* ui) {
+bool DispatchCommand(T* target, std::span<const CommandEntry<T>> map, unsigned id, CmdAction action,
+                     CCmdUI* ui) {
     for (const CommandEntry<T>& entry : map) {
         if (entry.id != id) continue;
         switch (action) {

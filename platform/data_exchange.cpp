@@ -29,7 +29,9 @@ bool ParseInteger(const QString& text, long long& value) {
     return ok;
 }
 
-QLineEdit* Edit(CDataExchange* pDX, int id) { return qobject_cast<QLineEdit*>(pDX->PrepareCtrl(id)); }
+QLineEdit* Edit(CDataExchange* pDX, int id) {
+    return qobject_cast<QLineEdit*>(pDX->PrepareCtrl(id));
+}
 
 template <class Integer>
 void ExchangeInteger(CDataExchange* pDX, int id, Integer& value) {

@@ -23,7 +23,7 @@ class QWidget;
 struct DataExchangeFailed {};
 
 class CDataExchange {
-public:
+  public:
     CDataExchange(CDialog* dialog, bool save_and_validate);
 
     // Records control `id` as the one a following failure refers to; null when the dialog
@@ -36,7 +36,7 @@ public:
     const bool m_bSaveAndValidate;  // True: controls into members, with validation.
     CDialog* const m_pDlgWnd;
 
-private:
+  private:
     QWidget* last_control_ = nullptr;
 };
 

@@ -21,7 +21,7 @@
 class CDataExchange;
 
 class CDialog : public QDialog, public CWnd {
-public:
+  public:
     // `dialog_template` must outlive the dialog. `parent` owns the window's position and
     // stays beneath it; null means the application's main window.
     explicit CDialog(const DialogTemplate& dialog_template, CWnd* parent = nullptr);
@@ -47,11 +47,11 @@ public:
     // Converts a box in dialog units to pixels with the dialog font's metrics.
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
 
-protected:
+  protected:
     void accept() override;
     void reject() override;
 
-private:
+  private:
     void BuildFromTemplate(CWnd* parent);
     void OnControlClicked(int id);
 

@@ -11,10 +11,10 @@
 enum class DialogControlKind {
     kDefPushButton,  // The button that Enter presses.
     kPushButton,
-    kEdit,           // A bordered one-line field that scrolls horizontally as one types.
-    kStatic,         // Left-aligned text.
-    kAutoCheckBox,   // A check box that toggles itself when clicked.
-    kIcon,           // The icon resource `icon` of the resource set.
+    kEdit,          // A bordered one-line field that scrolls horizontally as one types.
+    kStatic,        // Left-aligned text.
+    kAutoCheckBox,  // A check box that toggles itself when clicked.
+    kIcon,          // The icon resource `icon` of the resource set.
 };
 
 struct DialogControl {

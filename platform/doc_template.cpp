@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "platform/message_box.h"
 #include "platform/mdi_child_wnd.h"
 #include "platform/mdi_frame_wnd.h"
+#include "platform/message_box.h"
 #include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "platform/view.h"
@@ -29,14 +29,17 @@ void SaveWithoutWriting(CDocument* document) { document->SetModifiedFlag(false);
 
 bool SaveModified(CDocument* document) {
     if (!document->IsModified()) return true;
-    const std::string question =
-        QStringLiteral("Save Changes to %1?")
-            .arg(QString::fromStdString(document->GetTitle()))
-            .toStdString();
+    const std::string question = QStringLiteral("Save Changes to %1?")
+                                     .arg(QString::fromStdString(document->GetTitle()))
+                                     .toStdString();
     switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-        case IDCANCEL: return false;
-        case IDYES: SaveWithoutWriting(document); return true;
-        default: return true;
+        case IDCANCEL:
+            return false;
+        case IDYES:
+            SaveWithoutWriting(document);
+            return true;
+        default:
+            return true;
     }
 }
 

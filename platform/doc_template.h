@@ -26,7 +26,7 @@ std::unique_ptr<T> CreateObject() {
 }
 
 class CMultiDocTemplate {
-public:
+  public:
     enum DocStringIndex {
         windowTitle = 0,
         docName = 1,
@@ -71,7 +71,7 @@ public:
     // clears the modified flag.
     bool OnDocumentCmdMsg(CDocument* document, unsigned id, CmdAction action, CCmdUI* ui);
 
-private:
+  private:
     unsigned resource_id_;
     DocumentFactory document_factory_;
     FrameFactory frame_factory_;

@@ -49,7 +49,7 @@ int CFileDialog::DoModal() {
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode((flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                     : QFileDialog::AnyFile);
+                                                    : QFileDialog::AnyFile);
     if (!open_ && !(flags_ & OFN_OVERWRITEPROMPT))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QString::fromStdString(default_ext_));

@@ -22,7 +22,7 @@ constexpr unsigned OFN_PATHMUSTEXIST = 0x0800;
 constexpr unsigned OFN_FILEMUSTEXIST = 0x1000;
 
 class CFileDialog {
-public:
+  public:
     CFileDialog(bool open_file_dialog, const char* default_ext = nullptr,
                 const char* file_name = nullptr,
                 unsigned flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -41,7 +41,7 @@ public:
     // The extension without the dot; empty when there is none.
     std::string GetFileExt() const;
 
-private:
+  private:
     bool open_;
     std::string default_ext_;
     std::string initial_name_;

@@ -13,7 +13,7 @@ class CDocument;
 class CView;
 
 class CMDIChildWnd : public QMdiSubWindow, public CWnd {
-public:
+  public:
     CMDIChildWnd();
 
     CView* GetActiveView() const { return view_; }
@@ -24,9 +24,9 @@ public:
     // The frame that holds `view`, or null.
     static CMDIChildWnd* FrameOf(const CView* view);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     CView* view_ = nullptr;  // Owned through Qt as the frame's widget.
 };

@@ -29,7 +29,7 @@ unsigned CommandIdOf(const QAction* action) { return action->property(kCommandId
 
 // Updates one action: menu item or toolbar button.
 class ActionCmdUI : public CCmdUI {
-public:
+  public:
     ActionCmdUI(unsigned id, QAction* action) : CCmdUI(id), action_(action) {}
     void Enable(bool on) override {
         enable_changed_ = true;
@@ -44,7 +44,7 @@ public:
     bool enable_changed() const { return enable_changed_; }
     bool enabled() const { return enabled_; }
 
-private:
+  private:
     QAction* action_;
     bool enable_changed_ = false;
     bool enabled_ = true;
@@ -87,8 +87,7 @@ bool CMDIFrameWnd::LoadFrame(unsigned resource_id) {
             BuildMenus(doc_template->GetResourceId());
     }
     for (const AcceleratorResource& accelerator : resources.Accelerators(resource_id)) {
-        auto* shortcut =
-            new QShortcut(QKeySequence(QString::fromStdString(accelerator.key)), this);
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(accelerator.key)), this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this,
                 [this, id = accelerator.id] { OnCommand(id); });
@@ -211,12 +210,15 @@ bool CMDIFrameWnd::OnCmdMsg(unsigned id, CmdAction action, CCmdUI* ui) {
     if (DispatchCommand(this, kFrameCommands, id, action, ui)) return true;
     if (id != ID_VIEW_TOOLBAR) return false;
     switch (action) {
-        case CmdAction::kRun: OnBarCheck(id); break;
+        case CmdAction::kRun:
+            OnBarCheck(id);
+            break;
         case CmdAction::kUpdate:
             if (CWnd* bar = GetDescendantWindow(static_cast<int>(id)))
                 ui->SetCheck(bar->IsWindowVisible() ? 1 : 0);
             break;
-        case CmdAction::kProbe: break;
+        case CmdAction::kProbe:
+            break;
     }
     return true;
 }
@@ -281,14 +283,17 @@ void CMDIFrameWnd::UpdateActions(const QList<QAction*>& actions) {
 
 void CMDIFrameWnd::UpdateRecentFiles() {
     CWinApp* app = AfxGetApp();
-    const std::vector<std::string> recent = app ? app->GetRecentFiles() : std::vector<std::string>{};
+    const std::vector<std::string> recent =
+        app ? app->GetRecentFiles() : std::vector<std::string>{};
     if (recent == recent_shown_) return;
     recent_shown_ = recent;
     for (QMenu* menu : file_popups_) {
         QAction* placeholder = nullptr;
         for (QAction* action : menu->actions()) {
-            if (action->property(kRecentFile).toBool()) delete action;
-            else if (action->property(kPlaceholder).toBool()) placeholder = action;
+            if (action->property(kRecentFile).toBool())
+                delete action;
+            else if (action->property(kPlaceholder).toBool())
+                placeholder = action;
         }
         for (std::size_t i = 0; i < recent.size(); ++i) {
             const unsigned id = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
@@ -316,8 +321,8 @@ void CMDIFrameWnd::UpdateWindowList() {
     for (QMenu* menu : window_popups_) {
         window_list_.push_back(menu->addSeparator());
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            QAction* action = menu->addAction(
-                QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->windowTitle()));
+            QAction* action =
+                menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->windowTitle()));
             action->setCheckable(true);
             action->setChecked(frames[i] == MDIGetActive());
             connect(action, &QAction::triggered, this,

@@ -26,7 +26,7 @@ class QMdiArea;
 class QMenu;
 
 class CMDIFrameWnd : public QMainWindow, public CWnd {
-public:
+  public:
     CMDIFrameWnd();
     ~CMDIFrameWnd() override;
 
@@ -68,10 +68,10 @@ public:
     // Shows or hides the bar whose child identifier is `id`; checks its item while visible.
     void OnBarCheck(unsigned id);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildMenus(unsigned resource_id);
     QMenu* BuildPopup(const struct MenuItemResource& popup);
     void ShowMenuOf(unsigned menu_id);
@@ -81,14 +81,14 @@ private:
     void UpdateTitles();
 
     QMdiArea* mdi_area_;
-    QWidget* client_;                           // MDI area above the bottom bars.
-    unsigned frame_menu_id_ = 0;                // Menu resource of the frame itself.
-    unsigned shown_menu_id_ = 0;                // Menu resource now on the menu bar.
+    QWidget* client_;                                // MDI area above the bottom bars.
+    unsigned frame_menu_id_ = 0;                     // Menu resource of the frame itself.
+    unsigned shown_menu_id_ = 0;                     // Menu resource now on the menu bar.
     std::map<unsigned, std::vector<QMenu*>> menus_;  // Popups of each menu resource.
-    std::vector<QMenu*> file_popups_;           // Popups that hold the recent-file list.
-    std::vector<QMenu*> window_popups_;         // Popups that hold the window list.
-    std::vector<QAction*> window_list_;         // Window-list items, rebuilt on change.
-    std::vector<std::string> recent_shown_;     // Recent files as the menus now show them.
-    std::string window_list_shown_;             // Window list as the menus now show it.
-    bool updating_ = false;                     // Guards OnIdleUpdateCmdUI against re-entry.
+    std::vector<QMenu*> file_popups_;                // Popups that hold the recent-file list.
+    std::vector<QMenu*> window_popups_;              // Popups that hold the window list.
+    std::vector<QAction*> window_list_;              // Window-list items, rebuilt on change.
+    std::vector<std::string> recent_shown_;          // Recent files as the menus now show them.
+    std::string window_list_shown_;                  // Window list as the menus now show it.
+    bool updating_ = false;                          // Guards OnIdleUpdateCmdUI against re-entry.
 };

@@ -14,11 +14,12 @@ NewTypeDialog::NewTypeDialog(const std::vector<std::unique_ptr<CMultiDocTemplate
     setObjectName("AfxNewTypeDialog");
     setWindowTitle("New");
     for (const auto& doc_template : templates_)
-        list_->addItem(QString::fromStdString(doc_template->GetDocString(CMultiDocTemplate::fileNewName)));
+        list_->addItem(
+            QString::fromStdString(doc_template->GetDocString(CMultiDocTemplate::fileNewName)));
     list_->setCurrentRow(0);
     list_->setFixedHeight(list_->sizeHintForRow(0) * 4 + 2 * list_->frameWidth());
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                         Qt::Vertical, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);

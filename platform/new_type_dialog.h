@@ -11,14 +11,14 @@ class CMultiDocTemplate;
 class QListWidget;
 
 class NewTypeDialog : public QDialog {
-public:
+  public:
     NewTypeDialog(const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates,
                   QWidget* parent);
 
     // Runs the dialog; the chosen template, or null on Cancel.
     CMultiDocTemplate* Choose();
 
-private:
+  private:
     const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates_;
     QListWidget* list_;
 };

@@ -31,7 +31,7 @@ struct AcceleratorResource {
 };
 
 class ResourceSet {
-public:
+  public:
     std::map<unsigned, std::string> strings;
     std::map<unsigned, std::vector<MenuItemResource>> menus;  // The popups of a menu bar.
     std::map<unsigned, std::vector<AcceleratorResource>> accelerators;

@@ -23,9 +23,7 @@ void CScrollView::SetScrollSizes(int, CSize total, CSize page, CSize line) {
     update();
 }
 
-CPoint CScrollView::GetScrollPosition() const {
-    return {horizontal_->value(), vertical_->value()};
-}
+CPoint CScrollView::GetScrollPosition() const { return {horizontal_->value(), vertical_->value()}; }
 
 void CScrollView::ScrollToPosition(CPoint position) {
     horizontal_->setValue(position.x);
@@ -71,8 +69,8 @@ void CScrollView::resizeEvent(QResizeEvent* event) {
 
 void CScrollView::wheelEvent(QWheelEvent* event) {
     QScrollBar* bar = event->angleDelta().y() != 0 ? vertical_ : horizontal_;
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y()
-                                                    : event->angleDelta().x();
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     bar->setValue(bar->value() - delta / 120 * 3 * std::max(bar->singleStep(), 16));
     event->accept();
 }

@@ -10,7 +10,7 @@
 class QScrollBar;
 
 class CScrollView : public CView {
-public:
+  public:
     CScrollView();
 
     // `page` and `line` are the steps of a page and a line click; zero sizes take the
@@ -20,13 +20,13 @@ public:
     CPoint GetScrollPosition() const;
     void ScrollToPosition(CPoint position);
 
-protected:
+  protected:
     void PreparePainter(QPainter& painter) override;
     QRect ClientRect() const override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     // Shows, hides and ranges the bars for the current size and extent.
     void UpdateBars();
 

@@ -15,8 +15,10 @@ bool CStatusBar::Create(CWnd* parent, unsigned id) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(parent)) frame->PlaceControlBar(this);
-    else setParent(parent->Widget());
+    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(parent))
+        frame->PlaceControlBar(this);
+    else
+        setParent(parent->Widget());
     return true;
 }
 

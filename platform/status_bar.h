@@ -14,7 +14,7 @@
 class QLabel;
 
 class CStatusBar : public QWidget, public CWnd {
-public:
+  public:
     CStatusBar();
 
     // Makes the bar a child of `parent` with child identifier `id`; a main frame places it
@@ -29,6 +29,6 @@ public:
     std::string GetPaneText(int index) const;
     int GetCount() const { return static_cast<int>(panes_.size()); }
 
-private:
+  private:
     std::vector<QLabel*> panes_;
 };

@@ -23,8 +23,10 @@ bool CToolBar::Create(CWnd* parent, unsigned id) {
     if (parent == nullptr) return false;
     SetDlgCtrlID(static_cast<int>(id));
     setObjectName(QStringLiteral("ToolBar%1").arg(id));
-    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(parent)) frame->PlaceControlBar(this);
-    else setParent(parent->Widget());
+    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(parent))
+        frame->PlaceControlBar(this);
+    else
+        setParent(parent->Widget());
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/wnd.h"
 
 class CToolBar : public QToolBar, public CWnd {
-public:
+  public:
     CToolBar();
 
     // Makes the bar a child of `parent` with child identifier `id`; a main frame places it at
@@ -27,7 +27,7 @@ public:
     // The buttons, separators included, in order.
     const std::vector<QAction*>& Buttons() const { return buttons_; }
 
-private:
+  private:
     std::vector<QPixmap> images_;
     std::vector<QAction*> buttons_;
 };

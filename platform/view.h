@@ -22,7 +22,7 @@ class QPainter;
 class QPrinter;
 
 class CView : public QWidget, public CWnd, public DocumentObserver {
-public:
+  public:
     CView();
     ~CView() override;
 
@@ -60,7 +60,7 @@ public:
     // Binds the view to its document; called once by the document template.
     void AttachDocument(CDocument* document, CMultiDocTemplate* doc_template);
 
-protected:
+  protected:
     // Sets up the painter of a screen paint before the device context is made (a scroll view
     // moves the origin by its scroll position).
     virtual void PreparePainter(QPainter& painter);
@@ -73,7 +73,7 @@ protected:
 
     CDocument* m_pDocument = nullptr;
 
-private:
+  private:
     // Draws one page of a job on `printer`.
     void PrintPage(QPrinter& printer, CPrintInfo& info);
 

@@ -115,8 +115,10 @@ void CWinApp::SaveRecentFiles() const {
     settings.beginGroup(kRecentGroup);
     for (unsigned i = 1; i <= max_recent_; ++i) {
         const QString key = QStringLiteral("File%1").arg(i);
-        if (i <= recent_files_.size()) settings.setValue(key, QString::fromStdString(recent_files_[i - 1]));
-        else settings.remove(key);
+        if (i <= recent_files_.size())
+            settings.setValue(key, QString::fromStdString(recent_files_[i - 1]));
+        else
+            settings.remove(key);
     }
 }
 
@@ -150,8 +152,8 @@ void CWinApp::OnFileOpen() {
                   doc_template->GetDocString(CMultiDocTemplate::filterExt) + "|";
     }
     filter += "All Files (*.*)|*.*||";
-    CFileDialog dialog(true, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                       filter.c_str(), m_pMainWnd);
+    CFileDialog dialog(true, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
+                       m_pMainWnd);
     dialog.SetTitle("File Open");
     if (dialog.DoModal() != IDOK) return;
     OpenDocumentFile(dialog.GetPathName());
@@ -212,8 +214,8 @@ QPrinter& CWinApp::GetPrinter() {
         const QString name = settings.value("PrinterName").toString();
         if (!name.isEmpty()) printer_->setPrinterName(name);
         if (settings.contains("PageSize"))
-            printer_->setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(
-                settings.value("PageSize").toInt())));
+            printer_->setPageSize(
+                QPageSize(static_cast<QPageSize::PageSizeId>(settings.value("PageSize").toInt())));
         if (settings.contains("Orientation"))
             printer_->setPageOrientation(
                 static_cast<QPageLayout::Orientation>(settings.value("Orientation").toInt()));

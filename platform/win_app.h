@@ -24,7 +24,7 @@ class QString;
 class QWidget;
 
 class CWinApp : public CCmdTarget {
-public:
+  public:
     // `app_name` is the title of message boxes; null takes string 57344 of the resources.
     explicit CWinApp(const char* app_name = nullptr);
     ~CWinApp() override;
@@ -88,7 +88,7 @@ public:
     CWnd* m_pMainWnd = nullptr;  // The main frame, once InitInstance made it.
     int m_nCmdShow = 1;          // The show state of the main window (SW_SHOWNORMAL).
 
-private:
+  private:
     void OnOpenRecentFile(unsigned id);
     void SaveRecentFiles() const;
     void SavePrinterSetup() const;

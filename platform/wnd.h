@@ -20,7 +20,7 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 
 class CWnd : public CCmdTarget {
-public:
+  public:
     // `self` is the widget this object is; it outlives nothing but this object.
     explicit CWnd(QWidget* self);
     CWnd(const CWnd&) = delete;
@@ -62,6 +62,6 @@ public:
     static int ControlId(const QWidget* widget);
     static QWidget* FindControl(const QWidget* root, int id);
 
-private:
+  private:
     QWidget* widget_;
 };

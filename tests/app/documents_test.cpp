@@ -166,9 +166,15 @@ TEST_P(SavingWritesNothing, InTheFolderOfTheDocument) {
     document->SetModifiedFlag();
 
     switch (GetParam()) {
-        case 0: app.Key(QKeySequence("Ctrl+S")); break;
-        case 1: app.Command(ID_FILE_SAVE); break;
-        case 2: app.Command(ID_FILE_SAVE_AS); break;
+        case 0:
+            app.Key(QKeySequence("Ctrl+S"));
+            break;
+        case 1:
+            app.Command(ID_FILE_SAVE);
+            break;
+        case 2:
+            app.Command(ID_FILE_SAVE_AS);
+            break;
         case 3:
             app.AnswerMessageBox(IDYES);
             app.Command(ID_FILE_CLOSE);
@@ -183,7 +189,12 @@ TEST_P(SavingWritesNothing, InTheFolderOfTheDocument) {
     EXPECT_EQ(QDir(QFileInfo(QString::fromStdString(file)).path()).entryList(), listing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, SavingWritesNothing, testing::Values(0, 1, 2, 3));
+std::string SaveWayName(const testing::TestParamInfo<int>& info) {
+    const char* names[] = {"CtrlS", "Save", "SaveAs", "YesOnClose"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, SavingWritesNothing, testing::Values(0, 1, 2, 3), SaveWayName);
 
 TEST(Saving, CtrlSReachesASequenceWindowWithoutASaveItem) {
     AppHarness app(AppHarness::Start::kDna);

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -25,8 +25,8 @@ TEST(StartUp, CancelledNewDialogLeavesAnEmptyFrameWithMenu2) {
     EXPECT_TRUE(app.ChildTitles().empty());
     EXPECT_EQ(app.MainTitle(), "Quorvel  for  Windows");
     EXPECT_EQ(app.MenuTitles(), (Items{"&File", "&View", "&Help"}));
-    EXPECT_EQ(app.MenuItems("&File"), (Items{"&New\tCtrl+N", "-", "P&rint Setup...", "-",
-                                             "Recent File", "-", "E&xit"}));
+    EXPECT_EQ(app.MenuItems("&File"),
+              (Items{"&New\tCtrl+N", "-", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
     EXPECT_FALSE(app.MenuAction(ID_FILE_MRU_FILE1)->isEnabled());
     for (unsigned id : {ID_FOPEN, ID_DRAW_TABLE, ID_DRAW_GRAPH, ID_FILE_PRINT})
         EXPECT_FALSE(app.Enabled(id)) << id;
@@ -45,7 +45,8 @@ TEST(StartUp, NewDialogListsBothTypesFirstSelected) {
     int selected = -1;
     app.Answer([&](QWidget* dialog) {
         auto* list = dialog->findChild<QListWidget*>();
-        for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i)
+            shown.push_back(list->item(i)->text().toStdString());
         selected = list->currentRow();
         static_cast<QDialog*>(dialog)->reject();
     });
@@ -77,16 +78,19 @@ TEST_P(MenusPerWindowType, MenuOfTheActiveWindowsType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, MenusPerWindowType,
-    testing::Values(
-        MenuCase{AppHarness::Start::kDna,
-                 {"&File", "&View", "&Window", "Command", "Zoom", "&Help"},
-                 {"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "-", "&Print...\tCtrl+P",
-                  "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}},
-        MenuCase{AppHarness::Start::kTxt,
-                 {"&File", "&View", "&Window", "&Help"},
-                 {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...",
-                  "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-",
-                  "Recent File", "-", "E&xit"}}));
+    testing::Values(MenuCase{AppHarness::Start::kDna,
+                             {"&File", "&View", "&Window", "Command", "Zoom", "&Help"},
+                             {"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "-", "&Print...\tCtrl+P",
+                              "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-",
+                              "E&xit"}},
+                    MenuCase{AppHarness::Start::kTxt,
+                             {"&File", "&View", "&Window", "&Help"},
+                             {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S",
+                              "Save &As...", "-", "&Print...\tCtrl+P", "Print Pre&view",
+                              "P&rint Setup...", "-", "Recent File", "-", "E&xit"}}),
+    [](const testing::TestParamInfo<MenuCase>& info) {
+        return info.param.start == AppHarness::Start::kDna ? "Sequence" : "Text";
+    });
 
 TEST(Shell, SequenceMenuHasCommandAndZoomItems) {
     AppHarness app(AppHarness::Start::kDna);

@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTest>
 
@@ -25,36 +20,12 @@
 
 namespace {
 
-constexpr int kPollMs = 10;
-constexpr int kPatiencePolls = 300;  // How long an unanswered modal window may stay open.
-constexpr char kAnswered[] = "harnessAnswered";
-
-void EnsureApplication() {
-    if (QApplication::instance() != nullptr) return;
-    static int argc = 2;
-    static std::string program = "quorvel";
-    static std::string file = QUORVEL_SOURCE_DIR "/tests/app/data/short.dna";
-    static char* argv[] = {program.data(), file.data(), nullptr};
-    new QApplication(argc, argv);  // Lives for the whole test process.
-    QCoreApplication::setOrganizationName("QuorvelTest");
-    QCoreApplication::setApplicationName("Quorvel");
-}
-
-// Closes a modal window that nobody answered.
-void Dismiss(QWidget* widget) {
-    if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-    else widget->close();
-}
-
 std::string Text(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
 AppHarness::AppHarness(Start start) {
-    EnsureApplication();
     AfxSetResources(&QuorvelResources());
-    QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
-    poll_.start(kPollMs);
     Launch(start);
 }
 
@@ -64,9 +35,15 @@ void AppHarness::Launch(Start start) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profile_.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile_.path());
     switch (start) {
-        case Start::kCancelNew: CancelNew(); break;
-        case Start::kDna: AnswerNew(0); break;
-        case Start::kTxt: AnswerNew(1); break;
+        case Start::kCancelNew:
+            CancelNew();
+            break;
+        case Start::kDna:
+            AnswerNew(0);
+            break;
+        case Start::kTxt:
+            AnswerNew(1);
+            break;
     }
     app_ = std::make_unique<CQuorvelApp>();
     const bool started = app_->InitInstance();
@@ -83,8 +60,8 @@ void AppHarness::Shutdown() {
     }
     app_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(answers_.empty()) << answers_.size() << " answers were never used";
-    answers_.clear();
+    EXPECT_EQ(modal_.Pending(), 0u) << "answers were never used";
+    modal_.Clear();
 }
 
 void AppHarness::Restart(Start start) {
@@ -93,104 +70,6 @@ void AppHarness::Restart(Start start) {
 }
 
 CMainFrame& AppHarness::frame() { return *static_cast<CMainFrame*>(app_->m_pMainWnd); }
-
-void AppHarness::Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) {
-        unanswered_polls_ = 0;
-        return;
-    }
-    if (!modal->property(kAnswered).toBool()) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            Message message{Text(box->windowTitle()), Text(box->text()),
-                            box->icon() != QMessageBox::NoIcon, {}};
-            QList<QAbstractButton*> buttons = box->buttons();
-            std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
-                return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
-            });
-            for (QAbstractButton* button : buttons)
-                message.buttons.push_back(Text(button->text().remove('&')));
-            messages_.push_back(message);
-        }
-        if (!answers_.empty()) {
-            auto answer = std::move(answers_.front());
-            answers_.pop_front();
-            modal->setProperty(kAnswered, true);
-            unanswered_polls_ = 0;
-            answer(modal);
-            return;
-        }
-    }
-    if (++unanswered_polls_ < kPatiencePolls) return;
-    ADD_FAILURE() << "modal window '" << Text(modal->windowTitle()) << "' ("
-                  << modal->metaObject()->className() << ") was not answered";
-    unanswered_polls_ = 0;
-    modal->setProperty(kAnswered, true);
-    Dismiss(modal);
-}
-
-void AppHarness::Answer(std::function<void(QWidget*)> answer) {
-    answers_.push_back(std::move(answer));
-}
-
-void AppHarness::AnswerNew(int row) {
-    Answer([row](QWidget* widget) {
-        auto* list = widget->findChild<QListWidget*>();
-        if (widget->objectName() != "AfxNewTypeDialog" || list == nullptr) {
-            ADD_FAILURE() << "expected the New dialog, got " << Text(widget->windowTitle());
-            return Dismiss(widget);
-        }
-        list->setCurrentRow(row);
-        qobject_cast<QDialog*>(widget)->accept();
-    });
-}
-
-void AppHarness::CancelNew() {
-    Answer([](QWidget* widget) {
-        EXPECT_EQ(Text(widget->objectName()), "AfxNewTypeDialog");
-        Dismiss(widget);
-    });
-}
-
-void AppHarness::AnswerMessageBox(int result) {
-    Answer([result](QWidget* widget) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box == nullptr) {
-            ADD_FAILURE() << "expected a message box, got " << Text(widget->windowTitle());
-            return Dismiss(widget);
-        }
-        const QMessageBox::StandardButton wanted = result == IDYES   ? QMessageBox::Yes
-                                                   : result == IDNO  ? QMessageBox::No
-                                                   : result == IDCANCEL ? QMessageBox::Cancel
-                                                                        : QMessageBox::Ok;
-        QAbstractButton* button = box->button(wanted);
-        if (button == nullptr) {
-            ADD_FAILURE() << "message box '" << Text(box->text()) << "' has no such button";
-            return Dismiss(widget);
-        }
-        button->click();
-    });
-}
-
-void AppHarness::AnswerFileDialog(const std::string& name) {
-    Answer([name](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        auto* edit = widget->findChild<QLineEdit*>("fileNameEdit");
-        if (dialog == nullptr || edit == nullptr) {
-            ADD_FAILURE() << "expected a file dialog, got " << Text(widget->windowTitle());
-            return Dismiss(widget);
-        }
-        edit->setText(QString::fromStdString(name));
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-void AppHarness::CancelFileDialog() {
-    Answer([](QWidget* widget) {
-        EXPECT_NE(qobject_cast<QFileDialog*>(widget), nullptr);
-        Dismiss(widget);
-    });
-}
 
 void AppHarness::Command(unsigned id) {
     frame().OnCommand(id);

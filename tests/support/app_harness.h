@@ -6,25 +6,24 @@
 //   app.Command(ID_FOPEN);                     // as the menu item or toolbar button would
 //   EXPECT_EQ(app.PaneText(1), "seq");
 //
-// Modal windows (the New dialog, message boxes, file, print and modal CDialog windows) are
-// answered in the order the answers were queued, each by the next modal window that opens.
-// A modal window that opens with no answer queued is cancelled after a few seconds and fails
-// the test, so a test never hangs. Every message box seen is kept in Messages().
+// Modal windows are answered through ModalAnswers (tests/support/modal_answers.h): in the order
+// the answers were queued, each by the next modal window that opens; an unanswered one fails
+// the test instead of hanging it. Every message box seen is kept in Messages().
 //
 // Each harness has a profile (QSettings) of its own in a temporary folder; Restart() keeps it.
-// The one QApplication of the test process is made on first use with a sequence file on its
-// command line, which the application must ignore.
+// The one QApplication of the test process has a sequence file on its command line, which the
+// application must ignore.
 #pragma once
 
 #include <QImage>
 #include <QKeySequence>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/modal_answers.h"
 
 class CMainFrame;
 class CMDIChildWnd;
@@ -35,16 +34,10 @@ class QMenu;
 class QWidget;
 
 class AppHarness {
-public:
+  public:
     enum class Start { kCancelNew, kDna, kTxt };
 
-    // A message box as the user saw it.
-    struct Message {
-        std::string caption;
-        std::string text;
-        bool has_icon = false;
-        std::vector<std::string> buttons;  // "OK", "Yes", "No", "Cancel", in order.
-    };
+    using Message = ModalAnswers::Message;
 
     explicit AppHarness(Start start = Start::kCancelNew);
     ~AppHarness();
@@ -58,21 +51,15 @@ public:
     CQuorvelApp& app() { return *app_; }
     CMainFrame& frame();
 
-    // --- Answers for the next modal windows, in order. ---
-    // The New dialog: pick row 0 (DNA Document) or 1 (TXT Document), or cancel it.
-    void AnswerNew(int row);
-    void CancelNew();
-    // A message box: press the button of result IDOK, IDYES, IDNO or IDCANCEL.
-    void AnswerMessageBox(int result);
-    // A file dialog: type `name` (a full path, or a name relative to the dialog's folder) and
-    // press its accept button; or cancel it.
-    void AnswerFileDialog(const std::string& name);
-    void CancelFileDialog();
-    // Anything else: `answer` gets the modal widget and must close it.
-    void Answer(std::function<void(QWidget*)> answer);
-    // Answers not yet used.
-    std::size_t PendingAnswers() const { return answers_.size(); }
-    const std::vector<Message>& Messages() const { return messages_; }
+    // --- Answers for the next modal windows, in order (tests/support/modal_answers.h). ---
+    void AnswerNew(int row) { modal_.AnswerNew(row); }
+    void CancelNew() { modal_.CancelNew(); }
+    void AnswerMessageBox(int result) { modal_.AnswerMessageBox(result); }
+    void AnswerFileDialog(const std::string& name) { modal_.AnswerFileDialog(name); }
+    void CancelFileDialog() { modal_.CancelFileDialog(); }
+    void Answer(std::function<void(QWidget*)> answer) { modal_.Answer(std::move(answer)); }
+    std::size_t PendingAnswers() const { return modal_.Pending(); }
+    const std::vector<Message>& Messages() const { return modal_.Messages(); }
 
     // --- Acting. ---
     // Sends command `id` as a menu item or toolbar button does (ignored while disabled).
@@ -84,8 +71,8 @@ public:
     void Idle();
 
     // --- Reading. ---
-    bool Enabled(unsigned id);            // After an idle update.
-    bool Checked(unsigned id);            // The menu item of `id` in the shown menu.
+    bool Enabled(unsigned id);  // After an idle update.
+    bool Checked(unsigned id);  // The menu item of `id` in the shown menu.
     std::string PaneText(int index);
     bool StatusBarVisible();
     bool ToolBarVisible();
@@ -108,18 +95,13 @@ public:
     // A path in a temporary folder of this harness (not the profile's), for test files.
     std::string TempPath(const std::string& name) const;
 
-private:
+  private:
     void Launch(Start start);
     void Shutdown();
-    void Poll();
     QMenu* Popup(const std::string& title);
 
+    ModalAnswers modal_;  // First: it makes the QApplication.
     QTemporaryDir profile_;
     QTemporaryDir files_;
     std::unique_ptr<CQuorvelApp> app_;
-    std::deque<std::function<void(QWidget*)>> answers_;
-    std::vector<Message> messages_;
-    QTimer poll_;
-    QWidget* last_answered_ = nullptr;  // The modal widget last answered (only compared).
-    int unanswered_polls_ = 0;
 };
