@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,10 @@ namespace fs = std::filesystem;
 
 const std::string kExample = "LOCUS x\nORIGIN\n        1 acgtacgtac gtttgcaaag\n//\n";
 
+// A folder of this test process's own: the tests of this file run in parallel processes.
 fs::path TestDir() {
-    const fs::path dir = fs::path(testing::TempDir()) / "quorvel-cli-picture";
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("quorvel-cli-picture-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir;
 }
