@@ -25,7 +25,9 @@ NewTypeDialog::NewTypeDialog(const std::vector<std::unique_ptr<CMultiDocTemplate
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel("&New", this));
+    auto* label = new QLabel("&New", this);
+    label->setBuddy(list_);
+    column->addWidget(label);
     column->addWidget(list_);
     auto* row = new QHBoxLayout(this);
     row->addLayout(column);

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "app/mainfrm.h"
 #include "app/quorvel.h"
@@ -210,7 +212,10 @@ TEST(Exit, AsksAboutModifiedDocumentsAndCancelStops) {
     app.Command(ID_FILE_NEW);  // Txt1 stays unmodified: no question about it.
     app.app().GetDocTemplates()[0]->Documents()[0]->SetModifiedFlag();
 
-    app.AnswerMessageBox(IDCANCEL);
+    app.Answer([](QWidget* box) {
+        box->grab().save(QUORVEL_BINARY_DIR "/save_question.png");
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Cancel)->click();
+    });
     app.Command(ID_APP_EXIT);
     EXPECT_TRUE(app.frame().isVisible());
     EXPECT_EQ(app.ChildTitles(), (Items{"Dna1", "Txt1"}));

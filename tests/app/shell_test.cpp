@@ -2,6 +2,7 @@
 // keys that do nothing, and the About box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -44,6 +45,7 @@ TEST(StartUp, NewDialogListsBothTypesFirstSelected) {
     std::vector<std::string> shown;
     int selected = -1;
     app.Answer([&](QWidget* dialog) {
+        dialog->grab().save(QUORVEL_BINARY_DIR "/new_dialog.png");
         auto* list = dialog->findChild<QListWidget*>();
         for (int i = 0; i < list->count(); ++i)
             shown.push_back(list->item(i)->text().toStdString());
@@ -184,6 +186,7 @@ TEST(About, ShowsNameVersionAndOk) {
     std::vector<std::string> texts;
     app.Answer([&](QWidget* dialog) {
         caption = dialog->windowTitle().toStdString();
+        dialog->grab().save(QUORVEL_BINARY_DIR "/about_box.png");
         for (QLabel* label : dialog->findChildren<QLabel*>())
             if (!label->text().isEmpty()) texts.push_back(label->text().toStdString());
         dialog->findChild<QPushButton*>()->click();
@@ -195,14 +198,33 @@ TEST(About, ShowsNameVersionAndOk) {
     EXPECT_EQ(app.PendingAnswers(), 0u);
 }
 
+// Presses the default button of the visible top-level dialog captioned `caption`.
+void ConfirmDialog(AppHarness& app, const QString& caption) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == caption) {
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                if (button->isDefault()) button->click();
+            }
+        }
+    }
+    app.Idle();
+}
+
 TEST(Screenshot, MainWindowWithASequenceAndATextChild) {
     AppHarness app(AppHarness::Start::kDna);
+    app.AnswerFileDialog(QUORVEL_SOURCE_DIR "/tests/app/data/short.dna");
+    app.Command(ID_FOPEN);
+    app.Command(ID_DRAW_TABLE);
+    ConfirmDialog(app, "LENGTH  OF  WORD");
     app.AnswerNew(1);
     app.Command(ID_FILE_NEW);
+    app.AnswerFileDialog(QUORVEL_SOURCE_DIR "/tests/app/data/words.txt");
+    app.Command(ID_FOPEN);
     app.Command(ID_WINDOW_TILE_HORZ);
     const QImage picture = app.Grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QString::fromStdString(QUORVEL_BINARY_DIR "/main_window.png")));
+    EXPECT_EQ(app.PaneText(1), "words");
 }
 
 }  // namespace
