@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace {
 
 // Bytes read from the file at a time.
 constexpr std::size_t kReadChunk = 256 * 1024;
-// A token longer than a word can be is kept only this far: enough to see that it is too long.
-constexpr std::size_t kTokenKept = WordCounter::kMaxWordLength + 1;
+
+constexpr char kCtrlZ = 26;                              // Ends a text file.
+constexpr std::uint64_t kEvery = 0x0101010101010101ULL;  // Times a byte: that byte everywhere.
 
 enum ByteClass : unsigned char { kTokenByte, kWhiteSpace, kEndOfInput };
 
@@ -18,15 +21,58 @@ constexpr std::array<unsigned char, 256> kByteClass = [] {
     std::array<unsigned char, 256> table{};
     table.fill(kTokenByte);
     for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = kWhiteSpace;
-    table[26] = kEndOfInput;  // Ctrl-Z ends a text file.
+    table[kCtrlZ] = kEndOfInput;
     return table;
+}();
+
+unsigned char ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+// The first byte from `p` on that is white space or Ctrl-Z; one must follow, and 8 bytes
+// past it must be readable. White space and Ctrl-Z are below 0x21, so a word-wide test finds
+// candidates eight bytes at a time (its lowest flagged byte is exact).
+const char* EndOfToken(const char* p) {
+    for (;;) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const std::uint64_t low = (bytes - kEvery * 0x21) & ~bytes & (kEvery * 0x80);
+        if (low == 0) {
+            p += 8;
+            continue;
+        }
+        p += std::countr_zero(low) / 8;
+        if (ClassOf(*p) != kTokenByte) return p;
+        ++p;  // Another control byte: part of the token.
+    }
+}
+
+// Bit 7 of each byte of `folded` (bytes already or-ed with 0x20) is set where the byte is a
+// letter a to z. Or-ing 0x20 maps A to Z onto a to z and no other byte into that range.
+std::uint64_t LetterBits(std::uint64_t folded) {
+    const std::uint64_t low7 = folded & (kEvery * 0x7f);
+    const std::uint64_t from_a = low7 + kEvery * (0x80 - 'a');      // Bit 7 set from 'a' on.
+    const std::uint64_t past_z = low7 + kEvery * (0x80 - 'z' - 1);  // Bit 7 set past 'z'.
+    return from_a & ~past_z & ~folded & (kEvery * 0x80);
+}
+
+// 97 * (1 + 13 + ... + 13^(n-1)) for a word of n letters: what hash_func's subtraction of
+// 97 from every letter adds up to.
+constexpr auto kLetterOffsets = [] {
+    std::array<std::uint32_t, Token::kKept + 1> offsets{};
+    std::uint32_t power = 1;
+    for (std::size_t n = 1; n <= Token::kKept; ++n) {
+        offsets[n] = offsets[n - 1] + 97 * power;
+        power *= 13;
+    }
+    return offsets;
 }();
 
 bool IsEdgeMark(char c) { return c == '.' || c == ',' || c == '"' || c == '\''; }
 
 }  // namespace
 
-CTxtDoc::CTxtDoc() : read_buffer_(kReadChunk) { point.reserve(kTokenKept); }
+CTxtDoc::CTxtDoc()
+    : word_counts([this] { run_allocation_hook(); }),
+      read_buffer_(kReadChunk + 1 + Token::kBytes) {}
 
 void CTxtDoc::ReadFile() {
     BeginWaitCursor();
@@ -39,25 +85,14 @@ void CTxtDoc::ReadFile() {
     if (fp == nullptr) {
         m_OpenFailed = true;
     } else {
-        bool read = false;
         try {
-            read = read_tokens();
+            count_and_rank();
         } catch (...) {
-            std::fclose(fp);
-            fp = nullptr;
+            // Not a memory failure: it passes on, but the file and the counter are let go.
+            close_file();
             free_strc();
             EndWaitCursor();
             throw;
-        }
-        std::fclose(fp);
-        fp = nullptr;
-        if (!read) {
-            m_OpenFailed = true;
-        } else if (Flag_Memory == 1) {
-            sort_word();
-            if (Flag_Memory == 1) m_ready = 1;
-        } else {
-            free_array();
         }
         free_strc();
     }
@@ -65,31 +100,50 @@ void CTxtDoc::ReadFile() {
     UpdateAllViews(nullptr, 0);
 }
 
+void CTxtDoc::count_and_rank() {
+    const bool read = read_tokens();
+    close_file();
+    if (read && Flag_Memory == 1) finish_counting();
+    if (!read) {
+        m_OpenFailed = true;
+    } else if (Flag_Memory == 1) {
+        sort_word();
+        if (Flag_Memory == 1) m_ready = 1;
+    } else {
+        free_array();
+    }
+}
+
+void CTxtDoc::close_file() {
+    if (fp != nullptr) std::fclose(fp);
+    fp = nullptr;
+}
+
 bool CTxtDoc::read_tokens() {
     std::setvbuf(fp, nullptr, _IONBF, 0);  // Our own big reads need no second buffer.
     bool in_token = false;
     for (;;) {
-        const std::size_t got = std::fread(read_buffer_.data(), 1, read_buffer_.size(), fp);
+        const std::size_t got = std::fread(read_buffer_.data(), 1, kReadChunk, fp);
         if (got == 0) break;
-        const auto* p = reinterpret_cast<const unsigned char*>(read_buffer_.data());
-        const auto* const end = p + got;
-        while (p < end) {
+        const char* p = read_buffer_.data();
+        const char* const end = p + got;
+        read_buffer_[got] = kCtrlZ;  // Stops both scans below at the end of the bytes read.
+        for (;;) {
             if (!in_token) {
-                while (p < end && kByteClass[*p] == kWhiteSpace) ++p;
+                while (ClassOf(*p) == kWhiteSpace) ++p;
                 if (p == end) break;
-                if (kByteClass[*p] == kEndOfInput) return true;
-                in_token = true;
-                point.clear();
+                if (*p == kCtrlZ) return true;
+                const char* const start = p;
+                p = EndOfToken(p);
+                point.assign_padded(start, p - start);
+            } else {
+                const char* const start = p;
+                p = EndOfToken(p);
+                point.append(start, p - start);
             }
-            const auto* const start = p;
-            while (p < end && kByteClass[*p] == kTokenByte) ++p;
-            if (point.size() < kTokenKept) {
-                point.append(reinterpret_cast<const char*>(start),
-                             std::min<std::size_t>(p - start, kTokenKept - point.size()));
-            }
-            if (p == end) break;  // The token may go on in the next chunk.
-            in_token = false;
-            if (!take_token() || kByteClass[*p] == kEndOfInput) return true;
+            in_token = p == end;  // The token may go on in the next chunk.
+            if (in_token) break;
+            if (!take_token() || *p == kCtrlZ) return true;
         }
     }
     if (std::ferror(fp)) return false;
@@ -105,55 +159,60 @@ bool CTxtDoc::take_token() {
 }
 
 void CTxtDoc::check_letters() {
-    std::size_t length = point.size();
+    const std::size_t length = point.size();
     // The limit applies to the raw token, before any trimming.
-    bool flag = length <= WordCounter::kMaxWordLength;
-    std::size_t i = 0;
-    while (i < length && flag) {
-        char c = point[i];
-        if ((i == 0 || i == length - 1) && IsEdgeMark(c)) {
-            if (i == 0) {
-                // Position 0 is examined again, so a whole run of leading marks goes.
-                point.erase(0, 1);
-                --length;
-                if (length == 0) flag = false;
-            } else {
-                // Only one trailing mark: the one before it was examined as an inner byte.
-                point.resize(i);
-                ++i;
-            }
-        } else {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c + 32);
-                point[i] = c;
-            }
-            ++i;
-            flag = c >= 'a' && c <= 'z';
-        }
+    if (length == 0 || length > WordCounter::kMaxWordLength) return;
+    // A whole run of leading marks goes, but only one trailing mark: the byte before that
+    // one is part of the word and has to be a letter.
+    std::size_t first = 0;
+    while (first < length && IsEdgeMark(point[first])) ++first;
+    if (first == length) return;
+    if (IsEdgeMark(point[length - 1])) point.truncate(length - 1);
+    if (first != 0) point.erase_front(first);
+    // Eight bytes at a time: each must be a letter, and becomes its lower-case form.
+    bool word = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint64_t folded = point.word(k) | kEvery * 0x20;
+        word &= (LetterBits(folded) & point.mask(k)) == (kEvery * 0x80 & point.mask(k));
+        point.word(k) = folded & point.mask(k);
     }
-    if (flag) {
-        hash_func();
-        ins_array();
-    }
+    if (!word) return;
+    hash_func();
+    ins_array();
 }
 
 void CTxtDoc::hash_func() {
-    index = 0;
-    for (const char c : point) {
-        index = static_cast<std::uint16_t>(13u * index + static_cast<unsigned char>(c) - 97u);
+    // index = 13 * index + (c - 97) for every letter c, computed as the same polynomial in 13
+    // four letters a step (their products do not wait on each other) and with the 97s taken
+    // off at the end. Taken modulo 65536 once: 32-bit unsigned arithmetic wraps at a multiple
+    // of it, so the result is the same as with a 16-bit value at every step.
+    const std::string_view word = point.view();
+    const auto byte = [&word](std::size_t i) -> std::uint32_t {
+        return static_cast<unsigned char>(word[i]);
+    };
+    std::uint32_t value = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= word.size(); i += 4) {
+        value = value * 28561 + byte(i) * 2197 + byte(i + 1) * 169 + byte(i + 2) * 13 + byte(i + 3);
     }
-    // The remainder of the unsigned value: never negative.
+    for (; i < word.size(); ++i) value = value * 13 + byte(i);
+    value -= kLetterOffsets[word.size()];
+    index = static_cast<std::uint16_t>(value);
+    // The remainder of the unsigned 16-bit value: never negative.
     index = static_cast<std::uint16_t>(index % kBuckets);
 }
 
 void CTxtDoc::ins_array() {
-    if (std::int32_t* count = word_counts.Find(point)) {
-        if (*count < INT32_MAX) ++*count;  // Counts saturate instead of wrapping.
-        return;
-    }
     try {
-        run_allocation_hook();
-        word_counts.Insert(point, index);
+        word_counts.Count(point.words(), point.size(), index);
+    } catch (const std::bad_alloc&) {
+        Flag_Memory = 0;
+    }
+}
+
+void CTxtDoc::finish_counting() {
+    try {
+        word_counts.Flush();
     } catch (const std::bad_alloc&) {
         Flag_Memory = 0;
     }
@@ -161,21 +220,19 @@ void CTxtDoc::ins_array() {
 
 void CTxtDoc::sort_word() {
     for (names& row : array_names) row.app = 0;
-    std::vector<std::uint32_t> ranked;
+    std::vector<WordCounter::Entry> ranked;
     try {
         ranked = word_counts.Ranked(kRankedRows);
     } catch (const std::bad_alloc&) {
         Flag_Memory = 0;
         return;
     }
-    const std::vector<WordCounter::Entry>& entries = word_counts.entries();
     for (std::size_t j = 0; j < ranked.size(); ++j) {
-        const WordCounter::Entry& entry = entries[ranked[j]];
         // A row whose word cannot be copied keeps its count and has no word.
-        array_names[j].app = entry.app;
+        array_names[j].app = ranked[j].app;
         try {
             run_allocation_hook();
-            array_names[j].word.assign(entry.word());
+            array_names[j].word.assign(ranked[j].word());
         } catch (const std::bad_alloc&) {
             Flag_Memory = 0;
             return;

@@ -20,6 +20,7 @@
 
 #include "platform/document.h"
 #include "platform/size.h"
+#include "text/token.h"
 #include "text/word_counter.h"
 
 // A row of the ranked list.
@@ -49,7 +50,8 @@ class CTxtDoc : public CDocument {
     // + (c - 'a') for each letter, in 16-bit unsigned arithmetic, then modulo 500.
     void hash_func();
 
-    // Counts the word in `point` under bucket `index`. Counts stop at INT32_MAX.
+    // Counts the word in `point` under bucket `index`. Counts stop at INT32_MAX. On a failed
+    // allocation Flag_Memory becomes 0.
     void ins_array();
 
     // Fills array_names from the counted words in rank order.
@@ -70,7 +72,7 @@ class CTxtDoc : public CDocument {
     // The current token, cleaned in place into the current word. Holds at most the first 21
     // bytes of a token: anything longer is rejected whole, so a token of any length is read
     // without keeping it.
-    std::string point;
+    Token point;
     std::int16_t m_ready = 0;   // 1 while array_names holds the result of a complete read.
     std::int16_t m_grtype = 0;  // Display mode of the views: 0 table, 1 graph; survives reads.
     // 1 normally; 0 from an allocation failure during a read until a view has reported it and
@@ -90,11 +92,18 @@ class CTxtDoc : public CDocument {
     std::function<void()> before_allocation;
 
   private:
+    // The steps of ReadFile between opening and releasing the counter.
+    void count_and_rank();
+    void close_file();
     // Streams fp token by token into check_letters. Returns false on a read error.
     bool read_tokens();
     // Takes one complete token from `point`; returns false when reading has to stop.
     bool take_token();
+    // Takes in the words ins_array has queued; on a failed allocation Flag_Memory becomes 0.
+    void finish_counting();
     void run_allocation_hook();
 
-    std::vector<char> read_buffer_;  // Big reads: the file is streamed, never held whole.
+    // Big reads: the file is streamed, never held whole. Past the bytes read it holds a Ctrl-Z
+    // that stops the scan and room for whole-word loads beyond it.
+    std::vector<char> read_buffer_;
 };

@@ -1,95 +1,121 @@
 #include "text/word_counter.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t kFirstSlots = 1024;
 
-std::uint64_t Mix(std::uint64_t h) {
-    h ^= h >> 31;
-    h *= 0x7fb5d329728ea185ULL;
-    h ^= h >> 27;
-    h *= 0x81dadef4bc2dd44dULL;
-    return h ^ (h >> 33);
+std::uint64_t Load64(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
 }
 
-bool SameText(const std::uint64_t (&a)[3], const std::uint64_t (&b)[3]) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+std::uint32_t Load32(const char* bytes) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
 }
+
+// The stored text is zero-padded to the full width, as the key is.
+bool SameText(const char* stored, const std::uint64_t (&key)[3]) {
+    return Load64(stored) == key[0] && Load64(stored + 8) == key[1] &&
+           Load32(stored + 16) == key[2];
+}
+
+static_assert(sizeof(WordCounter::Entry) == 32);
+static_assert(std::endian::native == std::endian::little, "words are packed little-endian");
 
 }  // namespace
 
 WordCounter::Key WordCounter::MakeKey(std::string_view word) {
-    Key key{};
-    std::memcpy(key.text, word.data(), std::min(word.size(), kMaxWordLength));
-    key.hash = Mix(key.text[0] * 0x9e3779b97f4a7c15ULL + key.text[1] * 0xc2b2ae3d27d4eb4fULL +
-                   key.text[2] * 0x165667b19e3779f9ULL + word.size());
-    return key;
+    const std::size_t length = std::min(word.size(), kMaxWordLength);
+    char padded[24] = {};
+    std::memcpy(padded, word.data(), length);
+    const std::uint64_t text[3] = {Load64(padded), Load64(padded + 8), Load64(padded + 16)};
+    return MakeKey(text, length);
 }
 
-std::size_t WordCounter::Probe(const Key& key, std::size_t length) const {
+WordCounter::Entry& WordCounter::Probe(const Key& key) {
     const std::size_t mask = slots_.size() - 1;
-    const std::uint64_t tag = key.hash >> 32;
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = slots_[i];
-        if (slot == 0) return i;
-        if ((slot >> 32) == tag) {
-            const Entry& entry = entries_[(slot & 0xffffffffULL) - 1];
-            if (entry.length == length && SameText(entry.text, key.text)) return i;
+        Entry& slot = slots_[i];
+        if (slot.length == 0 || (slot.length == key.length && SameText(slot.text, key.text))) {
+            return slot;
         }
     }
 }
 
-std::int32_t* WordCounter::Find(std::string_view word) {
-    if (slots_.empty() || word.size() > kMaxWordLength) return nullptr;
-    const std::uint64_t slot = slots_[Probe(MakeKey(word), word.size())];
-    return slot == 0 ? nullptr : &entries_[(slot & 0xffffffffULL) - 1].app;
+void WordCounter::Flush() {
+    const std::size_t queued = queued_;
+    queued_ = 0;  // Also when a word cannot be stored: the rest of the queue is dropped.
+    for (std::size_t n = 0; n < queued; ++n) Add(queue_[n].key, queue_[n].bucket);
 }
 
-void WordCounter::Insert(std::string_view word, std::uint16_t bucket) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
-    const Key key = MakeKey(word);
-    Entry entry{};
-    std::memcpy(entry.text, key.text, sizeof entry.text);
-    entry.app = 1;
-    entry.bucket = bucket;
-    entry.length = static_cast<std::uint8_t>(word.size());
-    const std::size_t slot = Probe(key, word.size());
-    entries_.push_back(entry);
-    slots_[slot] = (key.hash >> 32 << 32) | entries_.size();
+void WordCounter::Add(const Key& key, std::uint16_t bucket) {
+    if (!slots_.empty()) {
+        Entry& slot = Probe(key);
+        if (slot.length != 0) {
+            if (slot.app < INT32_MAX) ++slot.app;  // Counts saturate instead of wrapping.
+            return;
+        }
+    }
+    if (before_new_word_) before_new_word_();
+    if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
+    Entry& slot = Probe(key);
+    std::memcpy(slot.text, key.text, sizeof slot.text);  // The key's words are little-endian.
+    slot.length = static_cast<std::uint8_t>(key.length);
+    slot.bucket = bucket;
+    slot.app = 1;
+    slot.order = static_cast<std::uint32_t>(size_++);
+}
+
+std::int32_t* WordCounter::Find(std::string_view word) {
+    Flush();
+    if (slots_.empty() || word.size() > kMaxWordLength) return nullptr;
+    Entry& slot = Probe(MakeKey(word));
+    return slot.length == 0 ? nullptr : &slot.app;
+}
+
+std::size_t WordCounter::size() {
+    Flush();
+    return size_;
 }
 
 void WordCounter::Grow() {
-    std::vector<std::uint64_t> grown(std::max(kFirstSlots, slots_.size() * 2), 0);
-    slots_.swap(grown);  // A failed allocation above has changed nothing.
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t n = 0; n < entries_.size(); ++n) {
-        const Key key = MakeKey(entries_[n].word());
-        std::size_t i = key.hash & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = (key.hash >> 32 << 32) | (n + 1);
+    decltype(slots_) old(std::max(kFirstSlots, slots_.size() * 2), Entry{});
+    slots_.swap(old);  // A failed allocation above has changed nothing.
+    for (const Entry& entry : old) {
+        if (entry.length != 0) Probe(MakeKey(entry.word())) = entry;
     }
 }
 
-std::vector<std::uint32_t> WordCounter::Ranked(std::size_t limit) const {
-    std::vector<std::uint32_t> order(entries_.size());
-    for (std::size_t n = 0; n < order.size(); ++n) order[n] = static_cast<std::uint32_t>(n);
-    const auto before = [this](std::uint32_t a, std::uint32_t b) {
-        const Entry& x = entries_[a];
-        const Entry& y = entries_[b];
-        if (x.app != y.app) return x.app > y.app;
-        if (x.bucket != y.bucket) return x.bucket < y.bucket;
-        return a < b;
+std::vector<WordCounter::Entry> WordCounter::Ranked(std::size_t limit) {
+    Flush();
+    std::vector<const Entry*> stored;
+    stored.reserve(size_);
+    for (const Entry& slot : slots_) {
+        if (slot.length != 0) stored.push_back(&slot);
+    }
+    const auto before = [](const Entry* x, const Entry* y) {
+        if (x->app != y->app) return x->app > y->app;
+        if (x->bucket != y->bucket) return x->bucket < y->bucket;
+        return x->order < y->order;
     };
-    const std::size_t kept = std::min(limit, order.size());
-    std::partial_sort(order.begin(), order.begin() + kept, order.end(), before);
-    order.resize(kept);
-    return order;
+    const std::size_t kept = std::min(limit, stored.size());
+    std::partial_sort(stored.begin(), stored.begin() + kept, stored.end(), before);
+    std::vector<Entry> ranked;
+    ranked.reserve(kept);
+    for (std::size_t n = 0; n < kept; ++n) ranked.push_back(*stored[n]);
+    return ranked;
 }
 
 void WordCounter::Clear() {
-    std::vector<Entry>().swap(entries_);
-    std::vector<std::uint64_t>().swap(slots_);
+    decltype(slots_)().swap(slots_);
+    size_ = 0;
+    queued_ = 0;
 }

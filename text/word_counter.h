@@ -2,60 +2,111 @@
 // Each word remembers its bucket number (the text document's hash_func) and the order of its
 // first occurrence, which together break ties when the counts are ranked. Memory grows with
 // the number of distinct words only. No Qt; one thread.
+//
+// Counting is fast on large texts because words are queued in small batches: the table slot
+// of each queued word is fetched from memory ahead, while the following words are read, so a
+// rare word seldom waits for memory. Everything that looks at the counts takes in the queued
+// words first, so the queue is never visible.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
+
+#include "text/huge_page_allocator.h"
 
 class WordCounter {
   public:
     // The longest word the counter stores; longer tokens are never words.
     static constexpr std::size_t kMaxWordLength = 20;
 
-    // One distinct word. The text sits inline, zero-padded, so that an entry is 32 bytes and
-    // comparing two words is three integer comparisons.
+    // One distinct word, stored inline in the table: 32 bytes, so that counting a word the
+    // table already holds touches a single cache line.
     struct Entry {
-        std::uint64_t text[3];
-        std::int32_t app;      // Occurrences so far, at least 1; stops at INT32_MAX.
-        std::uint16_t bucket;  // Bucket number of the word, 0 to 499.
-        std::uint8_t length;   // Bytes of the word, 1 to kMaxWordLength.
+        char text[kMaxWordLength];  // The word, zero-padded.
+        std::uint8_t length;        // Bytes of the word; 0 marks an empty slot.
+        std::uint16_t bucket;       // Bucket number of the word, 0 to 499.
+        std::int32_t app;           // Occurrences so far, at least 1; stops at INT32_MAX.
+        std::uint32_t order;        // Number of distinct words counted before this one.
 
-        std::string_view word() const { return {reinterpret_cast<const char*>(text), length}; }
+        std::string_view word() const { return {text, length}; }
     };
 
+    // `before_new_word` runs before a word is stored for the first time; an exception it
+    // throws stops the count as a failed allocation would.
+    explicit WordCounter(std::function<void()> before_new_word = {})
+        : before_new_word_(std::move(before_new_word)) {}
+
+    // Counts one occurrence of a word of `length` bytes (1 to kMaxWordLength) in `bucket`; a
+    // word counted for the first time starts at 1. `text` holds the word zero-padded in three
+    // little-endian words. Throws std::bad_alloc when the table cannot grow (the words queued
+    // then are lost; the words counted before stay).
+    void Count(const std::uint64_t (&text)[3], std::size_t length, std::uint16_t bucket) {
+        Queued& next = queue_[queued_];
+        next.key = MakeKey(text, length);
+        next.bucket = bucket;
+        if (!slots_.empty()) {
+            __builtin_prefetch(&slots_[next.key.hash & (slots_.size() - 1)], 1);
+        }
+        if (++queued_ == kQueued) Flush();
+    }
+
+    // Takes in the queued words. Throws as Count does.
+    void Flush();
+
     // The count of `word`, or null when it has not been counted. The pointer stays valid
-    // until the next Insert or Clear.
+    // until the next Count, Flush or Clear.
     std::int32_t* Find(std::string_view word);
 
-    // Stores `word` (1 to kMaxWordLength bytes, not stored yet) with count 1 in `bucket`.
-    // Throws std::bad_alloc when the table cannot grow; the counter is then unchanged.
-    void Insert(std::string_view word, std::uint16_t bucket);
+    // Number of distinct words counted.
+    std::size_t size();
 
-    // Every stored word, in the order of first occurrence.
-    const std::vector<Entry>& entries() const { return entries_; }
-
-    // Positions in entries() of the at most `limit` words with the largest counts, in rank
-    // order: larger count first, then lower bucket, then earlier first occurrence. Throws
-    // std::bad_alloc when it cannot get its working space.
-    std::vector<std::uint32_t> Ranked(std::size_t limit) const;
+    // The at most `limit` words with the largest counts, in rank order: larger count first,
+    // then lower bucket, then earlier first occurrence. Throws std::bad_alloc when it cannot
+    // get its working space.
+    std::vector<Entry> Ranked(std::size_t limit);
 
     // Forgets every word and gives the table's memory back.
     void Clear();
 
   private:
+    // The word as three zero-padded little-endian words, and its hash.
     struct Key {
         std::uint64_t text[3];
+        std::size_t length;
         std::uint64_t hash;
     };
+    // Multiplies the three words into one and mixes its bits (the splitmix64 finaliser).
+    static Key MakeKey(const std::uint64_t (&text)[3], std::size_t length) {
+        Key key{{text[0], text[1], text[2]}, length, 0};
+        std::uint64_t h = text[0] * 0x9e3779b97f4a7c15ULL + text[1] * 0xc2b2ae3d27d4eb4fULL +
+                          text[2] * 0x165667b19e3779f9ULL + length;
+        h ^= h >> 31;
+        h *= 0x7fb5d329728ea185ULL;
+        h ^= h >> 27;
+        h *= 0x81dadef4bc2dd44dULL;
+        key.hash = h ^ (h >> 33);
+        return key;
+    }
     static Key MakeKey(std::string_view word);
-    // Slot of `key`: the one holding it, or the empty one where it belongs.
-    std::size_t Probe(const Key& key, std::size_t length) const;
+    // The slot holding `key`, or the empty one where it belongs.
+    Entry& Probe(const Key& key);
+    void Add(const Key& key, std::uint16_t bucket);
     void Grow();
 
-    std::vector<Entry> entries_;
-    // Open addressing with linear probing; a slot holds the upper half of the word's hash
-    // and its position in entries_ plus one (0 marks an empty slot). At most half full.
-    std::vector<std::uint64_t> slots_;
+    static constexpr std::size_t kQueued = 16;
+    struct Queued {
+        Key key;
+        std::uint16_t bucket;
+    };
+
+    std::function<void()> before_new_word_;
+    // Linear probing over a power-of-two number of slots, at most three quarters used.
+    std::vector<Entry, HugePageAllocator<Entry>> slots_;
+    std::size_t size_ = 0;
+    std::array<Queued, kQueued> queue_;
+    std::size_t queued_ = 0;
 };

@@ -22,16 +22,33 @@ inline bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The word a token stands for, or "" when it stands for none.
+// The word a token stands for, or "" when it stands for none: the cleaning loop written out
+// step by step, one position at a time.
 inline std::string Clean(std::string token) {
-    if (token.size() > 20) return "";
-    while (!token.empty() && IsMark(token.front())) token.erase(token.begin());
-    if (!token.empty() && IsMark(token.back())) token.pop_back();
-    for (char& c : token) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c < 'a' || c > 'z') return "";
+    std::size_t length = token.size();
+    bool flag = length <= 20;
+    std::size_t i = 0;
+    while (i < length && flag) {
+        char c = token[i];
+        if ((i == 0 || i == length - 1) && IsMark(c)) {
+            if (i == 0) {
+                token.erase(0, 1);
+                --length;
+                if (length == 0) flag = false;
+            } else {
+                token.resize(i);
+                ++i;
+            }
+        } else {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + 32);
+                token[i] = c;
+            }
+            ++i;
+            flag = c >= 'a' && c <= 'z';
+        }
     }
-    return token;
+    return flag ? token : "";
 }
 
 inline int Bucket(const std::string& word) {

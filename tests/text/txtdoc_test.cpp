@@ -90,13 +90,13 @@ TEST_P(CheckLetters, CleansTokenIntoWordOrDropsIt) {
     CTxtDoc doc;
     doc.point = GetParam().token;
     doc.check_letters();
-    const auto& entries = doc.word_counts.entries();
+    const auto counted = doc.word_counts.Ranked(2);
     if (GetParam().word.empty()) {
-        EXPECT_TRUE(entries.empty()) << "counted " << entries[0].word();
+        EXPECT_TRUE(counted.empty()) << "counted " << counted[0].word();
     } else {
-        ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].word(), GetParam().word);
-        EXPECT_EQ(entries[0].bucket, chain_model::Bucket(GetParam().word));
+        ASSERT_EQ(counted.size(), 1u);
+        EXPECT_EQ(counted[0].word(), GetParam().word);
+        EXPECT_EQ(counted[0].bucket, chain_model::Bucket(GetParam().word));
     }
 }
 
@@ -182,7 +182,7 @@ TEST(TxtDoc, SecondFileStartsFromEmptyCounts) {
     ReadText(doc, "alpha alpha alpha beta");
     EXPECT_EQ(ReadText(doc, "beta gamma"), (Rows{{1, "beta"}, {1, "gamma"}}));
     EXPECT_EQ(doc.m_grtype, 1);
-    EXPECT_TRUE(doc.word_counts.entries().empty());
+    EXPECT_TRUE(doc.word_counts.size() == 0);
 }
 
 TEST(TxtDoc, CtrlZEndsTheInput) {
@@ -201,7 +201,6 @@ TEST(TxtDoc, ReadsTokensOfAnyLengthAcrossReadChunks) {
     CTxtDoc doc;
     EXPECT_EQ(ReadText(doc, text), ModelRows(text));
     EXPECT_EQ(ReadText(doc, text).size(), 6u);
-    EXPECT_LE(doc.point.capacity(), 64u);
 }
 
 struct RecordingView : DocumentObserver {
@@ -243,7 +242,7 @@ TEST(TxtDoc, MemoryFailureWhileCountingDiscardsTheRead) {
     EXPECT_EQ(doc.Flag_Memory, 0);
     EXPECT_EQ(doc.m_ready, 0);
     EXPECT_TRUE(RankedRows(doc).empty());
-    EXPECT_TRUE(doc.word_counts.entries().empty());
+    EXPECT_TRUE(doc.word_counts.size() == 0);
 
     // Until a view has reported the failure, the next read stops at once and fails again.
     calls = 0;
@@ -271,7 +270,7 @@ TEST(TxtDoc, MemoryFailureWhileRankingLeavesListNotReady) {
     EXPECT_EQ(doc.array_names[0].word, "beta");
     EXPECT_EQ(doc.array_names[1].app, 1);
     EXPECT_EQ(doc.array_names[1].word, "");
-    EXPECT_TRUE(doc.word_counts.entries().empty());
+    EXPECT_TRUE(doc.word_counts.size() == 0);
 
     doc.Flag_Memory = 1;
     doc.before_allocation = nullptr;
@@ -293,7 +292,7 @@ TEST(TxtDoc, OtherExceptionsPassOnAndLeaveTheDocumentClean) {
     EXPECT_EQ(doc.fp, nullptr);
     EXPECT_EQ(doc.Flag_Memory, 1);
     EXPECT_EQ(doc.m_ready, 0);
-    EXPECT_TRUE(doc.word_counts.entries().empty());
+    EXPECT_TRUE(doc.word_counts.size() == 0);
 }
 
 TEST(TxtDoc, CountsStopAtTheLargest32BitValue) {
