@@ -12,3 +12,6 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 // quorvel-cli walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]
 int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// quorvel-cli words FILE [--format text|tsv|json]
+int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -21,6 +21,7 @@ const Command kCommands[] = {
     {"walk", RunWalk,
      "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
      "                   [--picture FILE]"},
+    {"words", RunWords, "words FILE [--format text|tsv|json]"},
 };
 
 void Usage(std::ostream& out) {

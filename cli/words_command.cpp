@@ -1,0 +1,92 @@
+// quorvel-cli words: the most frequent words of a text file.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "cli/options.h"
+#include "text/txtdoc.h"
+
+namespace {
+
+constexpr const char* kWordsUsage =
+    "Usage: quorvel-cli words FILE [--format text|tsv|json]\n"
+    "Ranks the words of the text FILE: blank-separated tokens, leading . , \" ' and one\n"
+    "trailing one removed, folded to lower case, kept when 1 to 20 letters a-z are left.\n"
+    "At most 500 rows, most frequent first; equal counts keep the window's order.\n";
+
+// The window's table heading and columns: number, word right-aligned in 20, count.
+constexpr const char* kHeading =
+    "NO'                                 WORD               APPEARENCE";
+
+int RankedRows(const CTxtDoc& doc) {
+    int rows = 0;
+    while (rows < CTxtDoc::kRankedRows && doc.array_names[rows].app != 0) ++rows;
+    return rows;
+}
+
+void WriteWords(const CTxtDoc& doc, const std::string& path, cli::Format format,
+                std::ostream& out) {
+    const int rows = RankedRows(doc);
+    switch (format) {
+        case cli::Format::kText: {
+            out << kHeading << '\n';
+            char line[80];
+            for (int i = 0; i < rows; ++i) {
+                std::snprintf(line, sizeof line, "%3d%11s  %20s    %3d\n", i + 1, "",
+                              doc.array_names[i].word.c_str(), doc.array_names[i].app);
+                out << line;
+            }
+            break;
+        }
+        case cli::Format::kTsv:
+            out << "rank\tword\tcount\n";
+            for (int i = 0; i < rows; ++i) {
+                out << i + 1 << '\t' << doc.array_names[i].word << '\t' << doc.array_names[i].app
+                    << '\n';
+            }
+            break;
+        case cli::Format::kJson:
+            out << "{\"file\": " << cli::JsonString(path) << ", \"rows\": [";
+            for (int i = 0; i < rows; ++i) {
+                out << (i ? ", " : "") << "{\"rank\": " << i + 1 << ", \"word\": \""
+                    << doc.array_names[i].word << "\", \"count\": " << doc.array_names[i].app
+                    << "}";
+            }
+            out << "]}\n";
+            break;
+    }
+}
+
+}  // namespace
+
+int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(args, {"format"}, error);
+    if (!parsed) return cli::UsageError(err, "words", error);
+    if (parsed->help) {
+        out << kWordsUsage;
+        return cli::kExitOk;
+    }
+    if (parsed->positional.size() != 1)
+        return cli::UsageError(err, "words", "expects exactly one FILE");
+    const std::string& path = parsed->positional[0];
+    cli::Format format = cli::Format::kText;
+    if (const auto text = parsed->Last("format")) {
+        const auto value = cli::ParseFormat(*text);
+        if (!value) return cli::UsageError(err, "words", "unknown format '" + *text + "'");
+        format = *value;
+    }
+
+    // Drive the document as the window's open command does.
+    CTxtDoc doc;
+    doc.OnNewDocument();
+    doc.m_FileName = path;
+    doc.ReadFile();
+    if (doc.m_OpenFailed) return cli::Unreadable(err, path);
+    if (doc.m_ready != 1) {
+        err << "quorvel-cli: not enough memory to count the words of " << path << "\n";
+        return cli::kExitUnreadable;
+    }
+    WriteWords(doc, path, format, out);
+    return cli::kExitOk;
+}

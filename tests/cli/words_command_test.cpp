@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/json.h"
+
+namespace {
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorvel-words";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << content;
+    return (dir / name).string();
+}
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome Words(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunWords(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(CliWords, EveryFormatListsTheRankedRows) {
+    // a (bucket 0) and b (bucket 1) tie: the lower bucket goes first.
+    const std::string path = WriteFile("ties.txt", "b, a B \"A\" the 12 it's\n");
+    const Outcome json = Words({path, "--format", "json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out, "{\"file\": " + cli::JsonString(path) +
+                            ", \"rows\": [{\"rank\": 1, \"word\": \"a\", \"count\": 2}, "
+                            "{\"rank\": 2, \"word\": \"b\", \"count\": 2}, "
+                            "{\"rank\": 3, \"word\": \"the\", \"count\": 1}]}\n");
+    EXPECT_EQ(Words({"--format=tsv", path}).out,
+              "rank\tword\tcount\n1\ta\t2\n2\tb\t2\n3\tthe\t1\n");
+    EXPECT_EQ(Words({path}).out,
+              "NO'                                 WORD               APPEARENCE\n"
+              "  1                                a      2\n"
+              "  2                                b      2\n"
+              "  3                              the      1\n");
+}
+
+TEST(CliWords, ShowsAllRankedRowsOfTheSample) {
+    const Outcome run =
+        Words({std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.txt", "--format", "tsv"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string head = "rank\tword\tcount\n1\tthe\t45\n2\tand\t15\n3\ta\t12\n";
+    EXPECT_EQ(run.out.substr(0, head.size()), head);
+    EXPECT_GT(std::count(run.out.begin(), run.out.end(), '\n'), 140);
+}
+
+TEST(CliWords, ReportsUnreadableInputAndBadUsage) {
+    const Outcome missing = Words({testing::TempDir() + "no-such-file.txt"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.out.empty());
+    EXPECT_NE(missing.err.find("no-such-file.txt"), std::string::npos);
+    EXPECT_EQ(Words({testing::TempDir()}).code, 1);  // A folder opens but cannot be read.
+    const std::string path = WriteFile("one.txt", "one");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {path, path},
+                                                 {path, "--format", "xml"},
+                                                 {path, "--length=3"}}) {
+        const Outcome run = Words(args);
+        EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
+        EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_EQ(Words({"--help"}).code, 0);
+}
+
+TEST(CliWords, BinaryDispatchesToTheCommand) {
+    const std::string sample = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.txt";
+    const std::string command =
+        std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli words " + sample + " --format json";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+    EXPECT_EQ(out, Words({sample, "--format", "json"}).out);
+}
+
+}  // namespace
