@@ -4,14 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
-
-// Large enough that reading costs next to nothing per byte, small enough that memory does
-// not depend on the file.
-constexpr size_t kBlockSize = 1 << 20;
 
 FileIdentity IdentityFromStat(const std::string& path, const struct stat& info) {
     FileIdentity identity;
@@ -25,7 +22,18 @@ FileIdentity IdentityFromStat(const std::string& path, const struct stat& info) 
 
 }  // namespace
 
-ByteStream::ByteStream() : buffer_(kBlockSize), cur_(buffer_.data()), end_(buffer_.data()) {}
+ByteStream::ByteStream(size_t block_size)
+    : buffer_(new char[std::max<size_t>(block_size, 1)]),
+      capacity_(std::max<size_t>(block_size, 1)),
+      cur_(buffer_.get()),
+      end_(buffer_.get()) {}
+
+void ByteStream::SetBlockSize(size_t bytes) {
+    Close();
+    capacity_ = std::max<size_t>(bytes, 1);
+    buffer_.reset(new char[capacity_]);
+    cur_ = end_ = buffer_.get();
+}
 
 ByteStream::~ByteStream() { Close(); }
 
@@ -46,7 +54,7 @@ bool ByteStream::Open(const std::string& path) {
     identity_ = IdentityFromStat(path, info);
     read_failed_ = false;
     block_start_ = 0;
-    cur_ = end_ = buffer_.data();
+    cur_ = end_ = buffer_.get();
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
@@ -55,18 +63,18 @@ void ByteStream::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     block_start_ = 0;
-    cur_ = end_ = buffer_.data();
+    cur_ = end_ = buffer_.get();
 }
 
 void ByteStream::Seek(int64_t offset) {
     if (offset < 0) offset = 0;
     // Stay in the buffer when the target is in it; otherwise the next read starts there.
-    if (offset >= block_start_ && offset <= block_start_ + (end_ - buffer_.data())) {
-        cur_ = buffer_.data() + (offset - block_start_);
+    if (offset >= block_start_ && offset <= block_start_ + (end_ - buffer_.get())) {
+        cur_ = buffer_.get() + (offset - block_start_);
         return;
     }
     block_start_ = offset;
-    cur_ = end_ = buffer_.data();
+    cur_ = end_ = buffer_.get();
 }
 
 bool ByteStream::Refill() {
@@ -74,12 +82,12 @@ bool ByteStream::Refill() {
     const int64_t next = Tell();
     ssize_t got;
     do {
-        got = ::pread(fd_, buffer_.data(), buffer_.size(), next);
+        got = ::pread(fd_, buffer_.get(), capacity_, next);
     } while (got < 0 && errno == EINTR);
     if (got < 0) read_failed_ = true;
     block_start_ = next;
-    cur_ = buffer_.data();
-    end_ = buffer_.data() + (got > 0 ? got : 0);
+    cur_ = buffer_.get();
+    end_ = buffer_.get() + (got > 0 ? got : 0);
     return got > 0;
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 // What tells one state of a file from another: a zoom must not reuse positions recorded for
 // another file, or for this file before it was rewritten.
@@ -21,7 +21,12 @@ struct FileIdentity {
 
 class ByteStream {
   public:
-    ByteStream();
+    // Large enough that reading costs next to nothing per byte, small enough that memory
+    // does not depend on the file.
+    static constexpr size_t kDefaultBlockSize = size_t{1} << 20;
+
+    // Reads in blocks of `block_size` bytes.
+    explicit ByteStream(size_t block_size = kDefaultBlockSize);
     ByteStream(const ByteStream&) = delete;
     ByteStream& operator=(const ByteStream&) = delete;
     ~ByteStream();
@@ -36,7 +41,7 @@ class ByteStream {
     const FileIdentity& Identity() const { return identity_; }
 
     // Position of the next byte that Get would return.
-    int64_t Tell() const { return block_start_ + (cur_ - buffer_.data()); }
+    int64_t Tell() const { return block_start_ + (cur_ - buffer_.get()); }
     // Moves to `offset` (at most the end of the file).
     void Seek(int64_t offset);
 
@@ -60,6 +65,10 @@ class ByteStream {
     const char* BlockEnd() const { return end_; }
     void Advance(const char* to) { cur_ = to; }
 
+    // Reads in blocks of `bytes` (at least 1) from the next Open on. Tests use tiny blocks to
+    // put block ends inside every token.
+    void SetBlockSize(size_t bytes);
+
     // Identity of the file at `path` as it is now; size -1 when it cannot be examined.
     static FileIdentity IdentityOf(const std::string& path);
 
@@ -69,7 +78,8 @@ class ByteStream {
     int fd_ = -1;
     bool read_failed_ = false;
     FileIdentity identity_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_;
     int64_t block_start_ = 0;  // File offset of buffer_[0].
     const char* cur_;          // Next byte to hand out.
     const char* end_;          // End of the valid bytes in buffer_.

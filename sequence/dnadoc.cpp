@@ -126,28 +126,31 @@ void CDnaDoc::ReadFileTable() {
 
 void CDnaDoc::sort_array() {
     limit_array = std::min<int16_t>(m_Max_array, kRows);
+    // The codes with a positive count, largest count first; a stable sort keeps equal counts
+    // in ascending code order.
+    std::array<int16_t, kCodes> order;
+    int counted = 0;
+    for (int code = 0; code < m_Max_array; ++code)
+        if (dna_array[code].app > 0) order[counted++] = static_cast<int16_t>(code);
+    std::stable_sort(order.begin(), order.begin() + counted,
+                     [this](int16_t a, int16_t b) { return dna_array[a].app > dna_array[b].app; });
+    // A word never stands twice: after the counted words the rows take the codes not yet
+    // listed, in ascending order, with count 0.
     std::array<bool, kCodes> listed{};
     int next_unlisted = 0;
     for (int i = 0; i < limit_array; ++i) {
-        // The largest count left, the lowest code among equal ones.
-        max_app = 0;
-        int chosen = -1;
-        for (int j = 0; j < m_Max_array; ++j) {
-            if (dna_array[j].app > max_app) {
-                max_app = dna_array[j].app;
-                chosen = j;
-            }
-        }
-        if (chosen >= 0) {
-            dna_array[chosen].app = 0;
+        int code;
+        if (i < counted) {
+            code = order[i];
+            max_app = dna_array[code].app;
+            dna_array[code].app = 0;  // Taken, as the ranking has always left it.
         } else {
-            // A word never stands twice: once the counted words are listed, the rows take
-            // the codes not yet listed, in ascending order, with count 0.
             while (listed[next_unlisted]) ++next_unlisted;
-            chosen = next_unlisted;
+            code = next_unlisted;
+            max_app = 0;
         }
-        listed[chosen] = true;
-        ConvertNumStr(static_cast<int16_t>(chosen));
+        listed[code] = true;
+        ConvertNumStr(static_cast<int16_t>(code));
         sort_arr[i].app = max_app;
         sort_arr[i].dna = std::move(string);
     }

@@ -1,0 +1,91 @@
+// Feeds arbitrary bytes as a sequence file to the word table and the walk with zooms, read
+// once through the normal buffer and once through a tiny one. Both readings must agree, and
+// every result must keep the document's invariants; any violation aborts the run.
+//
+// Input: byte 0 the word length, byte 1 the up directions, byte 2 the tiny block size,
+// bytes 3..14 three zoom ranges of two 16-bit positions each; the rest is the file.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sequence/dnadoc.h"
+
+namespace {
+
+constexpr size_t kParameterBytes = 15;
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+const std::string& ScratchPath() {
+    static const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(getpid()) + ".dna";
+    return path;
+}
+
+std::vector<int64_t> Compute(const uint8_t* data, size_t block_size) {
+    CDnaDoc doc;
+    doc.fp.SetBlockSize(block_size);
+    doc.OldFileName = ScratchPath();
+    doc.m_Length = static_cast<uint16_t>(3 + data[0] % 4);
+    doc.m_A_up = data[1] & 1, doc.m_C_up = (data[1] >> 1) & 1;
+    doc.m_G_up = (data[1] >> 2) & 1, doc.m_T_up = (data[1] >> 3) & 1;
+    std::vector<int64_t> results;
+
+    doc.ReadFileTable();
+    Check(!doc.m_OpenFailed, "the scratch file opens");
+    Check(doc.limit_array == std::min(200, 1 << (2 * doc.m_Length)), "row count");
+    std::set<std::string> words;
+    for (int i = 0; i < doc.limit_array; ++i) {
+        const CDnaDoc::sort& row = doc.sort_arr[i];
+        Check(row.dna.size() == doc.m_Length, "word length");
+        Check(words.insert(row.dna).second, "no word twice");
+        Check(row.app >= 0 && (i == 0 || row.app <= doc.sort_arr[i - 1].app), "counts descend");
+        results.push_back(row.app);
+    }
+
+    doc.flag_eq_file = 0;
+    doc.ReadFileGraph();
+    for (int zoom = 0; zoom <= 3; ++zoom) {
+        Check(doc.m_Ready_Graph == 1, "walk ready");
+        Check(doc.scale >= 1, "scale");
+        Check(doc.max_array >= -1 && doc.max_array <= 600, "entries");
+        Check(doc.step[0] == 0, "entry 0");
+        for (int i = 1; i <= doc.max_array + 1; ++i)
+            Check(std::abs(doc.step[i]) <= doc.max_step, "max_step bounds the entries");
+        Check(doc.init_min_num == 0 || doc.init_min_num == 1, "whole range starts at 1");
+        for (const int64_t value : {doc.min_num, doc.max_num, doc.init_max_num, doc.scale,
+                                    doc.max_array, doc.base, doc.max_step})
+            results.push_back(value);
+        for (int i = 0; i <= doc.max_array + 1; ++i) results.push_back(doc.step[i]);
+        if (zoom == 3) break;
+        const uint8_t* range = data + 3 + 4 * zoom;
+        doc.min_num = 1 + (range[0] | range[1] << 8);
+        doc.max_num = 1 + (range[2] | range[3] << 8);
+        doc.flag_eq_file = 1;
+        doc.ReadFileGraph();
+    }
+    return results;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < kParameterBytes) return 0;
+    FILE* file = std::fopen(ScratchPath().c_str(), "wb");
+    if (file == nullptr) return 0;
+    std::fwrite(data + kParameterBytes, 1, size - kParameterBytes, file);
+    std::fclose(file);
+    const std::vector<int64_t> normal = Compute(data, ByteStream::kDefaultBlockSize);
+    const std::vector<int64_t> tiny = Compute(data, 1 + data[2] % 64);
+    Check(normal == tiny, "block size changes nothing");
+    return 0;
+}
