@@ -21,9 +21,9 @@ struct FileIdentity {
 
 class ByteStream {
   public:
-    // Large enough that reading costs next to nothing per byte, small enough that memory
-    // does not depend on the file.
-    static constexpr size_t kDefaultBlockSize = size_t{1} << 20;
+    // Large enough that a read costs next to nothing per byte, small enough to stay in the
+    // processor's cache between the copy from the page cache and the scan.
+    static constexpr size_t kDefaultBlockSize = size_t{1} << 16;
 
     // Reads in blocks of `block_size` bytes.
     explicit ByteStream(size_t block_size = kDefaultBlockSize);

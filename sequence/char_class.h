@@ -6,25 +6,25 @@
 
 namespace char_class {
 
-// Token separators: blank, tab, LF, CR, VT and FF. A CR of a CR LF line end is thus a blank.
-inline constexpr std::array<bool, 256> kBlank = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) table[c] = true;
+// One class per byte: the base digits of a word code (a 0, g 1, c 2, t 3), then any other
+// character of a base group, a blank (blank, tab, CR, VT, FF: a CR of a CR LF line end is
+// thus a blank), and the line feed.
+enum : uint8_t { kA = 0, kG = 1, kC = 2, kT = 3, kOther = 4, kBlank = 5, kLineFeed = 6 };
+
+inline constexpr std::array<uint8_t, 256> kClass = [] {
+    std::array<uint8_t, 256> table{};
+    table.fill(kOther);
+    table['a'] = kA;
+    table['g'] = kG;
+    table['c'] = kC;
+    table['t'] = kT;
+    for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) table[c] = kBlank;
+    table['\n'] = kLineFeed;
     return table;
 }();
 
-inline bool IsBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
-
-// The digit of a base in a word code (a 0, g 1, c 2, t 3); -1 for every other byte.
-inline constexpr std::array<int8_t, 256> kBaseDigit = [] {
-    std::array<int8_t, 256> table{};
-    table.fill(-1);
-    table['a'] = 0;
-    table['g'] = 1;
-    table['c'] = 2;
-    table['t'] = 3;
-    return table;
-}();
+inline uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool IsBlank(char c) { return ClassOf(c) >= kBlank; }
 
 // A token whose first byte is in 97..127 is a base group; any other one a position number.
 inline bool StartsGroup(char c) {

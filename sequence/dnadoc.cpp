@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/trace.h"
 #include "sequence/char_class.h"
@@ -61,17 +62,69 @@ bool CDnaDoc::SkipToSequenceSection() {
     }
 }
 
-int CDnaDoc::Read_word() {
-    for (;;) {
-        const SectionReader::Event event = reader_.Next();
-        num = reader_.number;
-        if (event == SectionReader::Event::kEnd) return 0;
-        if (event == SectionReader::Event::kGroup) {
-            word = reader_.chars;
-            return 1;
+namespace {
+
+// Counts the words of L bases that tile the base-group characters handed to it.
+class WordCounter {
+  public:
+    WordCounter(unsigned length, const SectionReader& reader)
+        : word_bits_(2 * length), reader_(reader), trace_(AfxTraceEnabled()) {}
+
+    bool OnLine(int32_t) { return true; }
+    bool OnGroup() { return true; }
+    const char* OnRun(const char* p, const char* end) {
+        unsigned code = code_;
+        unsigned bits = bits_;
+        unsigned lane = lane_;
+        int64_t skipped = 0;
+        for (; p < end; ++p) {
+            const uint8_t cls = char_class::ClassOf(*p);
+            if (cls > char_class::kT) {
+                if (cls >= char_class::kBlank) break;
+                ++skipped;  // A non-base character fills no position of the word.
+                continue;
+            }
+            code |= unsigned{cls} << bits;
+            bits += 2;
+            if (bits == word_bits_) {
+                ++counts_[code * kLanes + lane];
+                lane = (lane + 1) % kLanes;
+                code = 0;
+                bits = 0;
+            }
         }
+        code_ = code;
+        bits_ = bits;
+        lane_ = lane;
+        // Traced here, not in the loop, so that the loop keeps its values in registers.
+        if (trace_)
+            for (; skipped > 0; --skipped) AfxTrace("problem  in line %d!!!\n", reader_.number());
+        return p;
     }
-}
+
+    // The count of word code `code`.
+    int64_t Count(int code) const {
+        int64_t total = 0;
+        for (unsigned lane = 0; lane < kLanes; ++lane) total += counts_[code * kLanes + lane];
+        return total;
+    }
+
+    static constexpr bool stopped = false;
+
+  private:
+    // Consecutive words go to different counters, so that a run of equal words does not
+    // wait on one counter's previous increment.
+    static constexpr unsigned kLanes = 4;
+    std::array<int64_t, CDnaDoc::kCodes * kLanes> counts_{};
+    const unsigned word_bits_;
+    const SectionReader& reader_;
+    const bool trace_;
+    unsigned code_ = 0;  // The word so far, first base lowest.
+    unsigned bits_ = 0;  // Two bits per base taken.
+    unsigned lane_ = 0;
+};
+
+}  // namespace
 
 void CDnaDoc::ReadFileTable() {
     BeginWaitCursor();
@@ -84,33 +137,15 @@ void CDnaDoc::ReadFileTable() {
     if (!m_OpenFailed) {
         // Words tile the bases of all groups in order, across group and line ends; a
         // non-base character is skipped, and a partial word at the end is dropped.
-        std::array<int64_t, kCodes> counts{};
-        const unsigned word_bits = 2u * m_Length;
-        unsigned code = 0;
-        unsigned bits = 0;
-        const bool trace = AfxTraceEnabled();
+        auto counter = std::make_unique<WordCounter>(m_Length, reader_);
         if (SkipToSequenceSection()) {
             reader_.Reset(&fp, false, SectionReader::State{});
-            while (Read_word()) {
-                for (const char ch : word) {
-                    const int digit = char_class::kBaseDigit[static_cast<unsigned char>(ch)];
-                    if (digit < 0) {
-                        if (trace) AfxTrace("problem  in line %d!!!\n", num);
-                        continue;
-                    }
-                    code |= static_cast<unsigned>(digit) << bits;
-                    bits += 2;
-                    if (bits == word_bits) {
-                        ++counts[code];
-                        code = 0;
-                        bits = 0;
-                    }
-                }
-            }
+            reader_.Scan(*counter);
+            num = reader_.number();
         }
         for (int i = 0; i < kCodes; ++i) {
             dna_array[i].app = static_cast<int32_t>(
-                std::min<int64_t>(counts[i], std::numeric_limits<int32_t>::max()));
+                std::min<int64_t>(counter->Count(i), std::numeric_limits<int32_t>::max()));
         }
         m_OpenFailed = fp.ReadFailed();
         fp.Close();

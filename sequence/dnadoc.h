@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/document.h"
 #include "platform/size.h"
@@ -59,10 +58,7 @@ class CDnaDoc : public CDocument {
     ByteStream fp;            // The sequence file while a computation runs.
     std::string OldFileName;  // Path of the file chosen by the user.
     std::string NewFileName;  // Path of the file the last computation read.
-    // The base-group characters last read by Read_word or read_string: a whole group, or a
-    // piece of a very long one. Valid until the next read.
-    std::string_view word;
-    std::string string;  // The word text made by the last ConvertNumStr.
+    std::string string;       // The word text made by the last ConvertNumStr.
 
     int32_t min_num = 1;       // First position of the zoom range.
     int32_t init_min_num = 0;  // 1 after a whole-range scan; 0: none found yet.
@@ -99,11 +95,6 @@ class CDnaDoc : public CDocument {
     // (found anew), with 1 over min_num..max_num. Sets m_Ready_Graph; updates all views.
     void ReadFileGraph();
 
-    // The table's next base-group characters into `word`: 1, or 0 at the end of the file.
-    int Read_word();
-    // The walk's next base-group characters into `word`, up to the group that holds the end
-    // bound: 1, or 0 when the file or the range has ended.
-    int read_string();
     // Ranks dna_array into sort_arr (counts taken are set to 0 in dna_array).
     void sort_array();
     // The text of word code `code` for m_Length into `string`.
@@ -125,6 +116,10 @@ class CDnaDoc : public CDocument {
     // that holds it, or reads to the end when it lies beyond the data.
     void find_end(int32_t number);
 
+    // Level change of each character class under the current directions: bases +1 or -1,
+    // other characters 0.
+    std::array<int8_t, 8> StepTable() const;
+
     bool OnNewDocument() override;
 
   protected:
@@ -139,13 +134,11 @@ class CDnaDoc : public CDocument {
         int64_t offset = 0;        // File offset of its character.
         int64_t level_before = 0;  // The walk's level over the characters before it.
     };
-    Location Locate(int32_t number, bool with_level);
+    Location Locate(int32_t number);
     // Moves past the line whose first token is "ORIGIN"; false when there is none.
     bool SkipToSequenceSection();
     // The consistent empty profile of a walk that found no whole range.
     void SetEmptyProfile();
-    // Level change of each byte under the current directions: bases +1 or -1, others 0.
-    std::array<int8_t, 256> StepTable() const;
 
     SectionReader reader_;
     SectionReader::State init_state_;   // The reader's state at init_start.

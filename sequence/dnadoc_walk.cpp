@@ -7,6 +7,7 @@
 // included) takes the next position, up to the next sequence line.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/trace.h"
@@ -22,20 +23,14 @@ int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, -kMax, kMax));
 }
 
-int64_t LevelOf(std::string_view chars, const std::array<int8_t, 256>& steps) {
-    int64_t level = 0;
-    for (const char ch : chars) level += steps[static_cast<unsigned char>(ch)];
-    return level;
-}
-
 }  // namespace
 
-std::array<int8_t, 256> CDnaDoc::StepTable() const {
-    std::array<int8_t, 256> steps{};
-    steps['a'] = m_A_up == 1 ? 1 : -1;
-    steps['g'] = m_G_up == 1 ? 1 : -1;
-    steps['c'] = m_C_up == 1 ? 1 : -1;
-    steps['t'] = m_T_up == 1 ? 1 : -1;
+std::array<int8_t, 8> CDnaDoc::StepTable() const {
+    std::array<int8_t, 8> steps{};
+    steps[char_class::kA] = m_A_up == 1 ? 1 : -1;
+    steps[char_class::kG] = m_G_up == 1 ? 1 : -1;
+    steps[char_class::kC] = m_C_up == 1 ? 1 : -1;
+    steps[char_class::kT] = m_T_up == 1 ? 1 : -1;
     return steps;
 }
 
@@ -142,12 +137,31 @@ void CDnaDoc::read_max_line() {
     // The first sequence line is the last numbered one until a later line begins with a digit.
     init_max_num = 1;
     lines_ascending_ = true;
+    const auto take_number = [this](int32_t value) {
+        if (value < init_max_num) lines_ascending_ = false;
+        init_max_num = value;
+    };
     fp.SkipLine();
-    for (;;) {
+    while (fp.Fill()) {
+        const char* p = fp.Current();
+        const char* const block_end = fp.BlockEnd();
+        const char* const lf = static_cast<const char*>(std::memchr(p, '\n', block_end - p));
+        if (lf != nullptr) {
+            // The whole line is in the buffer: look at its first token in place.
+            while (p < lf && char_class::IsBlank(*p)) ++p;
+            if (p < lf && *p >= '0' && *p <= '9') {
+                PositionNumber number;
+                number.Reset();
+                for (; p < lf && !char_class::IsBlank(*p); ++p)
+                    number.Feed(static_cast<unsigned char>(*p));
+                take_number(number.Value());
+            }
+            fp.Advance(lf + 1);
+            continue;
+        }
+        // The line runs past the buffer: read its first token byte by byte.
         int c = fp.Get();
         while (c != -1 && c != '\n' && char_class::IsBlank(static_cast<char>(c))) c = fp.Get();
-        if (c == -1) break;
-        if (c == '\n') continue;
         if (c >= '0' && c <= '9') {
             PositionNumber number;
             number.Reset();
@@ -155,61 +169,91 @@ void CDnaDoc::read_max_line() {
                 number.Feed(static_cast<unsigned char>(c));
                 c = fp.Get();
             }
-            if (number.Value() < init_max_num) lines_ascending_ = false;
-            init_max_num = number.Value();
-            if (c == '\n' || c == -1) continue;
+            take_number(number.Value());
         }
-        fp.SkipLine();
+        if (c != '\n' && c != -1) fp.SkipLine();
     }
     init_end = end = fp.Tell();
 }
 
-CDnaDoc::Location CDnaDoc::Locate(int32_t number, bool with_level) {
-    const std::array<int8_t, 256> steps = StepTable();
+namespace {
+
+// Follows the group characters from the first sequence line to the position sought: the last
+// sequence line in file order numbered at most `number`, then as many characters further.
+class Locator {
+  public:
+    Locator(int32_t number, const std::array<int8_t, 8>& steps, bool lines_ascending)
+        : number_(number), steps_(steps), lines_ascending_(lines_ascending) {}
+
+    bool OnLine(int32_t line_number) {
+        if (line_number <= number_) {
+            any_line = true;
+            found = false;
+            target_ = index_ + (int64_t{number_} - line_number);
+            greater_since = false;
+            return true;
+        }
+        greater_since = true;
+        // With ascending numbers no later line can fit once a greater one has followed.
+        return !(found && lines_ascending_);
+    }
+    bool OnGroup() { return true; }
+    const char* OnRun(const char* p, const char* end) {
+        for (; p < end; ++p) {
+            const uint8_t cls = char_class::ClassOf(*p);
+            if (cls >= char_class::kBlank) break;
+            if (index_ == target_ && any_line && !found) {
+                // Stop at the character so that its offset can be taken; the scan resumes
+                // with it.
+                found = stopped = true;
+                level_before = level_;
+                return p;
+            }
+            level_ += steps_[cls];
+            ++index_;
+        }
+        return p;
+    }
+
+    bool any_line = false;       // Some line fits.
+    bool found = false;          // The position lies in the data.
+    bool stopped = false;        // The scan stopped at the position.
+    bool greater_since = false;  // A line numbered above `number` followed the fitting one.
+    int64_t level_before = 0;    // The walk's level before the position.
+    int64_t level() const { return level_; }
+
+  private:
+    const int32_t number_;
+    const std::array<int8_t, 8>& steps_;
+    const bool lines_ascending_;
+    int64_t index_ = 0;   // Group characters passed.
+    int64_t level_ = 0;   // The walk's level over them.
+    int64_t target_ = 0;  // Index of the character sought.
+};
+
+}  // namespace
+
+CDnaDoc::Location CDnaDoc::Locate(int32_t number) {
+    const std::array<int8_t, 8> steps = StepTable();
     fp.Seek(init_start);
     reader_.Reset(&fp, true, init_state_);
+    Locator locator(number, steps, lines_ascending_);
+    locator.OnLine(1);  // The first sequence line.
     Location location;
-    int64_t index = 0;           // Group characters before the current piece.
-    int64_t level = 0;           // The walk's level over them.
-    int64_t target = 0;          // Index of the character sought, from the last fitting line.
-    bool greater_since = false;  // A line numbered above `number` followed that line.
-    auto on_line = [&](int32_t line_number) {
-        if (line_number <= number) {
-            location.any_line = true;
-            location.found = false;
-            target = index + (int64_t{number} - line_number);
-            greater_since = false;
-        } else {
-            greater_since = true;
-        }
-    };
-    on_line(1);
-    for (;;) {
-        // With ascending numbers no later line can fit once a greater one has followed.
-        if (location.found && greater_since && lines_ascending_) break;
-        const SectionReader::Event event = reader_.Next();
-        if (event == SectionReader::Event::kEnd) break;
-        if (event == SectionReader::Event::kLine) {
-            on_line(reader_.number);
-            continue;
-        }
-        const std::string_view chars = reader_.chars;
-        const int64_t length = static_cast<int64_t>(chars.size());
-        if (location.any_line && !location.found && target < index + length) {
-            const size_t before = static_cast<size_t>(target - index);
-            location.found = true;
-            location.offset = reader_.chars_offset + static_cast<int64_t>(before);
-            if (with_level) location.level_before = level + LevelOf(chars.substr(0, before), steps);
-        }
-        if (with_level) level += LevelOf(chars, steps);
-        index += length;
+    while (!reader_.Scan(locator)) {
+        if (!locator.stopped) break;  // Stopped at a line: nothing later can fit.
+        locator.stopped = false;
+        location.offset = reader_.Tell();
+        if (lines_ascending_ && locator.greater_since) break;
     }
-    if (!location.found) location.level_before = level;
+    location.any_line = locator.any_line;
+    location.found = locator.found;
+    location.level_before = locator.found ? locator.level_before : locator.level();
     return location;
 }
 
 void CDnaDoc::find_start(int32_t number) {
-    const Location location = Locate(number, true);
+    const Location location = Locate(number);
     base = Saturate(location.level_before);
     if (location.found) {
         start = location.offset;
@@ -222,7 +266,7 @@ void CDnaDoc::find_start(int32_t number) {
 }
 
 void CDnaDoc::find_end(int32_t number) {
-    const Location location = Locate(number, false);
+    const Location location = Locate(number);
     if (location.found) {
         end = location.offset;
     } else {
@@ -230,61 +274,98 @@ void CDnaDoc::find_end(int32_t number) {
     }
 }
 
-int CDnaDoc::read_string() {
-    while (!range_ended_) {
-        const SectionReader::Event event = reader_.Next();
-        num = reader_.number;
-        if (event == SectionReader::Event::kEnd) break;
-        if (event == SectionReader::Event::kLine) continue;
-        // Whole groups: a group is read when its first character is not past the bound.
-        if (reader_.token_start && reader_.token_offset > end) break;
-        word = reader_.chars;
-        return 1;
-    }
-    range_ended_ = true;
-    return 0;
-}
+namespace {
 
-void CDnaDoc::enter_step_data() {
-    const std::array<int8_t, 256> steps = StepTable();
-    const bool trace = AfxTraceEnabled();
-    fp.Seek(start);
-    reader_.Reset(&fp, true, start_state_);
-    range_ended_ = false;
-    max_step = 0;
-    step[0] = 0;
-    std::string_view pending;
-    int32_t blocks = 0;
-    int64_t read = 0;
-    bool more = true;
-    while (blocks < max_array && blocks < kEntries - 1 && more) {
-        int64_t sum = 0;
-        int64_t taken = 0;
-        while (taken < scale && more) {
-            if (pending.empty()) {
-                if (!read_string()) {
-                    more = false;
+// Sums the group characters handed to it into blocks of `scale`, writing the profile entries.
+class BlockSummer {
+  public:
+    BlockSummer(CDnaDoc& doc, const SectionReader& reader, int32_t limit)
+        : doc_(doc),
+          reader_(reader),
+          steps_(doc.StepTable()),
+          scale_(doc.scale),
+          limit_(limit),
+          trace_(AfxTraceEnabled()) {}
+
+    bool OnLine(int32_t) { return true; }
+    // Whole groups: a group is read when its first character is not past the end bound.
+    bool OnGroup() { return reader_.Tell() <= doc_.end; }
+    const char* OnRun(const char* p, const char* end) {
+        int64_t sum = sum_;
+        int64_t taken = taken_;
+        const char* const first = p;
+        int64_t skipped = 0;  // Non-base characters: each adds 0 and is traced.
+        for (; p < end; ++p) {
+            const uint8_t cls = char_class::ClassOf(*p);
+            if (cls >= char_class::kOther) {
+                if (cls >= char_class::kBlank) break;
+                ++skipped;
+            }
+            sum += steps_[cls];
+            if (++taken == scale_) {
+                CloseBlock(sum);
+                sum = 0;
+                taken = 0;
+                if (blocks == limit_) {
+                    stopped = true;
+                    ++p;
                     break;
                 }
-                pending = word;
             }
-            const size_t count =
-                static_cast<size_t>(std::min<int64_t>(scale - taken, int64_t(pending.size())));
-            for (const char ch : pending.substr(0, count)) {
-                const int8_t delta = steps[static_cast<unsigned char>(ch)];
-                sum += delta;
-                if (delta == 0 && trace) AfxTrace("problem  \n");
-            }
-            pending.remove_prefix(count);
-            taken += static_cast<int64_t>(count);
         }
-        read += taken;
-        step[blocks + 1] = Saturate(int64_t{step[blocks]} + sum);
-        max_step = std::max(max_step, std::abs(step[blocks + 1]));
+        read += p - first;
+        sum_ = sum;
+        taken_ = taken;
+        // Traced here, not in the loop, so that the loop keeps its values in registers.
+        if (trace_)
+            for (; skipped > 0; --skipped) AfxTrace("problem  \n");
+        return p;
+    }
+    // The block in which the data ends is written too: with the bases read so far, or empty
+    // when it begins after the last base.
+    void Finish() {
+        if (blocks < limit_) CloseBlock(sum_);
+    }
+
+    int32_t blocks = 0;    // Blocks written.
+    int64_t read = 0;      // Characters read.
+    bool stopped = false;  // All blocks are written.
+
+  private:
+    void CloseBlock(int64_t sum) {
+        const int32_t level = Saturate(int64_t{doc_.step[blocks]} + sum);
+        doc_.step[blocks + 1] = level;
+        doc_.max_step = std::max(doc_.max_step, std::abs(level));
         ++blocks;
     }
-    max_array = blocks - 1;
-    max_num = Saturate(int64_t{min_num} + read - 1);
+
+    CDnaDoc& doc_;
+    const SectionReader& reader_;
+    const std::array<int8_t, 8> steps_;
+    const int64_t scale_;
+    const int32_t limit_;
+    const bool trace_;
+    int64_t sum_ = 0;    // Level change within the open block.
+    int64_t taken_ = 0;  // Characters in the open block.
+};
+
+}  // namespace
+
+void CDnaDoc::enter_step_data() {
+    max_step = 0;
+    step[0] = 0;
+    const int32_t limit = std::min(max_array, kEntries - 1);
+    BlockSummer summer(*this, reader_, std::max(limit, 0));
+    if (limit > 0) {
+        fp.Seek(start);
+        reader_.Reset(&fp, true, start_state_);
+        // A start past the end bound (a reversed range) reads nothing.
+        if (start <= end) reader_.Scan(summer);
+        num = reader_.number();
+        summer.Finish();
+    }
+    max_array = summer.blocks - 1;
+    max_num = Saturate(int64_t{min_num} + summer.read - 1);
     // Only a position actually read widens the whole range.
-    if (read > 0 && max_num > init_max_num) init_max_num = max_num;
+    if (summer.read > 0 && max_num > init_max_num) init_max_num = max_num;
 }

@@ -4,21 +4,27 @@
 // is 97 to 127 is a base group; any other token is a position number, and the token after a
 // position number is a base group whatever its characters. In line mode the first token of a
 // line that begins with a digit always opens a sequence line and is that line's number.
-// Long groups arrive in pieces (one per buffer block) that continue the same token.
+//
+// The scan hands what it finds to a visitor, inlined into one pass over the buffer:
+//   bool OnLine(int32_t number)  a sequence line opens (line mode); false stops the scan
+//   bool OnGroup()               a group token begins at Tell(); false stops before it
+//   const char* OnRun(const char* p, const char* end)
+//                                takes group characters from p on and returns where it
+//                                ended: at the first blank, at `end`, or, having set its
+//                                member `stopped`, at a character it leaves unread (Tell()
+//                                is then that character's offset, and Scan resumes there)
 // No Qt; one thread.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "sequence/byte_stream.h"
+#include "sequence/char_class.h"
 #include "sequence/position_number.h"
 
 class SectionReader {
   public:
-    enum class Event { kEnd, kLine, kGroup };
-
-    // Where the reader stands between two tokens (or inside a group), so a scan can resume.
+    // Where the reader stands, so a scan can resume there later.
     struct State {
         bool at_line_start = true;  // The next token is the first of its line.
         bool expect_group = false;  // The token before was a position number.
@@ -26,17 +32,21 @@ class SectionReader {
     };
 
     // Reads from the current position of `stream`; `lines` selects line mode.
-    void Reset(ByteStream* stream, bool lines, State state);
+    void Reset(ByteStream* stream, bool lines, State state) {
+        stream_ = stream;
+        lines_ = lines;
+        state_ = state;
+        in_number_ = false;
+    }
 
-    // The next event: kGroup with `chars` (never empty), kLine with `number` (line mode),
-    // or kEnd when the file has ended.
-    Event Next();
+    // Offset of the next byte to read.
+    int64_t Tell() const { return stream_->Tell(); }
+    // Value of the last position number read.
+    int32_t number() const { return number_; }
 
-    std::string_view chars;    // The group characters of the last kGroup.
-    int64_t chars_offset = 0;  // File offset of chars[0].
-    int64_t token_offset = 0;  // File offset of the first byte of that group's token.
-    bool token_start = false;  // True when `chars` begins its token.
-    int32_t number = 0;        // Value of the last position number read.
+    // Scans until the file ends or the visitor stops it; true when the file has ended.
+    template <class Visitor>
+    bool Scan(Visitor& visitor);
 
   private:
     ByteStream* stream_ = nullptr;
@@ -44,6 +54,81 @@ class SectionReader {
     State state_;
     bool in_number_ = false;       // Inside a position number's token.
     bool number_is_line_ = false;  // That number opens a sequence line.
-    bool group_begins_ = false;    // The next piece of the current group begins its token.
+    int32_t number_ = 0;
     PositionNumber parser_;
 };
+
+template <class Visitor>
+bool SectionReader::Scan(Visitor& visitor) {
+    using namespace char_class;
+    for (;;) {
+        if (!stream_->Fill()) {
+            // The file ended inside a number: that token is complete now.
+            state_.in_group = false;
+            if (in_number_) {
+                in_number_ = false;
+                number_ = parser_.Value();
+                state_.expect_group = true;
+                if (number_is_line_) visitor.OnLine(number_);
+            }
+            return true;
+        }
+        const char* p = stream_->Current();
+        const char* const end = stream_->BlockEnd();
+
+        if (state_.in_group) {
+            for (;;) {
+                p = visitor.OnRun(p, end);
+                if (visitor.stopped || p == end) break;
+                // One blank and another group, the usual case, stay in this loop.
+                if (*p == ' ' && p + 1 < end && StartsGroup(p[1])) {
+                    stream_->Advance(++p);
+                    if (!visitor.OnGroup()) {
+                        state_.in_group = false;
+                        return false;
+                    }
+                    continue;
+                }
+                state_.in_group = false;  // It ended at a blank.
+                break;
+            }
+            stream_->Advance(p);
+            if (visitor.stopped) return false;
+            continue;
+        }
+
+        if (in_number_) {
+            while (p < end && !IsBlank(*p)) parser_.Feed(static_cast<unsigned char>(*p++));
+            stream_->Advance(p);
+            if (p == end) continue;  // The number may go on in the next block.
+            in_number_ = false;
+            number_ = parser_.Value();
+            state_.expect_group = true;
+            if (number_is_line_ && !visitor.OnLine(number_)) return false;
+            continue;
+        }
+
+        for (; p < end; ++p) {
+            const uint8_t cls = ClassOf(*p);
+            if (cls < kBlank) break;
+            if (cls == kLineFeed) state_.at_line_start = true;
+        }
+        stream_->Advance(p);
+        if (p == end) continue;
+
+        const char first = *p;
+        const bool opens_line = lines_ && state_.at_line_start && first >= '0' && first <= '9';
+        if (!opens_line && (state_.expect_group || StartsGroup(first))) {
+            if (!visitor.OnGroup()) return false;
+            state_.at_line_start = false;
+            state_.expect_group = false;
+            state_.in_group = true;
+            continue;
+        }
+        state_.at_line_start = false;
+        state_.expect_group = false;
+        in_number_ = true;
+        number_is_line_ = opens_line;
+        parser_.Reset();
+    }
+}
