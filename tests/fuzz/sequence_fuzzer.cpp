@@ -27,7 +27,10 @@ void Check(bool condition, const char* what) {
 }
 
 const std::string& ScratchPath() {
-    static const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(getpid()) + ".dna";
+    static const std::string path = [] {
+        std::atexit([] { std::remove(ScratchPath().c_str()); });
+        return "/tmp/quorvel-fuzz-" + std::to_string(getpid()) + ".dna";
+    }();
     return path;
 }
 
