@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,7 +57,8 @@ TEST(FrameworkOpen, CtrlOOpensANewUnboundWindowAndRemembersTheFile) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         title = dialog->windowTitle().toStdString();
         filters = dialog->nameFilters();
-        dialog->selectFile(QString::fromStdString(kData + "short.dna"));
+        dialog->findChild<QLineEdit*>("fileNameEdit")
+            ->setText(QString::fromStdString(kData + "short.dna"));
         static_cast<QDialog*>(dialog)->accept();
     });
     app.Key(QKeySequence("Ctrl+O"));

@@ -8,11 +8,14 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 
 #include "app/mainfrm.h"
+#include "app/quorvel.h"
 #include "platform/mdi_child_wnd.h"
 #include "platform/resource_ids.h"
 #include "tests/support/app_harness.h"
@@ -196,6 +199,21 @@ TEST(About, ShowsNameVersionAndOk) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "Quorvel Application Version 1.0");
     EXPECT_EQ(app.PendingAnswers(), 0u);
+}
+
+TEST(PrintSetup, ShowsThePrinterSetUpAndKeepsItInTheProfile) {
+    AppHarness app;
+    bool page_setup = false;
+    app.Answer([&](QWidget* dialog) {
+        page_setup = qobject_cast<QPageSetupDialog*>(dialog) != nullptr;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    app.Command(ID_FILE_PRINT_SETUP);
+    EXPECT_TRUE(page_setup);
+
+    app.app().GetPrinter().setPageOrientation(QPageLayout::Landscape);
+    app.Restart();
+    EXPECT_EQ(app.app().GetPrinter().pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 // Presses the default button of the visible top-level dialog captioned `caption`.

@@ -58,6 +58,7 @@ void AppHarness::Shutdown() {
     for (const auto& doc_template : app_->GetDocTemplates()) {
         for (const auto& document : doc_template->Documents()) document->SetModifiedFlag(false);
     }
+    app_->ExitInstance();  // Writes the profile, as the real shut-down does.
     app_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(modal_.Pending(), 0u) << "answers were never used";

@@ -83,7 +83,8 @@ void ModalAnswers::Poll() {
     }
     if (++unanswered_polls_ < kPatiencePolls) return;
     ADD_FAILURE() << "modal window '" << Text(modal->windowTitle()) << "' ("
-                  << modal->metaObject()->className() << ") was not answered";
+                  << modal->metaObject()->className() << ") stayed open: no answer, or one that"
+                  << " did not close it";
     unanswered_polls_ = 0;
     Dismiss(modal);
 }
