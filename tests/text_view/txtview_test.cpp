@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -110,9 +111,25 @@ TEST_F(TxtWindow, TableAndGraphOnlyWhileAResultIsReady) {
     EXPECT_EQ(app.PaneText(1), "words");
 }
 
-TEST_F(TxtWindow, ANameTypedWithoutExtensionOpensTheTxtFile) {
+TEST_F(TxtWindow, TheDialogStartsAtStarTxtAndATypedNameGetsTheExtension) {
     WriteFile(app, "notes.txt", "alpha beta\n");
-    Open(app.TempPath("notes"));
+    const std::string typed = app.TempPath("notes");
+    std::string initial_name;
+    QStringList filters;
+    app.Answer([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = widget->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        initial_name = edit->text().toStdString();
+        filters = dialog->nameFilters();
+        edit->setText(QString::fromStdString(typed));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    app.Command(ID_FOPEN);
+    EXPECT_EQ(initial_name, "*.txt");
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].contains("*.txt"));
     EXPECT_EQ(Doc().m_ready, 1);
     EXPECT_EQ(Doc().m_FileName, app.TempPath("notes.txt"));
     EXPECT_EQ(app.PaneText(1), "notes");
