@@ -21,7 +21,8 @@ const Command kCommands[] = {
     {"walk", RunWalk,
      "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
      "                   [--picture FILE]"},
-    {"words", RunWords, "words FILE [--format text|tsv|json]"},
+    {"words", RunWords,
+     "words FILE [--format text|tsv|json] [--picture FILE [--view table|graph]]"},
 };
 
 void Usage(std::ostream& out) {

@@ -4,15 +4,20 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "cli/picture_option.h"
+#include "cli/words_picture.h"
 #include "text/txtdoc.h"
 
 namespace {
 
 constexpr const char* kWordsUsage =
     "Usage: quorvel-cli words FILE [--format text|tsv|json]\n"
+    "                         [--picture PICTURE [--view table|graph]]\n"
     "Ranks the words of the text FILE: blank-separated tokens, leading . , \" ' and one\n"
     "trailing one removed, folded to lower case, kept when 1 to 20 letters a-z are left.\n"
-    "At most 500 rows, most frequent first; equal counts keep the window's order.\n";
+    "At most 500 rows, most frequent first; equal counts keep the window's order.\n"
+    "--picture also draws the window's table (the default) or, with --view graph, its\n"
+    "rank-frequency graph into PICTURE (.png, .svg, .pdf).\n";
 
 // The window's table heading and columns: number, word right-aligned in 20, count.
 constexpr const char* kHeading =
@@ -61,7 +66,8 @@ void WriteWords(const CTxtDoc& doc, const std::string& path, cli::Format format,
 
 int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
-    const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(args, {"format"}, error);
+    const std::optional<cli::ParsedArgs> parsed =
+        cli::ParseArgs(args, {"format", "picture", "view"}, error);
     if (!parsed) return cli::UsageError(err, "words", error);
     if (parsed->help) {
         out << kWordsUsage;
@@ -76,6 +82,18 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!value) return cli::UsageError(err, "words", "unknown format '" + *text + "'");
         format = *value;
     }
+    const std::optional<std::string> picture = parsed->Last("picture");
+    if (picture) {
+        if (const std::string problem = cli::PictureTypeProblem(*picture); !problem.empty())
+            return cli::UsageError(err, "words", problem);
+    }
+    cli::TxtPicture view = cli::TxtPicture::kTable;
+    if (const auto text = parsed->Last("view")) {
+        if (!picture) return cli::UsageError(err, "words", "--view goes with --picture");
+        const auto value = cli::ParseTxtPicture(*text);
+        if (!value) return cli::UsageError(err, "words", "unknown view '" + *text + "'");
+        view = *value;
+    }
 
     // Drive the document as the window's open command does.
     CTxtDoc doc;
@@ -86,6 +104,9 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (doc.m_ready != 1) {
         err << "quorvel-cli: not enough memory to count the words of " << path << "\n";
         return cli::kExitUnreadable;
+    }
+    if (picture) {
+        if (const int code = cli::WriteTxtPicture(*picture, doc, view, err); code != 0) return code;
     }
     WriteWords(doc, path, format, out);
     return cli::kExitOk;
