@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -16,8 +17,11 @@
 
 #include "app/mainfrm.h"
 #include "app/quorvel.h"
+#include "app/resources.h"
 #include "platform/mdi_child_wnd.h"
 #include "platform/resource_ids.h"
+#include "platform/trace.h"
+#include "platform/view.h"
 #include "tests/support/app_harness.h"
 
 namespace {
@@ -214,6 +218,30 @@ TEST(PrintSetup, ShowsThePrinterSetUpAndKeepsItInTheProfile) {
     app.app().GetPrinter().setPageOrientation(QPageLayout::Landscape);
     app.Restart();
     EXPECT_EQ(app.app().GetPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST(StartUp, MainFrameWithoutItsToolbarPicturesFailsWithATraceLine) {
+    ModalAnswers answers;  // Makes the QApplication.
+    ResourceSet resources = QuorvelResources();
+    resources.toolbar_bitmaps.clear();
+    AfxSetResources(&resources);
+    std::string trace;
+    SetTraceSink([&](std::string_view line) { trace += line; });
+    CMainFrame frame;
+    EXPECT_FALSE(frame.LoadFrame(IDR_MAINFRAME));
+    SetTraceSink({});
+    AfxSetResources(&QuorvelResources());
+    EXPECT_EQ(trace, "Failed to create toolbar\n");
+}
+
+TEST(WaitCursor, ShowsTheBusyCursorWhileACommandWorks) {
+    AppHarness app(AppHarness::Start::kDna);
+    CDocument* document = app.ActiveView()->GetDocument();
+    document->BeginWaitCursor();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    document->EndWaitCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // Presses the default button of the visible top-level dialog captioned `caption`.
