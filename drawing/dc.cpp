@@ -6,7 +6,7 @@ namespace {
 
 CFont MakeDefaultFont() {
     CFont font;
-    font.CreateFont(14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Liberation Mono");
+    font.CreateFont(16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Liberation Sans");
     return font;
 }
 

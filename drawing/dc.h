@@ -46,9 +46,9 @@ class CDC {
     CPen* SelectedPen() const { return pen_; }
     CFont* SelectedFont() const { return font_; }
 
-    // The surface's default font, selected when a context is made: Liberation Mono at a
-    // pixel height of 14 (about 8 units wide and 16 high a line), so that padded columns
-    // of digits and words line up.
+    // The surface's default font, selected when a context is made: Liberation Sans with a
+    // character cell 16 units high (about 7 units a character), a proportional face of the
+    // proportions that the table layouts were drawn for.
     static const CFont& DefaultFont();
 
   protected:

@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -21,6 +24,28 @@ QString ToQString(const std::string& text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+// The largest pixel size whose ascent plus descent fits into `cell_height`; fonts are asked
+// for by cell height, Qt sizes them by the height of the characters.
+int PixelSizeForCell(const std::string& face, int cell_height) {
+    thread_local std::map<std::pair<std::string, int>, int> known;
+    const auto key = std::make_pair(face, cell_height);
+    if (const auto found = known.find(key); found != known.end()) return found->second;
+    QFont qfont(QString::fromStdString(face));
+    auto cell_of = [&qfont](int pixel_size) {
+        qfont.setPixelSize(pixel_size);
+        const QFontMetrics metrics(qfont);
+        return metrics.ascent() + metrics.descent();
+    };
+    int pixel_size = cell_height;
+    const int full_cell = cell_of(pixel_size);
+    if (full_cell > cell_height) {
+        pixel_size = std::max(1, (cell_height * cell_height + full_cell / 2) / full_cell);
+        while (pixel_size > 1 && cell_of(pixel_size) > cell_height) --pixel_size;
+    }
+    known.emplace(key, pixel_size);
+    return pixel_size;
+}
+
 }  // namespace
 
 QtPainterDC::QtPainterDC(QPainter& painter) : painter_(painter) {
@@ -33,9 +58,11 @@ QtPainterDC::~QtPainterDC() { painter_.restore(); }
 
 QFont QtPainterDC::ToQFont(const CFont& font) {
     QFont qfont(QString::fromStdString(font.face()));
-    const int height = std::abs(font.height());
-    // A height of 0 asks for the surface's usual size.
-    qfont.setPixelSize(height > 0 ? height : DefaultFont().height());
+    // A positive height is the height of the character cell (ascent plus descent), a
+    // negative one the height of the characters alone (the pixel size); 0 asks for the
+    // surface's usual size.
+    const int height = font.height() != 0 ? font.height() : DefaultFont().height();
+    qfont.setPixelSize(height < 0 ? -height : PixelSizeForCell(font.face(), height));
     return qfont;
 }
 

@@ -68,7 +68,7 @@ TEST(RecordingDC, KeepsEveryCallInCompactForm) {
         "Ellipse(57,57,63,63)",
         "SelectFont(Arial,16,900)",
         "TextOut(10,190,)",
-        "SelectFont(Liberation Mono,14,0)",
+        "SelectFont(Liberation Sans,16,0)",
         "SelectPen(PS_SOLID,1,0,0,0)",
     };
     EXPECT_EQ(dc.calls(), expected);

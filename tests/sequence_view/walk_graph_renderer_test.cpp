@@ -13,7 +13,7 @@
 namespace {
 
 const std::string kStockPen = "SelectPen(PS_SOLID,1,0,0,0)";
-const std::string kStockFont = "SelectFont(Liberation Mono,14,0)";
+const std::string kStockFont = "SelectFont(Liberation Sans,16,0)";
 const std::string kBlue = "SelectPen(PS_SOLID,1,0,0,130)";
 const std::string kRed = "SelectPen(PS_SOLID,1,255,120,0)";
 

@@ -156,7 +156,7 @@ TEST(RankGraph, CircleBoxesAndLabels) {
         "TextOut(133,264,of)",
         "Ellipse(166,352,172,358)",  // Exactly 10 lies on the horizontal axis.
         "TextOut(173,340,abcdefghijklmnopqrst)",
-        "SelectFont(Liberation Mono,14,0)",  // Rank 4 has 9: the points end there.
+        "SelectFont(Liberation Sans,16,0)",  // Rank 4 has 9: the points end there.
         "SelectPen(PS_SOLID,1,0,0,0)",
     };
     EXPECT_EQ(circles_and_words, expected);
