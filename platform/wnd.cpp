@@ -1,6 +1,5 @@
 #include "platform/wnd.h"
 
-#include <QString>
 #include <QVariant>
 #include <QWidget>
 
@@ -27,8 +26,6 @@ QWidget* FindChildById(const QWidget* root, int id, bool only_cwnds) {
 CWnd::CWnd(QWidget* self) : widget_(self) {}
 
 CWnd* CWnd::FromWidget(QWidget* widget) { return dynamic_cast<CWnd*>(widget); }
-
-int CWnd::GetDlgCtrlID() const { return ControlId(widget_); }
 
 void CWnd::SetDlgCtrlID(int id) { SetControlId(widget_, id); }
 
@@ -64,14 +61,6 @@ bool CWnd::ShowWindow(int show_command) {
 }
 
 bool CWnd::IsWindowVisible() const { return widget_->isVisible(); }
-
-void CWnd::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
-
-void CWnd::SetWindowText(std::string_view text) {
-    widget_->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-std::string CWnd::GetWindowText() const { return widget_->windowTitle().toStdString(); }
 
 int CWnd::MessageBox(std::string_view text, const char* caption, unsigned type) {
     return ShowMessageBox(widget_, text, caption, type);

@@ -7,7 +7,6 @@
 // 101); GetDescendantWindow and GetDlgItem find windows by it.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "platform/cmd_target.h"
@@ -30,7 +29,6 @@ class CWnd : public CCmdTarget {
     // The CWnd that a widget is, or null when it is a plain Qt widget.
     static CWnd* FromWidget(QWidget* widget);
 
-    int GetDlgCtrlID() const;
     void SetDlgCtrlID(int id);
     // The first window with child identifier `id` among this window's children, their
     // children and so on (not inside other top-level windows), or null. Finds only CWnds.
@@ -50,9 +48,6 @@ class CWnd : public CCmdTarget {
     // again). Returns whether it was visible before.
     bool ShowWindow(int show_command);
     bool IsWindowVisible() const;
-    void SetFocus();
-    void SetWindowText(std::string_view text);
-    std::string GetWindowText() const;
 
     // A message box owned by this window; caption defaults to the application's title.
     int MessageBox(std::string_view text, const char* caption = nullptr, unsigned type = 0);
