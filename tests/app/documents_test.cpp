@@ -74,6 +74,15 @@ TEST(FrameworkOpen, CtrlOOpensANewUnboundWindowAndRemembersTheFile) {
     EXPECT_EQ(app.ActiveView()->GetDocTemplate()->GetResourceId(), IDR_DNATYPE);
     EXPECT_FALSE(app.Enabled(ID_DRAW_TABLE));  // Not bound for the view's commands.
     EXPECT_EQ(app.app().GetRecentFiles(), (Items{kData + "short.dna"}));
+
+    // The menu's Open binds the active window's document instead: no window, title or
+    // recent file comes of it.
+    const std::string other = CopyFixture(app, "short.dna", "other.dna");
+    app.AnswerFileDialog(other);
+    app.Command(ID_FOPEN);
+    EXPECT_TRUE(app.Enabled(ID_DRAW_TABLE));
+    EXPECT_EQ(app.ChildTitles(), (Items{"Dna1", "short.dna"}));
+    EXPECT_EQ(app.app().GetRecentFiles(), (Items{kData + "short.dna"}));
 }
 
 TEST(FrameworkOpen, TypeFollowsTheExtensionAndAnOpenFileIsOnlyActivated) {

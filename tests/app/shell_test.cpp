@@ -65,10 +65,13 @@ TEST(StartUp, NewDialogListsBothTypesFirstSelected) {
     EXPECT_TRUE(app.ChildTitles().empty());
 }
 
+using Ids = std::vector<unsigned>;
+
 struct MenuCase {
     AppHarness::Start start;
     Items titles;
     Items file;
+    Ids file_ids;
 };
 
 class MenusPerWindowType : public testing::TestWithParam<MenuCase> {};
@@ -77,26 +80,37 @@ TEST_P(MenusPerWindowType, MenuOfTheActiveWindowsType) {
     AppHarness app(GetParam().start);
     EXPECT_EQ(app.MenuTitles(), GetParam().titles);
     EXPECT_EQ(app.MenuItems("&File"), GetParam().file);
+    EXPECT_EQ(app.MenuCommands("&File"), GetParam().file_ids);
     EXPECT_EQ(app.MenuItems("&View"), (Items{"&Toolbar", "&Status Bar"}));
+    EXPECT_EQ(app.MenuCommands("&View"), (Ids{ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}));
+    EXPECT_EQ(app.MenuCommands("&Help"), (Ids{ID_APP_ABOUT}));
     EXPECT_EQ(app.MenuItems("&Help"), (Items{"&About Quorvel..."}));
     const Items window = app.MenuItems("&Window");
     ASSERT_GE(window.size(), 4u);
     EXPECT_EQ(Items(window.begin(), window.begin() + 4),
               (Items{"&New Window", "&Cascade", "&Tile", "&Arrange Icons"}));
+    const Ids window_ids = app.MenuCommands("&Window");
+    EXPECT_EQ(Ids(window_ids.begin(), window_ids.begin() + 4),
+              (Ids{ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, MenusPerWindowType,
-    testing::Values(MenuCase{AppHarness::Start::kDna,
-                             {"&File", "&View", "&Window", "Command", "Zoom", "&Help"},
-                             {"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "-", "&Print...\tCtrl+P",
-                              "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-",
-                              "E&xit"}},
-                    MenuCase{AppHarness::Start::kTxt,
-                             {"&File", "&View", "&Window", "&Help"},
-                             {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S",
-                              "Save &As...", "-", "&Print...\tCtrl+P", "Print Pre&view",
-                              "P&rint Setup...", "-", "Recent File", "-", "E&xit"}}),
+    testing::Values(
+        MenuCase{AppHarness::Start::kDna,
+                 {"&File", "&View", "&Window", "Command", "Zoom", "&Help"},
+                 {"&New\tCtrl+N", "&Open\tCtrl+O", "&Close", "-", "&Print...\tCtrl+P",
+                  "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"},
+                 {ID_FILE_NEW, ID_FOPEN, ID_FILE_CLOSE, 0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+                  ID_FILE_PRINT_SETUP, 0, ID_FILE_MRU_FILE1, 0, ID_APP_EXIT}},
+        MenuCase{
+            AppHarness::Start::kTxt,
+            {"&File", "&View", "&Window", "&Help"},
+            {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "-",
+             "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-",
+             "E&xit"},
+            {ID_FILE_NEW, ID_FOPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0, ID_FILE_PRINT,
+             ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, 0, ID_FILE_MRU_FILE1, 0, ID_APP_EXIT}}),
     [](const testing::TestParamInfo<MenuCase>& info) {
         return info.param.start == AppHarness::Start::kDna ? "Sequence" : "Text";
     });
@@ -104,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Shell, SequenceMenuHasCommandAndZoomItems) {
     AppHarness app(AppHarness::Start::kDna);
     EXPECT_EQ(app.MenuItems("Command"), (Items{"Length", "AGCT"}));
+    EXPECT_EQ(app.MenuCommands("Command"), (Ids{ID_COMMAND_LENGTH, ID_COMMAND_AGCT}));
     EXPECT_EQ(app.MenuItems("Zoom"), (Items{"zoom-in"}));
+    EXPECT_EQ(app.MenuCommands("Zoom"), (Ids{ID_ZOOM_ZOOMIN}));
 }
 
 TEST(Shell, MenuFollowsTheActiveChildAndReturnsToMenu2) {

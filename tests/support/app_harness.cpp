@@ -155,6 +155,17 @@ std::vector<std::string> AppHarness::MenuItems(const std::string& popup_title) {
     return items;
 }
 
+std::vector<unsigned> AppHarness::MenuCommands(const std::string& popup_title) {
+    Idle();
+    std::vector<unsigned> ids;
+    QMenu* popup = Popup(popup_title);
+    if (popup == nullptr) return ids;
+    for (QAction* action : popup->actions()) {
+        if (action->isVisible()) ids.push_back(action->property("commandId").toUInt());
+    }
+    return ids;
+}
+
 QAction* AppHarness::MenuAction(unsigned id) {
     for (QAction* bar_action : frame().menuBar()->actions()) {
         if (bar_action->menu() == nullptr) continue;

@@ -85,6 +85,8 @@ class AppHarness {
     // The items of a popup of the shown menu bar: their texts, "-" for a separator; hidden
     // items left out.
     std::vector<std::string> MenuItems(const std::string& popup_title);
+    // The command ids of the same items, 0 for a separator.
+    std::vector<unsigned> MenuCommands(const std::string& popup_title);
     // The menu action of command `id` in the shown menu bar, or null.
     QAction* MenuAction(unsigned id);
     // The toolbar's command ids in order, 0 for a separator.
