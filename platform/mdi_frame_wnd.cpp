@@ -27,6 +27,9 @@ constexpr char kRecentFile[] = "recentFile";
 
 unsigned CommandIdOf(const QAction* action) { return action->property(kCommandId).toUInt(); }
 
+// A name shown as a menu item: an "&" in it is a character, not a mnemonic.
+QString MenuText(QString name) { return name.replace('&', QStringLiteral("&&")); }
+
 // Updates one action: menu item or toolbar button.
 class ActionCmdUI : public CCmdUI {
   public:
@@ -297,8 +300,9 @@ void CMDIFrameWnd::UpdateRecentFiles() {
         }
         for (std::size_t i = 0; i < recent.size(); ++i) {
             const unsigned id = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
-            auto* action = new QAction(
-                QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(recent[i])), menu);
+            auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                                           MenuText(QString::fromStdString(recent[i]))),
+                                       menu);
             action->setProperty(kCommandId, id);
             action->setProperty(kRecentFile, true);
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -321,8 +325,8 @@ void CMDIFrameWnd::UpdateWindowList() {
     for (QMenu* menu : window_popups_) {
         window_list_.push_back(menu->addSeparator());
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            QAction* action =
-                menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->windowTitle()));
+            QAction* action = menu->addAction(
+                QStringLiteral("&%1 %2").arg(i + 1).arg(MenuText(frames[i]->windowTitle())));
             action->setCheckable(true);
             action->setChecked(frames[i] == MDIGetActive());
             connect(action, &QAction::triggered, this,

@@ -132,6 +132,15 @@ TEST(RecentFiles, FourNewestFirstShownNumberedAndKeptInTheProfile) {
     EXPECT_EQ(app.app().GetRecentFiles().front(), files[1]);
 }
 
+TEST(RecentFiles, AnAmpersandInANameIsShownAsIs) {
+    AppHarness app;
+    const std::string file = CopyFixture(app, "words.txt", "salt&pepper.txt");
+    app.app().OpenDocumentFile(file);
+    QString shown = app.MenuAction(ID_FILE_MRU_FILE1)->text();
+    EXPECT_EQ(shown.toStdString(),
+              "&1 " + QString::fromStdString(file).replace("&", "&&").toStdString());
+}
+
 TEST(RecentFiles, AVanishedFileIsRefusedAndForgotten) {
     AppHarness app;
     const std::string file = CopyFixture(app, "short.dna", "gone.dna");

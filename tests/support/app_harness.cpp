@@ -167,6 +167,7 @@ std::vector<unsigned> AppHarness::MenuCommands(const std::string& popup_title) {
 }
 
 QAction* AppHarness::MenuAction(unsigned id) {
+    Idle();
     for (QAction* bar_action : frame().menuBar()->actions()) {
         if (bar_action->menu() == nullptr) continue;
         for (QAction* action : bar_action->menu()->actions()) {

@@ -87,7 +87,7 @@ class AppHarness {
     std::vector<std::string> MenuItems(const std::string& popup_title);
     // The command ids of the same items, 0 for a separator.
     std::vector<unsigned> MenuCommands(const std::string& popup_title);
-    // The menu action of command `id` in the shown menu bar, or null.
+    // The menu action of command `id` in the shown menu bar (after an idle update), or null.
     QAction* MenuAction(unsigned id);
     // The toolbar's command ids in order, 0 for a separator.
     std::vector<unsigned> ToolbarCommands();
