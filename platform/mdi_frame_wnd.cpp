@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/command_map.h"
@@ -171,9 +172,16 @@ void CMDIFrameWnd::PlaceControlBar(QWidget* bar) {
 }
 
 void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame) {
+    // New windows cascade from the top left, each one title bar lower and to the right, and
+    // start again at the corner before they would leave the client area.
+    const QSize area = mdi_area_->viewport()->size();
+    const QSize size(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
+    const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + 4;
+    const int room = std::min(area.width() - size.width(), area.height() - size.height());
+    const int steps = std::max(room / step + 1, 1);
+    const int offset = static_cast<int>(mdi_area_->subWindowList().size() % steps) * step;
     mdi_area_->addSubWindow(frame);
-    const QSize area = mdi_area_->size();
-    frame->resize(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
+    frame->setGeometry(QRect(QPoint(offset, offset), size));
     frame->show();
     mdi_area_->setActiveSubWindow(frame);
     OnIdleUpdateCmdUI();
