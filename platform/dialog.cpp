@@ -107,7 +107,12 @@ bool CDialog::Create(CWnd* parent) {
 }
 
 int CDialog::DoModal() {
-    if (!built_) BuildFromTemplate(parent_);
+    // Each run starts from the members, as a freshly built window would.
+    if (built_) {
+        OnInitDialog();
+    } else {
+        BuildFromTemplate(parent_);
+    }
     return exec();
 }
 

@@ -181,6 +181,23 @@ TEST_F(DialogTest, ButtonsAndCheckBoxesReachTheDialogsCommandMap) {
     EXPECT_EQ(dialog_.m_A_up, 1);
 }
 
+TEST(ModalDialog, EveryRunStartsFromTheMembers) {
+    ModalAnswers answers;
+    ParameterDialog dialog;
+    std::vector<QString> shown;
+    auto type_and_cancel = [&](QWidget* widget) {
+        auto* field = qobject_cast<QLineEdit*>(CWnd::FindControl(widget, 101));
+        shown.push_back(field->text());
+        field->setText("6");
+        static_cast<QDialog*>(widget)->reject();
+    };
+    answers.Answer(type_and_cancel);
+    answers.Answer(type_and_cancel);
+    dialog.DoModal();
+    dialog.DoModal();
+    EXPECT_EQ(shown, (std::vector<QString>{"3", "3"}));
+}
+
 TEST(ModalDialog, ReturnsTheResultOfTheButtonPressed) {
     ModalAnswers answers;
     for (int button : {IDOK, IDCANCEL}) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,21 @@ void Dismiss(QWidget* widget) {
 }
 
 std::string Text(const QString& text) { return text.toStdString(); }
+
+// Forgets that a window was answered once it hides, so a dialog run again is answered again.
+class ForgetOnHide : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) watched->setProperty(kAnswered, false);
+        return false;
+    }
+};
+
+void MarkAnswered(QWidget* modal) {
+    if (!modal->property(kAnswered).isValid()) modal->installEventFilter(new ForgetOnHide(modal));
+    modal->setProperty(kAnswered, true);
+}
 
 ModalAnswers::Message Describe(QMessageBox* box) {
     ModalAnswers::Message message{
@@ -74,12 +90,12 @@ void ModalAnswers::Poll() {
         if (!answers_.empty()) {
             auto answer = std::move(answers_.front());
             answers_.pop_front();
-            modal->setProperty(kAnswered, true);
+            MarkAnswered(modal);
             unanswered_polls_ = 0;
             answer(modal);
             return;
         }
-        modal->setProperty(kAnswered, true);  // Seen; waits for the patience below.
+        MarkAnswered(modal);  // Seen; waits for the patience below.
     }
     if (++unanswered_polls_ < kPatiencePolls) return;
     ADD_FAILURE() << "modal window '" << Text(modal->windowTitle()) << "' ("
