@@ -86,10 +86,6 @@ bool CMDIFrameWnd::LoadFrame(unsigned resource_id) {
     frame_menu_id_ = resource_id;
     const ResourceSet& resources = AfxGetResources();
     BuildMenus(resource_id);
-    if (CWinApp* app = AfxGetApp()) {
-        for (const auto& doc_template : app->GetDocTemplates())
-            BuildMenus(doc_template->GetResourceId());
-    }
     for (const AcceleratorResource& accelerator : resources.Accelerators(resource_id)) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(accelerator.key)), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -136,7 +132,9 @@ QMenu* CMDIFrameWnd::BuildPopup(const MenuItemResource& popup) {
 }
 
 void CMDIFrameWnd::ShowMenuOf(unsigned menu_id) {
-    if (menu_id == shown_menu_id_ || !menus_.contains(menu_id)) return;
+    if (menu_id == shown_menu_id_) return;
+    BuildMenus(menu_id);  // A template registered after the frame was loaded.
+    if (!menus_.contains(menu_id)) return;
     shown_menu_id_ = menu_id;
     menuBar()->clear();
     for (QMenu* popup : menus_[menu_id]) menuBar()->addMenu(popup);
