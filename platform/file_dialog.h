@@ -18,7 +18,6 @@ class CWnd;
 
 constexpr unsigned OFN_OVERWRITEPROMPT = 0x0002;
 constexpr unsigned OFN_HIDEREADONLY = 0x0004;
-constexpr unsigned OFN_PATHMUSTEXIST = 0x0800;
 constexpr unsigned OFN_FILEMUSTEXIST = 0x1000;
 
 class CFileDialog {

@@ -7,7 +7,5 @@ class QPrinter;
 struct CPrintInfo {
     bool m_bPreview = false;  // True for print preview, false for printing.
     unsigned m_nCurPage = 1;  // The page being drawn.
-    unsigned m_nMinPage = 1;
-    unsigned m_nMaxPage = 1;
     QPrinter* m_pPrinter = nullptr;  // The printer the job goes to; set by the framework.
 };

@@ -22,7 +22,6 @@ constexpr unsigned ID_FILE_OPEN = 57601;
 constexpr unsigned ID_FILE_CLOSE = 57602;
 constexpr unsigned ID_FILE_SAVE = 57603;
 constexpr unsigned ID_FILE_SAVE_AS = 57604;
-constexpr unsigned ID_FILE_PAGE_SETUP = 57605;
 constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 constexpr unsigned ID_FILE_PRINT = 57607;
 constexpr unsigned ID_FILE_PRINT_PREVIEW = 57608;
