@@ -5,7 +5,7 @@
 class QPrinter;
 
 struct CPrintInfo {
-    bool m_bPreview = false;  // True for print preview, false for printing.
-    unsigned m_nCurPage = 1;  // The page being drawn.
+    bool m_bPreview = false;         // True for print preview, false for printing.
+    unsigned m_nCurPage = 1;         // The page being drawn.
     QPrinter* m_pPrinter = nullptr;  // The printer the job goes to; set by the framework.
 };
