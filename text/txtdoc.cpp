@@ -164,14 +164,16 @@ void CTxtDoc::check_letters() {
     if (length == 0 || length > WordCounter::kMaxWordLength) return;
     // A whole run of leading marks goes, but only one trailing mark: the byte before that
     // one is part of the word and has to be a letter.
-    std::size_t first = 0;
-    while (first < length && IsEdgeMark(point[first])) ++first;
-    if (first == length) return;
-    if (IsEdgeMark(point[length - 1])) point.truncate(length - 1);
-    if (first != 0) point.erase_front(first);
+    if (IsEdgeMark(point[0])) {
+        std::size_t first = 1;
+        while (first < length && IsEdgeMark(point[first])) ++first;
+        if (first == length) return;
+        point.erase_front(first);
+    }
+    if (IsEdgeMark(point[point.size() - 1])) point.truncate(point.size() - 1);
     // Eight bytes at a time: each must be a letter, and becomes its lower-case form.
     bool word = true;
-    for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k * 8 < point.size(); ++k) {
         const std::uint64_t folded = point.word(k) | kEvery * 0x20;
         word &= (LetterBits(folded) & point.mask(k)) == (kEvery * 0x80 & point.mask(k));
         point.word(k) = folded & point.mask(k);

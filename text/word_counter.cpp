@@ -40,9 +40,9 @@ WordCounter::Key WordCounter::MakeKey(std::string_view word) {
     return MakeKey(text, length);
 }
 
-WordCounter::Entry& WordCounter::Probe(const Key& key) {
+inline WordCounter::Entry& WordCounter::Probe(const Key& key) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = key.hash >> shift_;; i = (i + 1) & mask) {
         Entry& slot = slots_[i];
         if (slot.length == 0 || (slot.length == key.length && SameText(slot.text, key.text))) {
             return slot;
@@ -53,17 +53,20 @@ WordCounter::Entry& WordCounter::Probe(const Key& key) {
 void WordCounter::Flush() {
     const std::size_t queued = queued_;
     queued_ = 0;  // Also when a word cannot be stored: the rest of the queue is dropped.
-    for (std::size_t n = 0; n < queued; ++n) Add(queue_[n].key, queue_[n].bucket);
+    for (std::size_t n = 0; n < queued; ++n) {
+        const Key& key = queue_[n].key;
+        if (!slots_.empty()) {
+            Entry& slot = Probe(key);
+            if (slot.length != 0) {
+                if (slot.app < INT32_MAX) ++slot.app;  // Counts saturate instead of wrapping.
+                continue;
+            }
+        }
+        Add(key, queue_[n].bucket);
+    }
 }
 
 void WordCounter::Add(const Key& key, std::uint16_t bucket) {
-    if (!slots_.empty()) {
-        Entry& slot = Probe(key);
-        if (slot.length != 0) {
-            if (slot.app < INT32_MAX) ++slot.app;  // Counts saturate instead of wrapping.
-            return;
-        }
-    }
     if (before_new_word_) before_new_word_();
     if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
     Entry& slot = Probe(key);
@@ -89,6 +92,7 @@ std::size_t WordCounter::size() {
 void WordCounter::Grow() {
     decltype(slots_) old(std::max(kFirstSlots, slots_.size() * 2), Entry{});
     slots_.swap(old);  // A failed allocation above has changed nothing.
+    shift_ = 64 - std::countr_zero(slots_.size());
     for (const Entry& entry : old) {
         if (entry.length != 0) Probe(MakeKey(entry.word())) = entry;
     }
@@ -117,5 +121,6 @@ std::vector<WordCounter::Entry> WordCounter::Ranked(std::size_t limit) {
 void WordCounter::Clear() {
     decltype(slots_)().swap(slots_);
     size_ = 0;
+    shift_ = 64;
     queued_ = 0;
 }

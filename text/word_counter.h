@@ -49,7 +49,7 @@ class WordCounter {
         next.key = MakeKey(text, length);
         next.bucket = bucket;
         if (!slots_.empty()) {
-            __builtin_prefetch(&slots_[next.key.hash & (slots_.size() - 1)], 1);
+            __builtin_prefetch(&slots_[next.key.hash >> shift_], 1);
         }
         if (++queued_ == kQueued) Flush();
     }
@@ -79,21 +79,18 @@ class WordCounter {
         std::size_t length;
         std::uint64_t hash;
     };
-    // Multiplies the three words into one and mixes its bits (the splitmix64 finaliser).
+    // Multiplicative hashing: the products mix every bit of the words into the high bits,
+    // and the table takes its slot number from the high bits.
     static Key MakeKey(const std::uint64_t (&text)[3], std::size_t length) {
-        Key key{{text[0], text[1], text[2]}, length, 0};
-        std::uint64_t h = text[0] * 0x9e3779b97f4a7c15ULL + text[1] * 0xc2b2ae3d27d4eb4fULL +
-                          text[2] * 0x165667b19e3779f9ULL + length;
-        h ^= h >> 31;
-        h *= 0x7fb5d329728ea185ULL;
-        h ^= h >> 27;
-        h *= 0x81dadef4bc2dd44dULL;
-        key.hash = h ^ (h >> 33);
-        return key;
+        return {{text[0], text[1], text[2]},
+                length,
+                (text[0] * 0x9e3779b97f4a7c15ULL + text[1]) * 0xc2b2ae3d27d4eb4fULL +
+                    text[2] * 0x165667b19e3779f9ULL + length * 0x27d4eb2f165667c5ULL};
     }
     static Key MakeKey(std::string_view word);
     // The slot holding `key`, or the empty one where it belongs.
     Entry& Probe(const Key& key);
+    // Stores a word that is not in the table yet.
     void Add(const Key& key, std::uint16_t bucket);
     void Grow();
 
@@ -107,6 +104,7 @@ class WordCounter {
     // Linear probing over a power-of-two number of slots, at most three quarters used.
     std::vector<Entry, HugePageAllocator<Entry>> slots_;
     std::size_t size_ = 0;
+    int shift_ = 64;  // 64 minus log2 of the number of slots: the hash's high bits index.
     std::array<Queued, kQueued> queue_;
     std::size_t queued_ = 0;
 };

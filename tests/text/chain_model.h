@@ -1,9 +1,10 @@
 // A plain model of the word counter: the text cut into blank-separated tokens, each cleaned by
 // the rules written out a second way, counted in 500 buckets whose chains keep the order of
-// first occurrence, and ranked by up to 500 passes that each take the largest count left.
+// first occurrence, and ranked by the largest count first, the first visited on ties.
 // Slow and obvious on purpose: the fast document is checked against it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,18 +81,14 @@ inline std::vector<Row> Rank(std::string_view text) {
         }
         if (!found) chain.push_back({1, word});
     }
+    // Taking the largest count left, first visited on ties, 500 times over the buckets in
+    // order and each chain in order is a stable sort of that visiting order by count.
     std::vector<Row> ranked;
-    while (ranked.size() < 500) {
-        Row* best = nullptr;
-        for (std::vector<Row>& chain : buckets) {
-            for (Row& entry : chain) {
-                if (entry.app > (best ? best->app : 0)) best = &entry;
-            }
-        }
-        if (best == nullptr) break;
-        ranked.push_back(*best);
-        best->app = 0;
-    }
+    for (const std::vector<Row>& chain : buckets)
+        ranked.insert(ranked.end(), chain.begin(), chain.end());
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Row& a, const Row& b) { return a.app > b.app; });
+    if (ranked.size() > 500) ranked.resize(500);
     return ranked;
 }
 

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Times `quorvel-cli words` on a large Zipf-like text against `wc -w`, the classic
+tr | sort | uniq -c pipeline and a Python collections.Counter script, all on the same file.
+Prints wall time, the ratio of each to quorvel-cli (above 1: slower than quorvel-cli) and
+peak resident memory (for the pipeline, of its largest process).
+
+    bench/words_bench.py [--megabytes 600] [--runs 3] [--data bench/data/zipf.txt]
+
+Makes the text with the make_text tool first if the file is not there. Needs a build in
+build/ (scripts/setup) and GNU time (/usr/bin/time).
+"""
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def measure(command, runs):
+    """Best wall time in seconds and the peak RSS in MiB of that run."""
+    best = None
+    with tempfile.NamedTemporaryFile("r") as report:
+        for _ in range(runs):
+            subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name, "sh", "-c",
+                            command + " > /dev/null"], check=True)
+            report.seek(0)
+            seconds, kilobytes = report.read().split()[-2:]
+            result = (float(seconds), int(kilobytes) / 1024)
+            if best is None or result[0] < best[0]:
+                best = result
+    return best
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--data", default=os.path.join(ROOT, "bench", "data", "zipf.txt"))
+    parser.add_argument("--megabytes", type=float, default=600)
+    parser.add_argument("--runs", type=int, default=3,
+                        help="runs of wc and quorvel-cli (best is kept); the others run once")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    args = parser.parse_args()
+
+    cli = os.path.join(args.build, "cli", "quorvel-cli")
+    make_text = os.path.join(args.build, "bench", "make_text")
+    for tool in (cli, make_text):
+        if not os.access(tool, os.X_OK):
+            sys.exit(f"words_bench: {tool} is missing; build first (scripts/setup)")
+    if not os.path.exists(args.data):
+        os.makedirs(os.path.dirname(args.data), exist_ok=True)
+        print(f"making {args.data} ({args.megabytes:g} MiB)...", flush=True)
+        subprocess.run([make_text, args.data, str(args.megabytes)], check=True)
+    data = shlex.quote(args.data)
+    subprocess.run(f"cat {data} > /dev/null", shell=True, check=True)  # Into the page cache.
+
+    here = os.path.dirname(os.path.abspath(__file__))
+    commands = [
+        ("quorvel-cli words", f"{shlex.quote(cli)} words {data} --format tsv", args.runs),
+        ("wc -w", f"wc -w {data}", args.runs),
+        ("tr|sort|uniq pipeline",
+         f"tr -cs 'A-Za-z' '\\n' < {data} | tr 'A-Z' 'a-z' | sort | uniq -c | sort -rn "
+         f"| head -500", 1),
+        ("python Counter",
+         f"{shlex.quote(sys.executable)} {shlex.quote(os.path.join(here, 'counter_words.py'))} "
+         f"{data}", 1),
+    ]
+    size = os.path.getsize(args.data) / 2**20
+    print(f"file: {args.data}, {size:.0f} MiB; locale {os.environ.get('LC_ALL') or os.environ.get('LANG', 'C')}")
+    results = []
+    for name, command, runs in commands:
+        seconds, megabytes = measure(command, runs)
+        results.append((name, seconds, megabytes))
+        print(f"  measured {name}: {seconds:.2f} s", flush=True)
+    base = results[0][1]
+    print(f"{'command':<24}{'seconds':>9}{'x quorvel':>11}{'peak RSS MiB':>14}")
+    for name, seconds, megabytes in results:
+        print(f"{name:<24}{seconds:>9.2f}{seconds / base:>11.2f}{megabytes:>14.1f}")
+
+
+if __name__ == "__main__":
+    main()

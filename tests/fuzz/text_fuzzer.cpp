@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the text document as a text file and checks the ranked list
+// against the plain chain model; then reads the same file again with an allocation failing
+// (chosen by the first byte) and once more after the failure was reported, which must give
+// the first result again. One document serves every input, as one window reads file after
+// file, so nothing of an earlier input may survive into the next.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "tests/text/chain_model.h"
+#include "text/txtdoc.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool SameAsModel(const CTxtDoc& doc, const std::vector<chain_model::Row>& model) {
+    for (int j = 0; j < CTxtDoc::kRankedRows; ++j) {
+        const names& row = doc.array_names[j];
+        if (j < static_cast<int>(model.size())) {
+            if (row.app != model[j].app || row.word != model[j].word) return false;
+        } else if (row.app != 0 || !row.word.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const int fd = memfd_create("text_fuzzer", 0);
+    Check(fd >= 0);
+    Check(ftruncate(fd, 0) == 0);
+    Check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::vector<chain_model::Row> model = chain_model::Rank(text);
+
+    // One document for every input, as a window reads file after file.
+    static CTxtDoc doc;
+    doc.m_FileName = "/proc/self/fd/" + std::to_string(fd);
+    doc.ReadFile();
+    Check(doc.m_ready == 1 && !doc.m_OpenFailed && doc.Flag_Memory == 1);
+    Check(SameAsModel(doc, model));
+
+    const int fail_at = size > 0 ? data[0] % 16 + 1 : 1;
+    int calls = 0;
+    doc.before_allocation = [&calls, fail_at] {
+        if (++calls == fail_at) throw std::bad_alloc();
+    };
+    doc.ReadFile();
+    Check(doc.m_ready == (calls < fail_at ? 1 : 0));
+    Check(doc.Flag_Memory == (calls < fail_at ? 1 : 0));
+    Check(doc.word_counts.size() == 0);
+
+    doc.Flag_Memory = 1;
+    doc.before_allocation = nullptr;
+    doc.ReadFile();
+    Check(doc.m_ready == 1 && SameAsModel(doc, model));
+    return 0;
+}
