@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/huge_page_allocator.h"
@@ -57,16 +58,17 @@ class WordCounter {
     // Takes in the queued words. Throws as Count does.
     void Flush();
 
-    // The count of `word`, or null when it has not been counted. The pointer stays valid
-    // until the next Count, Flush or Clear.
+    // The count of `word`, or null when it has not been counted. Takes in the queued words
+    // first (and throws as Flush does). The pointer stays valid until the next Count, Flush
+    // or Clear.
     std::int32_t* Find(std::string_view word);
 
-    // Number of distinct words counted.
+    // Number of distinct words counted, queued words included (throws as Flush does).
     std::size_t size();
 
     // The at most `limit` words with the largest counts, in rank order: larger count first,
-    // then lower bucket, then earlier first occurrence. Throws std::bad_alloc when it cannot
-    // get its working space.
+    // then lower bucket, then earlier first occurrence. Takes in the queued words first.
+    // Throws std::bad_alloc when it cannot get its working space.
     std::vector<Entry> Ranked(std::size_t limit);
 
     // Forgets every word and gives the table's memory back.

@@ -348,4 +348,14 @@ TEST(TxtDoc, RankingMatchesPlainChainModel) {
     }
 }
 
+TEST(TxtDoc, LargeVocabularyAcrossReadChunksMatchesPlainChainModel) {
+    // Enough distinct words for the counter to grow past 2 MiB, in a text longer than a
+    // read chunk.
+    std::mt19937 random(2026);
+    const std::string text = RandomText(random, 80000, 150000);
+    ASSERT_GT(text.size(), 2u * 256 * 1024);
+    CTxtDoc doc;
+    EXPECT_EQ(ReadText(doc, text), ModelRows(text));
+}
+
 }  // namespace
