@@ -195,7 +195,9 @@ TEST_F(TxtWindow, AFileThatCannotBeReadIsReportedAndDrawsNothing) {
     app.Answer([folder](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(QString::fromStdString(folder));
+        auto* edit = widget->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(folder));
         dialog->QDialog::accept();  // Past the dialog's own step into the folder.
     });
     app.AnswerMessageBox(IDOK);
