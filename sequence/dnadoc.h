@@ -6,6 +6,10 @@
 // The views and dialogs drive it by writing its public members and calling ReadFileTable or
 // ReadFileGraph; each computation leaves its results in members, sets its ready flag and
 // updates all views. No Qt; one thread; usable headless (command line, tests, benchmarks).
+//
+// Positions are exact for any line width and group layout: a sequence line's number is the
+// position of the first character of its base groups, and each further group character
+// (non-base ones included) takes the next position, up to the next sequence line.
 #pragma once
 
 #include <array>
@@ -73,12 +77,14 @@ class CDnaDoc : public CDocument {
     // Before the summation the most blocks to begin; after it the entries to draw (0 to
     // max_array - 1); -1 when not even one block was begun.
     int32_t max_array = 0;
-    int64_t init_start = 0;    // Offset just after the first sequence line's number "1".
-    int64_t start = 0;         // Offset of the first character the walk reads.
-    int64_t init_end = 0;      // The end of the file as the whole-range scan found it.
-    int64_t end = 0;           // Offset of the character at the walk's end bound.
-    int32_t max_num = 0;       // Last position of the zoom range; then the last one read.
-    int32_t init_max_num = 0;  // Last position of the whole sequence as far as known.
+    int64_t init_start = 0;  // Offset just after the first sequence line's number "1".
+    int64_t start = 0;       // Offset of the first character the walk reads.
+    int64_t init_end = 0;    // The end of the file as the whole-range scan found it.
+    int64_t end = 0;         // Offset of the character at the walk's end bound.
+    int32_t max_num = 0;     // Last position of the zoom range; then the last one read.
+    // Last position of the whole sequence as far as known: the number of the last numbered
+    // line after a whole-range scan, raised by a walk that reads further.
+    int32_t init_max_num = 0;
     int32_t prev_max_num = 0;  // Last position requested for the previous walk.
     int32_t num = 0;           // The position number last read (shown by the trace).
     uint16_t m_Length = 3;     // Word length of the table, 3 to 6.
@@ -145,5 +151,4 @@ class CDnaDoc : public CDocument {
     SectionReader::State start_state_;  // The reader's state at start.
     FileIdentity scanned_;              // The file as the last whole-range scan found it.
     bool lines_ascending_ = true;       // The sequence lines' numbers never decrease.
-    bool range_ended_ = false;          // read_string has passed the end bound.
 };

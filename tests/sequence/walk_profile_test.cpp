@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/trace.h"
 #include "sequence/dnadoc.h"
 #include "sequence_files.h"
 
@@ -237,6 +238,21 @@ TEST(WalkProfile, DirectionsFollowTheUpFlags) {
     EXPECT_EQ(doc.step[4], 4);
     EXPECT_EQ(doc.step[9], -1);
     EXPECT_EQ(doc.max_step, 4);
+}
+
+TEST(WalkProfile, NonBaseCharactersTakeAPositionAndAreTraced) {
+    CDnaDoc doc;
+    doc.OldFileName = test_files::Write("nonbase.dna", "ORIGIN\n1 ccNNc Cc gg\n");
+    std::vector<std::string> messages;
+    SetTraceSink([&](std::string_view message) { messages.emplace_back(message); });
+    FreshWalk(doc);
+    SetTraceSink(nullptr);
+    EXPECT_EQ(messages, std::vector<std::string>(2, "problem  \n"));
+    // "Cc" begins with an upper-case letter, so it is read as a position number, and "gg"
+    // after it as a group.
+    EXPECT_EQ(doc.max_num, 7);
+    EXPECT_EQ((std::vector<int32_t>(doc.step.begin(), doc.step.begin() + 8)),
+              (std::vector<int32_t>{0, 1, 2, 2, 2, 3, 2, 1}));
 }
 
 TEST(WalkProfile, SingleLineSequenceIsWalked) {

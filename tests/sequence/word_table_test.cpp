@@ -169,6 +169,7 @@ TEST_P(WordTableScan, CountsTheSequenceSectionOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Files, WordTableScan,
     testing::Values(
+        ScanCase{"origin_first_line", "ORIGIN\n        1 acgtacgtac\n//\n", "acgtacgtac"},
         ScanCase{"origin_missing", "LOCUS x\n        1 acgtacgtac\n//\n", ""},
         ScanCase{"origin_lower_case", "LOCUS x\norigin\n        1 acgtacgtac\n", ""},
         ScanCase{"origin_attached", "LOCUS x\nORIGINAL\n        1 acgtacgtac\n", ""},
