@@ -89,6 +89,32 @@ bool SectionReader::Scan(Visitor& visitor) {
                     }
                     continue;
                 }
+                // So does a line end, then a line of the usual layout: blanks, the number,
+                // one blank and a group.
+                if (*p == '\n') {
+                    const char* q = p + 1;
+                    while (q < end && *q == ' ') ++q;
+                    const char* const digits = q;
+                    while (q < end && *q >= '0' && *q <= '9') ++q;
+                    if (q > digits && q + 1 < end && *q == ' ' && !IsBlank(q[1])) {
+                        parser_.Reset();
+                        for (const char* d = digits; d < q; ++d)
+                            parser_.Feed(static_cast<unsigned char>(*d));
+                        number_ = parser_.Value();
+                        const State after_number{false, true, false};
+                        stream_->Advance(q);
+                        if (lines_ && !visitor.OnLine(number_)) {
+                            state_ = after_number;
+                            return false;
+                        }
+                        stream_->Advance(p = q + 1);
+                        if (!visitor.OnGroup()) {
+                            state_ = after_number;
+                            return false;
+                        }
+                        continue;
+                    }
+                }
                 state_.in_group = false;  // It ended at a blank.
                 break;
             }
