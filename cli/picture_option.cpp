@@ -19,19 +19,24 @@ std::string PictureTypeProblem(const std::string& path) {
     return "--picture takes a file ending in .png, .svg or .pdf, not '" + path + "'";
 }
 
-int WritePicture(const std::string& path, CDnaDoc& doc, StatusPanes (*render)(CDC&, CDnaDoc&),
-                 std::ostream& err) {
+int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)>& render,
+                         const CSize& extent, std::ostream& err) {
     // The renderer gives the picture's extent as it draws; a drawing that goes nowhere
     // finds it before the page is made.
     RecordingDC probe;
-    render(probe, doc);
+    render(probe);
     std::string error;
-    if (!WritePictureFile(
-            path, doc.m_sizeDoc, [&](CDC& dc) { render(dc, doc); }, &error)) {
+    if (!WritePictureFile(path, extent, render, &error)) {
         err << "quorvel-cli: " << error << "\n";
         return kExitUnreadable;
     }
     return kExitOk;
+}
+
+int WritePicture(const std::string& path, CDnaDoc& doc, StatusPanes (*render)(CDC&, CDnaDoc&),
+                 std::ostream& err) {
+    return WriteRenderedPicture(
+        path, [&](CDC& dc) { render(dc, doc); }, doc.m_sizeDoc, err);
 }
 
 }  // namespace cli

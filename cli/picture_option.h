@@ -4,9 +4,11 @@
 // extent: 500 x 3000 units for the table, 800 x 400 for the graph, one unit a pixel.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "platform/size.h"
 #include "sequence_view/status_panes.h"
 
 class CDC;
@@ -17,6 +19,12 @@ namespace cli {
 // Empty when the extension of `path` names a picture type that can be written; otherwise
 // the message that says why not.
 std::string PictureTypeProblem(const std::string& path);
+
+// Draws with `render`, which sets `extent` (a document's scroll extent) as it draws, into the
+// file at `path`, a picture of that extent. Returns kExitOk, or writes why the file could not
+// be written to `err` and returns kExitUnreadable; the file is then left as it was.
+int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)>& render,
+                         const CSize& extent, std::ostream& err);
 
 // Draws `doc` with `render` into the file at `path`. Returns kExitOk, or writes why the file
 // could not be written to `err` and returns kExitUnreadable; the file is then left as it was.

@@ -1,8 +1,6 @@
 #include "cli/words_picture.h"
 
-#include "cli/options.h"
-#include "drawing/picture_file.h"
-#include "drawing/recording_dc.h"
+#include "cli/picture_option.h"
 #include "text/rank_graph_renderer.h"
 #include "text/txt_table_renderer.h"
 #include "text/txtdoc.h"
@@ -17,17 +15,8 @@ std::optional<TxtPicture> ParseTxtPicture(const std::string& text) {
 
 int WriteTxtPicture(const std::string& path, CTxtDoc& doc, TxtPicture picture, std::ostream& err) {
     const auto render = picture == TxtPicture::kGraph ? DrawRankGraph : DrawTxtTable;
-    // The renderer sets the picture's extent as it draws; a drawing that goes nowhere finds
-    // it before the page is made.
-    RecordingDC probe;
-    render(probe, doc);
-    std::string error;
-    if (!WritePictureFile(
-            path, doc.m_sizeDoc, [&](CDC& dc) { render(dc, doc); }, &error)) {
-        err << "quorvel-cli: " << error << "\n";
-        return kExitUnreadable;
-    }
-    return kExitOk;
+    return WriteRenderedPicture(
+        path, [&](CDC& dc) { render(dc, doc); }, doc.m_sizeDoc, err);
 }
 
 }  // namespace cli
