@@ -102,6 +102,39 @@ void ByteStream::SkipLine() {
     }
 }
 
+int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
+    while (to > from) {
+        const int64_t buffered_end = block_start_ + (end_ - buffer_.get());
+        if (to - 1 < block_start_ || to > buffered_end) {
+            // Buffer the block that ends at `to`.
+            const int64_t first = std::max(from, to - static_cast<int64_t>(capacity_));
+            size_t filled = 0;
+            const size_t wanted = static_cast<size_t>(to - first);
+            while (filled < wanted) {
+                const ssize_t got = ::pread(fd_, buffer_.get() + filled, wanted - filled,
+                                            first + static_cast<int64_t>(filled));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                filled += static_cast<size_t>(got);
+            }
+            block_start_ = first;
+            end_ = buffer_.get() + filled;
+            cur_ = end_;
+            if (filled < wanted) {
+                read_failed_ = true;
+                return -1;
+            }
+        }
+        const int64_t low = std::max(from, block_start_);
+        const char* const base = buffer_.get();
+        const void* hit =
+            ::memrchr(base + (low - block_start_), byte, static_cast<size_t>(to - low));
+        if (hit != nullptr) return block_start_ + (static_cast<const char*>(hit) - base);
+        to = low;
+    }
+    return -1;
+}
+
 FileIdentity ByteStream::IdentityOf(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {

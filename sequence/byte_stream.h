@@ -57,6 +57,10 @@ class ByteStream {
     }
     // Takes every byte up to and including the next line feed (or to the end of the file).
     void SkipLine();
+    // Offset of the last `byte` in [from, to), or -1. Reads backwards from `to`, keeping what
+    // it read buffered, so that a search continued below it and a Seek into it read nothing
+    // again.
+    int64_t FindLast(char byte, int64_t from, int64_t to);
 
     // The bytes buffered from Tell() on, refilling when none are left; empty at the end of
     // the file. Advance(n) takes n of them.

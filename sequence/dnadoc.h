@@ -128,6 +128,10 @@ class CDnaDoc : public CDocument {
 
     bool OnNewDocument() override;
 
+    // Whether the sequence lines' numbers never decrease, once a scan has seen them all: a
+    // locate then stops at the first line numbered above the position sought.
+    enum class LineOrder { kUnknown, kAscending, kNotAscending };
+
   protected:
     // Sets the parameters and flags to their defaults.
     void InitDocument();
@@ -150,5 +154,5 @@ class CDnaDoc : public CDocument {
     SectionReader::State init_state_;   // The reader's state at init_start.
     SectionReader::State start_state_;  // The reader's state at start.
     FileIdentity scanned_;              // The file as the last whole-range scan found it.
-    bool lines_ascending_ = true;       // The sequence lines' numbers never decrease.
+    LineOrder lines_order_ = LineOrder::kUnknown;  // Found by a scan that saw every line.
 };

@@ -23,6 +23,22 @@ int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, -kMax, kMax));
 }
 
+// Follows the numbers of the sequence lines in file order.
+class LineOrderTracker {
+  public:
+    void Take(int32_t line_number) {
+        if (line_number < last_) ascending_ = false;
+        last_ = line_number;
+    }
+    CDnaDoc::LineOrder Result() const {
+        return ascending_ ? CDnaDoc::LineOrder::kAscending : CDnaDoc::LineOrder::kNotAscending;
+    }
+
+  private:
+    int32_t last_ = std::numeric_limits<int32_t>::min();
+    bool ascending_ = true;
+};
+
 }  // namespace
 
 std::array<int8_t, 8> CDnaDoc::StepTable() const {
@@ -134,46 +150,38 @@ bool CDnaDoc::Find_max_min() {
 }
 
 void CDnaDoc::read_max_line() {
-    // The first sequence line is the last numbered one until a later line begins with a digit.
-    init_max_num = 1;
-    lines_ascending_ = true;
-    const auto take_number = [this](int32_t value) {
-        if (value < init_max_num) lines_ascending_ = false;
-        init_max_num = value;
-    };
+    // The last line after the first sequence line whose first token begins with a digit,
+    // looked for from the end of the file, so that only its tail is read.
     fp.SkipLine();
-    while (fp.Fill()) {
-        const char* p = fp.Current();
-        const char* const block_end = fp.BlockEnd();
-        const char* const lf = static_cast<const char*>(std::memchr(p, '\n', block_end - p));
-        if (lf != nullptr) {
-            // The whole line is in the buffer: look at its first token in place.
-            while (p < lf && char_class::IsBlank(*p)) ++p;
-            if (p < lf && *p >= '0' && *p <= '9') {
-                PositionNumber number;
-                number.Reset();
-                for (; p < lf && !char_class::IsBlank(*p); ++p)
-                    number.Feed(static_cast<unsigned char>(*p));
-                take_number(number.Value());
-            }
-            fp.Advance(lf + 1);
-            continue;
-        }
-        // The line runs past the buffer: read its first token byte by byte.
+    const int64_t first_after = fp.Tell();
+    init_end = end = std::max(fp.Identity().size, first_after);
+    init_max_num = 1;  // The first sequence line, until a later line is numbered.
+    lines_order_ = LineOrder::kUnknown;
+    int64_t line_end = init_end;
+    while (line_end > first_after) {
+        const int64_t line_feed = fp.FindLast('\n', first_after, line_end - 1);
+        if (fp.ReadFailed()) return;
+        const int64_t line_start = line_feed < 0 ? first_after : line_feed + 1;
+        fp.Seek(line_start);
+        int64_t at = line_start;
         int c = fp.Get();
-        while (c != -1 && c != '\n' && char_class::IsBlank(static_cast<char>(c))) c = fp.Get();
-        if (c >= '0' && c <= '9') {
+        while (at < line_end && c != -1 && c != '\n' && char_class::IsBlank(static_cast<char>(c))) {
+            c = fp.Get();
+            ++at;
+        }
+        if (at < line_end && c >= '0' && c <= '9') {
             PositionNumber number;
             number.Reset();
-            while (c != -1 && !char_class::IsBlank(static_cast<char>(c))) {
+            while (at < line_end && c != -1 && !char_class::IsBlank(static_cast<char>(c))) {
                 number.Feed(static_cast<unsigned char>(c));
                 c = fp.Get();
+                ++at;
             }
-            take_number(number.Value());
+            init_max_num = number.Value();
+            return;
         }
-        if (c != '\n' && c != -1) fp.SkipLine();
+        line_end = line_start;
     }
-    init_end = end = fp.Tell();
 }
 
 namespace {
@@ -186,6 +194,7 @@ class Locator {
         : number_(number), steps_(steps), lines_ascending_(lines_ascending) {}
 
     bool OnLine(int32_t line_number) {
+        order.Take(line_number);
         if (line_number <= number_) {
             any_line = true;
             found = false;
@@ -219,6 +228,7 @@ class Locator {
     bool found = false;          // The position lies in the data.
     bool stopped = false;        // The scan stopped at the position.
     bool greater_since = false;  // A line numbered above `number` followed the fitting one.
+    LineOrderTracker order;      // Whether the lines seen so far ascend.
     int64_t level_before = 0;    // The walk's level before the position.
     int64_t level() const { return level_; }
 
@@ -237,14 +247,19 @@ CDnaDoc::Location CDnaDoc::Locate(int32_t number) {
     const std::array<int8_t, 8> steps = StepTable();
     fp.Seek(init_start);
     reader_.Reset(&fp, true, init_state_);
-    Locator locator(number, steps, lines_ascending_);
+    const bool ascending = lines_order_ == LineOrder::kAscending;
+    Locator locator(number, steps, ascending);
     locator.OnLine(1);  // The first sequence line.
     Location location;
-    while (!reader_.Scan(locator)) {
+    for (;;) {
+        if (reader_.Scan(locator)) {
+            lines_order_ = locator.order.Result();  // Every line has been seen.
+            break;
+        }
         if (!locator.stopped) break;  // Stopped at a line: nothing later can fit.
         locator.stopped = false;
         location.offset = reader_.Tell();
-        if (lines_ascending_ && locator.greater_since) break;
+        if (ascending && locator.greater_since) break;
     }
     location.any_line = locator.any_line;
     location.found = locator.found;
@@ -287,7 +302,10 @@ class BlockSummer {
           limit_(limit),
           trace_(AfxTraceEnabled()) {}
 
-    bool OnLine(int32_t) { return true; }
+    bool OnLine(int32_t line_number) {
+        order.Take(line_number);
+        return true;
+    }
     // Whole groups: a group is read when its first character is not past the end bound.
     bool OnGroup() { return reader_.Tell() <= doc_.end; }
     const char* OnRun(const char* p, const char* end) {
@@ -327,9 +345,10 @@ class BlockSummer {
         if (blocks < limit_) CloseBlock(sum_);
     }
 
-    int32_t blocks = 0;    // Blocks written.
-    int64_t read = 0;      // Characters read.
-    bool stopped = false;  // All blocks are written.
+    int32_t blocks = 0;      // Blocks written.
+    int64_t read = 0;        // Characters read.
+    bool stopped = false;    // All blocks are written.
+    LineOrderTracker order;  // Whether the lines read so far ascend.
 
   private:
     void CloseBlock(int64_t sum) {
@@ -359,8 +378,12 @@ void CDnaDoc::enter_step_data() {
     if (limit > 0) {
         fp.Seek(start);
         reader_.Reset(&fp, true, start_state_);
-        // A start past the end bound (a reversed range) reads nothing.
-        if (start <= end) reader_.Scan(summer);
+        // A start past the end bound (a reversed range) reads nothing. A walk from the
+        // first sequence line to the end of the file has seen every line's number.
+        const bool from_first_line = start == init_start;
+        summer.order.Take(1);
+        if (start <= end && reader_.Scan(summer) && from_first_line)
+            lines_order_ = summer.order.Result();
         num = reader_.number();
         summer.Finish();
     }

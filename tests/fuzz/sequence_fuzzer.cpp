@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sequence/dnadoc.h"
@@ -32,6 +34,46 @@ const std::string& ScratchPath() {
         return "/tmp/quorvel-fuzz-" + std::to_string(getpid()) + ".dna";
     }();
     return path;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The whole range's last line read forwards, the plain way: the last line after the first
+// sequence line whose first token begins with a digit. Nothing when the scan fails.
+std::optional<int32_t> WholeLastOracle(std::string_view file) {
+    size_t at = 0;
+    bool origin = false;
+    while (at < file.size() && !origin) {
+        size_t line_end = file.find('\n', at);
+        if (line_end == std::string_view::npos) line_end = file.size();
+        size_t token = at;
+        while (token < line_end && IsBlank(file[token])) ++token;
+        size_t token_end = token;
+        while (token_end < line_end && !IsBlank(file[token_end])) ++token_end;
+        origin = file.substr(token, token_end - token) == "ORIGIN";
+        at = line_end + 1;
+    }
+    if (!origin) return std::nullopt;
+    while (at < file.size() && IsBlank(file[at])) ++at;
+    if (at >= file.size()) return std::nullopt;
+    size_t first_end = at;
+    while (first_end < file.size() && !IsBlank(file[first_end])) ++first_end;
+    if (PositionNumber::Of(file.substr(at, first_end - at)) != 1) return std::nullopt;
+    int32_t last = 1;
+    size_t line = file.find('\n', first_end);
+    while (line != std::string_view::npos) {
+        size_t token = line + 1;
+        while (token < file.size() && file[token] != '\n' && IsBlank(file[token])) ++token;
+        if (token < file.size() && file[token] >= '0' && file[token] <= '9') {
+            size_t token_end = token;
+            while (token_end < file.size() && !IsBlank(file[token_end])) ++token_end;
+            last = PositionNumber::Of(file.substr(token, token_end - token));
+        }
+        line = file.find('\n', line + 1);
+    }
+    return last;
 }
 
 std::vector<int64_t> Compute(const uint8_t* data, size_t block_size) {
@@ -87,6 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file == nullptr) return 0;
     std::fwrite(data + kParameterBytes, 1, size - kParameterBytes, file);
     std::fclose(file);
+    {
+        CDnaDoc doc;
+        Check(doc.fp.Open(ScratchPath()), "the scratch file opens");
+        const bool found = doc.Find_max_min();
+        const std::optional<int32_t> expected = WholeLastOracle(std::string_view(
+            reinterpret_cast<const char*>(data) + kParameterBytes, size - kParameterBytes));
+        Check(found == expected.has_value(), "whole-range scan succeeds as read forwards");
+        if (found) Check(doc.init_max_num == *expected, "whole range ends as read forwards");
+    }
     const std::vector<int64_t> normal = Compute(data, ByteStream::kDefaultBlockSize);
     const std::vector<int64_t> tiny = Compute(data, 1 + data[2] % 64);
     Check(normal == tiny, "block size changes nothing");

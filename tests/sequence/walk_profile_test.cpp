@@ -227,6 +227,22 @@ TEST(WalkProfile, ReversedAndEmptyRangesKeepTheWholeRange) {
     EXPECT_EQ(doc.init_max_num, 2000);
 }
 
+// A locate takes the last line in file order numbered at most the position sought, so lines
+// out of order are followed as written, with or without a fresh walk before.
+TEST(WalkProfile, LinesOutOfOrderUseTheLastFittingLine) {
+    const std::string path = test_files::Write(
+        "out_of_order.dna",
+        "ORIGIN\n1 cccccccccc\n11 aaaaaaaaaa\n21 tttttttttt\n11 cccccccccc\n//\n");
+    for (const bool fresh_walk_first : {false, true}) {
+        CDnaDoc doc;
+        doc.OldFileName = path;
+        if (fresh_walk_first) FreshWalk(doc);
+        Zoom(doc, 15, 15);
+        EXPECT_EQ(ProfileOf(doc), (Profile{15, 20, 1, 6, 14, 6, {0, 1, 2, 3, 4, 5}}))
+            << fresh_walk_first;
+    }
+}
+
 TEST(WalkProfile, DirectionsFollowTheUpFlags) {
     CDnaDoc doc;
     doc.OldFileName = test_files::Write("dirs.dna", test_files::GenBank("aaaacccgg"));
