@@ -96,7 +96,11 @@ int Unreadable(std::ostream& err, const std::string& path) {
         reason = std::strerror(errno);
     } else {
         struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) reason = std::strerror(EISDIR);
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            reason = std::strerror(EISDIR);
+        } else if (::lseek(fd, 0, SEEK_CUR) < 0) {
+            reason = std::strerror(errno);  // A pipe: the walk has to go back in the file.
+        }
         ::close(fd);
     }
     err << "quorvel-cli: cannot read '" << path << "': " << reason << "\n";

@@ -51,6 +51,8 @@ bool ByteStream::Open(const std::string& path) {
         return false;
     }
     fd_ = fd;
+    // A pipe or terminal is read in order; only what is buffered can be gone back to.
+    seekable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
     identity_ = IdentityFromStat(path, info);
     read_failed_ = false;
     block_start_ = 0;
@@ -73,6 +75,7 @@ void ByteStream::Seek(int64_t offset) {
         cur_ = buffer_.get() + (offset - block_start_);
         return;
     }
+    if (!seekable_ && offset != Tell()) read_failed_ = true;
     block_start_ = offset;
     cur_ = end_ = buffer_.get();
 }
@@ -82,7 +85,8 @@ bool ByteStream::Refill() {
     const int64_t next = Tell();
     ssize_t got;
     do {
-        got = ::pread(fd_, buffer_.get(), capacity_, next);
+        got = seekable_ ? ::pread(fd_, buffer_.get(), capacity_, next)
+                        : ::read(fd_, buffer_.get(), capacity_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) read_failed_ = true;
     block_start_ = next;
@@ -103,6 +107,10 @@ void ByteStream::SkipLine() {
 }
 
 int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
+    if (!seekable_) {
+        read_failed_ = true;
+        return -1;
+    }
     while (to > from) {
         const int64_t buffered_end = block_start_ + (end_ - buffer_.get());
         if (to - 1 < block_start_ || to > buffered_end) {

@@ -35,6 +35,8 @@ class ByteStream {
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // False for a pipe or terminal, which can only be read in order.
+    bool Seekable() const { return seekable_; }
     // True once a read failed; the stream then behaves as if the file had ended.
     bool ReadFailed() const { return read_failed_; }
     // The identity of the open file, taken when it was opened.
@@ -42,7 +44,8 @@ class ByteStream {
 
     // Position of the next byte that Get would return.
     int64_t Tell() const { return block_start_ + (cur_ - buffer_.get()); }
-    // Moves to `offset` (at most the end of the file).
+    // Moves to `offset` (at most the end of the file). On a pipe only a move within the
+    // buffer works; any other marks the read as failed.
     void Seek(int64_t offset);
 
     // The next byte, or -1 at the end of the file.
@@ -80,6 +83,7 @@ class ByteStream {
     bool Refill();
 
     int fd_ = -1;
+    bool seekable_ = true;  // False for a pipe: reads go in order, no seek leaves the buffer.
     bool read_failed_ = false;
     FileIdentity identity_;
     std::unique_ptr<char[]> buffer_;

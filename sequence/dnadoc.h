@@ -54,9 +54,9 @@ class CDnaDoc : public CDocument {
     int16_t flag_eq_file = 0;       // Next walk: 0 a fresh walk over the whole range, 1 a zoom.
     int16_t ThisFileTableDone = 0;  // 1: the table was computed from the chosen file.
     int16_t ThisFileGraphDone = 0;  // 1: the profile was computed from the chosen file.
-    // True when the last computation could not open (or read) its file. Its results are then
-    // the empty ones, not the file's, and its ThisFile...Done flag stays 0 so the next command
-    // tries again.
+    // True when the last computation could not open (or read) its file; a walk also needs a
+    // file it can go back in, not a pipe. Its results are then the empty ones, not the
+    // file's, and its ThisFile...Done flag stays 0 so the next command tries again.
     bool m_OpenFailed = false;
 
     ByteStream fp;            // The sequence file while a computation runs.

@@ -53,7 +53,8 @@ std::array<int8_t, 8> CDnaDoc::StepTable() const {
 void CDnaDoc::ReadFileGraph() {
     BeginWaitCursor();
     NewFileName = OldFileName;
-    m_OpenFailed = !fp.Open(NewFileName);
+    // The walk goes back in the file, which a pipe cannot do.
+    m_OpenFailed = !fp.Open(NewFileName) || !fp.Seekable();
     bool have_range = !m_OpenFailed;
     if (have_range) {
         if (flag_eq_file == 0) init_min_num = 0;

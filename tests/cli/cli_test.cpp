@@ -167,4 +167,27 @@ TEST(CliBinary, DispatchesAndReportsExitCodes) {
               0);
 }
 
+// RunBinary runs `quorvel-cli ARGS`; these put a pipe in front of it.
+Outcome RunPiped(const std::string& args) {
+    const std::string sample = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna";
+    const std::string command = "cat '" + sample + "' | " + std::string(QUORVEL_BINARY_DIR) +
+                                "/cli/quorvel-cli " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    return {WEXITSTATUS(pclose(pipe)), out, ""};
+}
+
+TEST(CliBinary, TableReadsAPipeAndTheWalkRefusesOne) {
+    const Outcome table = RunPiped("table /dev/stdin --format tsv");
+    EXPECT_EQ(table.code, 0);
+    EXPECT_EQ(table.out, RunBinary("table " + std::string(QUORVEL_SOURCE_DIR) +
+                                   "/examples/sample.dna --format tsv")
+                             .out);
+    const Outcome walk = RunPiped("walk /dev/stdin");
+    EXPECT_EQ(walk.code, 1);
+    EXPECT_NE(walk.out.find("cannot read '/dev/stdin'"), std::string::npos) << walk.out;
+}
+
 }  // namespace
