@@ -17,7 +17,7 @@ class Token {
     static constexpr std::size_t kBytes = 24;
 
     Token() = default;
-    Token(std::string_view text) { *this = text; }  // NOLINT: reads like a string.
+    explicit Token(std::string_view text) { *this = text; }
     Token& operator=(std::string_view text) {
         clear();
         append(text.data(), text.size());
@@ -58,7 +58,6 @@ class Token {
     bool empty() const { return size_ == 0; }
     char operator[](std::size_t i) const { return reinterpret_cast<const char*>(words_)[i]; }
     std::string_view view() const { return {reinterpret_cast<const char*>(words_), size_}; }
-    operator std::string_view() const { return view(); }  // NOLINT: reads like a string.
 
     // The bytes as three little-endian words, zero past size().
     const std::uint64_t (&words() const)[3] { return words_; }
