@@ -66,6 +66,18 @@ constexpr auto kLetterOffsets = [] {
     return offsets;
 }();
 
+// 13^p and 13^-p modulo 2^32 for p = 0 to 8 (13 * 3303820997 = 1 modulo 2^32).
+constexpr std::uint32_t kInverseOf13 = 3303820997u;
+static_assert(std::uint32_t{13} * kInverseOf13 == 1);
+constexpr std::array<std::uint32_t, 9> PowersOf(std::uint32_t base) {
+    std::array<std::uint32_t, 9> powers{};
+    powers[0] = 1;
+    for (std::size_t p = 1; p < powers.size(); ++p) powers[p] = powers[p - 1] * base;
+    return powers;
+}
+constexpr auto kPowersOf13 = PowersOf(13);
+constexpr auto kInversePowersOf13 = PowersOf(kInverseOf13);
+
 bool IsEdgeMark(char c) { return c == '.' || c == ',' || c == '"' || c == '\''; }
 
 }  // namespace
@@ -184,21 +196,32 @@ void CTxtDoc::check_letters() {
 }
 
 void CTxtDoc::hash_func() {
-    // index = 13 * index + (c - 97) for every letter c, computed as the same polynomial in 13
-    // four letters a step (their products do not wait on each other) and with the 97s taken
-    // off at the end. Taken modulo 65536 once: 32-bit unsigned arithmetic wraps at a multiple
-    // of it, so the result is the same as with a 16-bit value at every step.
-    const std::string_view word = point.view();
-    const auto byte = [&word](std::size_t i) -> std::uint32_t {
-        return static_cast<unsigned char>(word[i]);
+    // index = 13 * index + (c - 97) for every letter c, evaluated as the same polynomial in
+    // 13 over the word padded with zero bytes to 8, 16 or 24 bytes: eight products that do
+    // not wait on each other per machine word, and no loop whose end depends on the letters.
+    // Each padding byte multiplies the value by 13 once more, which the inverse of 13 undoes
+    // exactly, and the 97s come off at the end. All of it modulo 2^32, a multiple of 65536,
+    // so the 16-bit result is the one that a 16-bit value gives at every step.
+    const std::size_t length = point.size();
+    const std::uint64_t(&words)[3] = point.words();
+    const auto eight_letters = [](std::uint64_t bytes) {
+        std::uint32_t sum = 0;
+        for (int j = 0; j < 8; ++j) {
+            sum += static_cast<std::uint32_t>(bytes >> (8 * j) & 0xff) * kPowersOf13[7 - j];
+        }
+        return sum;
     };
-    std::uint32_t value = 0;
-    std::size_t i = 0;
-    for (; i + 4 <= word.size(); i += 4) {
-        value = value * 28561 + byte(i) * 2197 + byte(i + 1) * 169 + byte(i + 2) * 13 + byte(i + 3);
+    std::uint32_t value = eight_letters(words[0]);
+    std::size_t padded = 8;
+    if (length > 8) {
+        value = value * kPowersOf13[8] + eight_letters(words[1]);
+        padded = 16;
+        if (length > 16) {
+            value = value * kPowersOf13[8] + eight_letters(words[2]);
+            padded = 24;
+        }
     }
-    for (; i < word.size(); ++i) value = value * 13 + byte(i);
-    value -= kLetterOffsets[word.size()];
+    value = value * kInversePowersOf13[padded - length] - kLetterOffsets[length];
     index = static_cast<std::uint16_t>(value);
     // The remainder of the unsigned 16-bit value: never negative.
     index = static_cast<std::uint16_t>(index % kBuckets);
