@@ -54,36 +54,25 @@ std::uint64_t LetterBits(std::uint64_t folded) {
     return from_a & ~past_z & ~folded & (kEvery * 0x80);
 }
 
-// 97 * (1 + 13 + ... + 13^(n-1)) for a word of n letters: what hash_func's subtraction of
-// 97 from every letter adds up to.
-constexpr auto kLetterOffsets = [] {
-    std::array<std::uint32_t, Token::kKept + 1> offsets{};
-    std::uint32_t power = 1;
-    for (std::size_t n = 1; n <= Token::kKept; ++n) {
-        offsets[n] = offsets[n - 1] + 97 * power;
-        power *= 13;
-    }
-    return offsets;
-}();
-
-// 13^p and 13^-p modulo 2^32 for p = 0 to 8 (13 * 3303820997 = 1 modulo 2^32).
-constexpr std::uint32_t kInverseOf13 = 3303820997u;
-static_assert(std::uint32_t{13} * kInverseOf13 == 1);
-constexpr std::array<std::uint32_t, 9> PowersOf(std::uint32_t base) {
-    std::array<std::uint32_t, 9> powers{};
-    powers[0] = 1;
-    for (std::size_t p = 1; p < powers.size(); ++p) powers[p] = powers[p - 1] * base;
-    return powers;
-}
-constexpr auto kPowersOf13 = PowersOf(13);
-constexpr auto kInversePowersOf13 = PowersOf(kInverseOf13);
-
 bool IsEdgeMark(char c) { return c == '.' || c == ',' || c == '"' || c == '\''; }
+
+// The bucket number of a word: index = 13 * index + (c - 97) for every letter c, in 16-bit
+// unsigned arithmetic (it wraps at 65536 and is never negative), then modulo 500.
+std::uint16_t BucketOf(std::string_view word) {
+    std::uint16_t index = 0;
+    for (const char c : word) {
+        index = static_cast<std::uint16_t>(13u * index + static_cast<unsigned char>(c) - 97u);
+    }
+    return static_cast<std::uint16_t>(index % CTxtDoc::kBuckets);
+}
 
 }  // namespace
 
 CTxtDoc::CTxtDoc()
-    : word_counts([this] { run_allocation_hook(); }),
+    : word_counts([this](std::string_view word) {
+          run_allocation_hook();
+          return BucketOf(word);
+      }),
       read_buffer_(kReadChunk + 1 + Token::kBytes) {}
 
 void CTxtDoc::ReadFile() {
@@ -190,46 +179,14 @@ void CTxtDoc::check_letters() {
         word &= (LetterBits(folded) & point.mask(k)) == (kEvery * 0x80 & point.mask(k));
         point.word(k) = folded & point.mask(k);
     }
-    if (!word) return;
-    hash_func();
-    ins_array();
+    if (word) ins_array();
 }
 
-void CTxtDoc::hash_func() {
-    // index = 13 * index + (c - 97) for every letter c, evaluated as the same polynomial in
-    // 13 over the word padded with zero bytes to 8, 16 or 24 bytes: eight products that do
-    // not wait on each other per machine word, and no loop whose end depends on the letters.
-    // Each padding byte multiplies the value by 13 once more, which the inverse of 13 undoes
-    // exactly, and the 97s come off at the end. All of it modulo 2^32, a multiple of 65536,
-    // so the 16-bit result is the one that a 16-bit value gives at every step.
-    const std::size_t length = point.size();
-    const std::uint64_t(&words)[3] = point.words();
-    const auto eight_letters = [](std::uint64_t bytes) {
-        std::uint32_t sum = 0;
-        for (int j = 0; j < 8; ++j) {
-            sum += static_cast<std::uint32_t>(bytes >> (8 * j) & 0xff) * kPowersOf13[7 - j];
-        }
-        return sum;
-    };
-    std::uint32_t value = eight_letters(words[0]);
-    std::size_t padded = 8;
-    if (length > 8) {
-        value = value * kPowersOf13[8] + eight_letters(words[1]);
-        padded = 16;
-        if (length > 16) {
-            value = value * kPowersOf13[8] + eight_letters(words[2]);
-            padded = 24;
-        }
-    }
-    value = value * kInversePowersOf13[padded - length] - kLetterOffsets[length];
-    index = static_cast<std::uint16_t>(value);
-    // The remainder of the unsigned 16-bit value: never negative.
-    index = static_cast<std::uint16_t>(index % kBuckets);
-}
+void CTxtDoc::hash_func() { index = BucketOf(point.view()); }
 
 void CTxtDoc::ins_array() {
     try {
-        word_counts.Count(point.words(), point.size(), index);
+        word_counts.Count(point.words(), point.size());
     } catch (const std::bad_alloc&) {
         Flag_Memory = 0;
     }

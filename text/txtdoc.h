@@ -43,15 +43,17 @@ class CTxtDoc : public CDocument {
     void ReadFile();
 
     // Cleans the token in `point` in place into a word; if it is one, counts it through
-    // hash_func and ins_array, otherwise drops it.
+    // ins_array, otherwise drops it.
     void check_letters();
 
     // Sets `index` to the bucket number (0 to 499) of the word in `point`: index = 13 * index
     // + (c - 'a') for each letter, in 16-bit unsigned arithmetic, then modulo 500.
     void hash_func();
 
-    // Counts the word in `point` under bucket `index`. Counts stop at INT32_MAX. On a failed
-    // allocation Flag_Memory becomes 0.
+    // Counts the word in `point`. A word stored for the first time gets its bucket number,
+    // hash_func's arithmetic, then: a word's bucket never changes, so it is worked out once
+    // per distinct word instead of once per occurrence. Counts stop at INT32_MAX. On a
+    // failed allocation Flag_Memory becomes 0.
     void ins_array();
 
     // Fills array_names from the counted words in rank order.
@@ -68,7 +70,7 @@ class CTxtDoc : public CDocument {
     CSize m_sizeDoc{800, 3000};  // Scroll extent of the views; set by the renderers.
     std::FILE* fp = nullptr;     // The text file while ReadFile runs.
     std::string m_FileName;      // Path of the file that ReadFile reads.
-    std::uint16_t index = 0;     // Bucket number of the current word, set by hash_func.
+    std::uint16_t index = 0;     // Bucket number of the word in `point`, set by hash_func.
     // The current token, cleaned in place into the current word. Holds at most the first 21
     // bytes of a token: anything longer is rejected whole, so a token of any length is read
     // without keeping it.

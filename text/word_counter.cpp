@@ -54,7 +54,7 @@ void WordCounter::Flush() {
     const std::size_t queued = queued_;
     queued_ = 0;  // Also when a word cannot be stored: the rest of the queue is dropped.
     for (std::size_t n = 0; n < queued; ++n) {
-        const Key& key = queue_[n].key;
+        const Key& key = queue_[n];
         if (!slots_.empty()) {
             Entry& slot = Probe(key);
             if (slot.length != 0) {
@@ -62,12 +62,13 @@ void WordCounter::Flush() {
                 continue;
             }
         }
-        Add(key, queue_[n].bucket);
+        Add(key);
     }
 }
 
-void WordCounter::Add(const Key& key, std::uint16_t bucket) {
-    if (before_new_word_) before_new_word_();
+void WordCounter::Add(const Key& key) {
+    const std::uint16_t bucket =
+        new_word_(std::string_view(reinterpret_cast<const char*>(key.text), key.length));
     if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
     Entry& slot = Probe(key);
     std::memcpy(slot.text, key.text, sizeof slot.text);  // The key's words are little-endian.

@@ -1,7 +1,8 @@
 // Occurrence counts of the distinct words of one text, kept in an open-addressing hash table.
-// Each word remembers its bucket number (the text document's hash_func) and the order of its
-// first occurrence, which together break ties when the counts are ranked. Memory grows with
-// the number of distinct words only. No Qt; one thread.
+// Each word remembers its bucket number (the text document's hash_func, asked once, when the
+// word is first stored) and the order of its first occurrence, which together break ties when
+// the counts are ranked. Memory grows with the number of distinct words only. No Qt; one
+// thread.
 //
 // Counting is fast on large texts because words are queued in small batches: the table slot
 // of each queued word is fetched from memory ahead, while the following words are read, so a
@@ -36,21 +37,21 @@ class WordCounter {
         std::string_view word() const { return {text, length}; }
     };
 
-    // `before_new_word` runs before a word is stored for the first time; an exception it
-    // throws stops the count as a failed allocation would.
-    explicit WordCounter(std::function<void()> before_new_word = {})
-        : before_new_word_(std::move(before_new_word)) {}
+    // Gives the bucket number of a word that is about to be stored for the first time. An
+    // exception it throws stops the count as a failed allocation would.
+    using NewWord = std::function<std::uint16_t(std::string_view word)>;
 
-    // Counts one occurrence of a word of `length` bytes (1 to kMaxWordLength) in `bucket`; a
-    // word counted for the first time starts at 1. `text` holds the word zero-padded in three
-    // little-endian words. Throws std::bad_alloc when the table cannot grow (the words queued
-    // then are lost; the words counted before stay).
-    void Count(const std::uint64_t (&text)[3], std::size_t length, std::uint16_t bucket) {
-        Queued& next = queue_[queued_];
-        next.key = MakeKey(text, length);
-        next.bucket = bucket;
+    explicit WordCounter(NewWord new_word) : new_word_(std::move(new_word)) {}
+
+    // Counts one occurrence of a word of `length` bytes (1 to kMaxWordLength); a word counted
+    // for the first time starts at 1. `text` holds the word zero-padded in three little-endian
+    // words. Throws std::bad_alloc when the table cannot grow (the words queued then are lost;
+    // the words counted before stay).
+    void Count(const std::uint64_t (&text)[3], std::size_t length) {
+        Key& next = queue_[queued_];
+        next = MakeKey(text, length);
         if (!slots_.empty()) {
-            __builtin_prefetch(&slots_[next.key.hash >> shift_], 1);
+            __builtin_prefetch(&slots_[next.hash >> shift_], 1);
         }
         if (++queued_ == kQueued) Flush();
     }
@@ -93,20 +94,16 @@ class WordCounter {
     // The slot holding `key`, or the empty one where it belongs.
     Entry& Probe(const Key& key);
     // Stores a word that is not in the table yet.
-    void Add(const Key& key, std::uint16_t bucket);
+    void Add(const Key& key);
     void Grow();
 
     static constexpr std::size_t kQueued = 16;
-    struct Queued {
-        Key key;
-        std::uint16_t bucket;
-    };
 
-    std::function<void()> before_new_word_;
+    NewWord new_word_;
     // Linear probing over a power-of-two number of slots, at most three quarters used.
     std::vector<Entry, HugePageAllocator<Entry>> slots_;
     std::size_t size_ = 0;
     int shift_ = 64;  // 64 minus log2 of the number of slots: the hash's high bits index.
-    std::array<Queued, kQueued> queue_;
+    std::array<Key, kQueued> queue_;
     std::size_t queued_ = 0;
 };
