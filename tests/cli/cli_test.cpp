@@ -10,33 +10,18 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli_test_support.h"
 
 namespace {
 
-std::string WriteFile(const std::string& name, const std::string& content) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorvel-cli";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << content;
-    return (dir / name).string();
-}
-
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-Outcome RunCommand(int (*command)(const std::vector<std::string>&, std::ostream&, std::ostream&),
-                   std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = command(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using cli_test::Outcome;
+using cli_test::WriteFile;
 
 const std::string kExample = "LOCUS x\nORIGIN\n        1 acgtacgtac gtttgcaaag\n//\n";
 
 TEST(CliTable, JsonListsEveryRow) {
     const std::string path = WriteFile("example.dna", kExample);
-    const Outcome run = RunCommand(RunTable, {path, "--format", "json"});
+    const Outcome run = cli_test::Run(RunTable, {path, "--format", "json"});
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string head = "{\"file\": " + cli::JsonString(path) +
                              ", \"length\": 3, \"rows\": [{\"rank\": 1, \"word\": \"caa\", "
@@ -49,18 +34,18 @@ TEST(CliTable, JsonListsEveryRow) {
 
 TEST(CliTable, TextAndTsvShowRankWordCount) {
     const std::string path = WriteFile("example.dna", kExample);
-    const Outcome tsv = RunCommand(RunTable, {"--length=4", path, "--format=tsv"});
+    const Outcome tsv = cli_test::Run(RunTable, {"--length=4", path, "--format=tsv"});
     const std::string head = "rank\tword\tcount\n1\tacgt\t3\n2\taaag\t1\n3\tttgc\t1\n4\taaaa\t0\n";
     EXPECT_EQ(tsv.out.substr(0, head.size()), head);
     EXPECT_EQ(std::count(tsv.out.begin(), tsv.out.end(), '\n'), 201);
-    const Outcome text = RunCommand(RunTable, {path});
+    const Outcome text = cli_test::Run(RunTable, {path});
     EXPECT_NE(text.out.find("  1   caa            1\n"), std::string::npos) << text.out;
 }
 
 TEST(CliWalk, JsonHoldsEveryWalkInOrder) {
     const std::string path = WriteFile("example.dna", kExample);
     const Outcome run =
-        RunCommand(RunWalk, {path, "--zoom", "14:20", "--format", "json", "--zoom=5:3"});
+        cli_test::Run(RunWalk, {path, "--zoom", "14:20", "--format", "json", "--zoom=5:3"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out,
               "{\"file\": " + cli::JsonString(path) +
@@ -77,20 +62,20 @@ TEST(CliWalk, JsonHoldsEveryWalkInOrder) {
 
 TEST(CliWalk, UpNamesTheRisingBases) {
     const std::string path = WriteFile("example.dna", kExample);
-    const Outcome none = RunCommand(RunWalk, {path, "--up", "", "--format", "tsv"});
+    const Outcome none = cli_test::Run(RunWalk, {path, "--up", "", "--format", "tsv"});
     ASSERT_EQ(none.code, 0) << none.err;
     EXPECT_NE(none.out.find("1\t19\t20\t-19\n"), std::string::npos) << none.out;
-    const Outcome all = RunCommand(RunWalk, {path, "--up=tgca", "--format", "json"});
+    const Outcome all = cli_test::Run(RunWalk, {path, "--up=tgca", "--format", "json"});
     EXPECT_NE(all.out.find("\"up\": \"acgt\""), std::string::npos);
     EXPECT_NE(all.out.find("\"max_step\": 20"), std::string::npos);
-    const Outcome text = RunCommand(RunWalk, {path, "--up", "ag"});
+    const Outcome text = cli_test::Run(RunWalk, {path, "--up", "ag"});
     EXPECT_NE(text.out.find("A:+   G:+   C:-   T:-"), std::string::npos) << text.out;
 }
 
 TEST(Cli, UnreadableInputExitsOneNamingTheFile) {
     for (const auto command : {RunTable, RunWalk}) {
         for (const std::string& path : {std::string("/nonexistent/x.dna"), testing::TempDir()}) {
-            const Outcome run = RunCommand(command, {path});
+            const Outcome run = cli_test::Run(command, {path});
             EXPECT_EQ(run.code, 1);
             EXPECT_TRUE(run.out.empty());
             EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
@@ -109,7 +94,7 @@ class CliUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliUsage, ExitsTwoWithAMessageAndNoOutput) {
     const UsageCase& usage = GetParam();
-    const Outcome run = RunCommand(usage.walk ? RunWalk : RunTable, usage.args);
+    const Outcome run = cli_test::Run(usage.walk ? RunWalk : RunTable, usage.args);
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
@@ -137,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliUsage, ReversedZoomAndAnyFileNameAreAccepted) {
     const std::string path = WriteFile("example.txt", kExample);
-    EXPECT_EQ(RunCommand(RunWalk, {path, "--zoom", "9:2"}).code, 0);
-    EXPECT_EQ(RunCommand(RunTable, {"--", path}).code, 0);
+    EXPECT_EQ(cli_test::Run(RunWalk, {path, "--zoom", "9:2"}).code, 0);
+    EXPECT_EQ(cli_test::Run(RunTable, {"--", path}).code, 0);
 }
 
 // The executable itself: version, help, and exit codes of the dispatch.

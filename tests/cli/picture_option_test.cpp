@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,35 +8,19 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using cli_test::Contents;
+using cli_test::Outcome;
+using cli_test::TestDir;
 
 const std::string kExample = "LOCUS x\nORIGIN\n        1 acgtacgtac gtttgcaaag\n//\n";
 
-// A folder of this test process's own: the tests of this file run in parallel processes.
-fs::path TestDir() {
-    const fs::path dir =
-        fs::path(testing::TempDir()) / ("quorvel-cli-picture-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
 Outcome Command(bool walk, const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = (walk ? RunWalk : RunTable)(args, out, err);
-    return {code, out.str(), err.str()};
+    return cli_test::Run(walk ? RunWalk : RunTable, args);
 }
 
 struct PictureCase {

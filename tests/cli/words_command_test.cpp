@@ -11,26 +11,14 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli_test_support.h"
 
 namespace {
 
-std::string WriteFile(const std::string& name, const std::string& content) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorvel-words";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << content;
-    return (dir / name).string();
-}
+using cli_test::Outcome;
+using cli_test::WriteFile;
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-Outcome Words(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = RunWords(args, out, err);
-    return {code, out.str(), err.str()};
-}
+Outcome Words(const std::vector<std::string>& args) { return cli_test::Run(RunWords, args); }
 
 TEST(CliWords, EveryFormatListsTheRankedRows) {
     // a (bucket 0) and b (bucket 1) tie: the lower bucket goes first.

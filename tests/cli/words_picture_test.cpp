@@ -1,6 +1,5 @@
 // quorvel-cli words --picture FILE [--view table|graph]: the text window's pictures in files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <filesystem>
@@ -11,18 +10,14 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of this test process's own: the tests of this file run in parallel processes.
-fs::path TestDir() {
-    const fs::path dir =
-        fs::path(testing::TempDir()) / ("quorvel-words-picture-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+using cli_test::Contents;
+using cli_test::Outcome;
+using cli_test::TestDir;
 
 // Twelve words that each occur 10 to 21 times, so the graph has circles.
 std::string SmallText() {
@@ -33,21 +28,7 @@ std::string SmallText() {
     return text + "\n";
 }
 
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-Outcome Words(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunWords(args, out, err);
-    return {code, out.str(), err.str()};
-}
+Outcome Words(const std::vector<std::string>& args) { return cli_test::Run(RunWords, args); }
 
 int CountColour(const QImage& image, QRgb colour) {
     int count = 0;
