@@ -13,7 +13,7 @@ class CDocument;
 
 // What a document notifies. The desktop application's views implement it.
 class DocumentObserver {
-public:
+  public:
     virtual ~DocumentObserver() = default;
     // The document changed; `sender` is the observer that caused it (or null), `hint` its
     // detail (0 when none).
@@ -21,7 +21,7 @@ public:
 };
 
 class CDocument : public CCmdTarget {
-public:
+  public:
     CDocument() = default;
     CDocument(const CDocument&) = delete;
     CDocument& operator=(const CDocument&) = delete;
@@ -48,7 +48,7 @@ public:
     // Prepares a fresh document; returns false when it cannot be used.
     virtual bool OnNewDocument();
 
-private:
+  private:
     std::vector<DocumentObserver*> views_;
     std::string title_;
     std::string path_name_;
