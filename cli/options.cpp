@@ -65,10 +65,12 @@ std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
     return parsed;
 }
 
-std::optional<Format> ParseFormat(const std::string& text) {
+std::optional<Format> FormatOption(const ParsedArgs& parsed, std::string& error) {
+    const std::string text = parsed.Last("format").value_or("text");
     if (text == "text") return Format::kText;
     if (text == "tsv") return Format::kTsv;
     if (text == "json") return Format::kJson;
+    error = "unknown format '" + text + "'";
     return std::nullopt;
 }
 

@@ -33,8 +33,9 @@ std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
                                     const std::vector<std::string>& valued, std::string& error);
 
 enum class Format { kText, kTsv, kJson };
-// "text", "tsv" or "json".
-std::optional<Format> ParseFormat(const std::string& text);
+// The --format option: "text" (also when it is absent), "tsv" or "json". Anything else returns
+// nothing and sets `error`.
+std::optional<Format> FormatOption(const ParsedArgs& parsed, std::string& error);
 
 // A decimal integer within [low, high], nothing else.
 std::optional<int64_t> ParseInteger(const std::string& text, int64_t low, int64_t high);

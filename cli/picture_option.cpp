@@ -11,12 +11,15 @@
 
 namespace cli {
 
-std::string PictureTypeProblem(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
+std::optional<std::string> PictureOption(const ParsedArgs& parsed, std::string& error) {
+    const std::optional<std::string> path = parsed.Last("picture");
+    if (!path) return std::nullopt;
+    std::string extension = std::filesystem::path(*path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".png" || extension == ".svg" || extension == ".pdf") return {};
-    return "--picture takes a file ending in .png, .svg or .pdf, not '" + path + "'";
+    if (extension == ".png" || extension == ".svg" || extension == ".pdf") return path;
+    error = "--picture takes a file ending in .png, .svg or .pdf, not '" + *path + "'";
+    return std::nullopt;
 }
 
 int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)>& render,

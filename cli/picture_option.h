@@ -5,9 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "cli/options.h"
 #include "platform/size.h"
 #include "sequence_view/status_panes.h"
 
@@ -16,9 +18,9 @@ class CDnaDoc;
 
 namespace cli {
 
-// Empty when the extension of `path` names a picture type that can be written; otherwise
-// the message that says why not.
-std::string PictureTypeProblem(const std::string& path);
+// The --picture option's file, if one was given. When its extension names no picture type
+// that can be written, returns nothing and sets `error` to say why.
+std::optional<std::string> PictureOption(const ParsedArgs& parsed, std::string& error);
 
 // Draws with `render`, which sets `extent` (a document's scroll extent) as it draws, into the
 // file at `path`, a picture of that extent. Returns kExitOk, or writes why the file could not

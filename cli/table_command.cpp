@@ -69,17 +69,11 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return cli::UsageError(err, "table", "L must be 3, 4, 5 or 6, not '" + *text + "'");
         length = *value;
     }
-    cli::Format format = cli::Format::kText;
-    if (const auto text = parsed->Last("format")) {
-        const auto value = cli::ParseFormat(*text);
-        if (!value) return cli::UsageError(err, "table", "unknown format '" + *text + "'");
-        format = *value;
-    }
-    const std::optional<std::string> picture = parsed->Last("picture");
-    if (picture) {
-        if (const std::string problem = cli::PictureTypeProblem(*picture); !problem.empty())
-            return cli::UsageError(err, "table", problem);
-    }
+    const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
+    if (!format_option) return cli::UsageError(err, "table", error);
+    const cli::Format format = *format_option;
+    const std::optional<std::string> picture = cli::PictureOption(*parsed, error);
+    if (!error.empty()) return cli::UsageError(err, "table", error);
 
     // Drive the document as the window does: choose the file, set the length, compute.
     CDnaDoc doc;

@@ -139,17 +139,11 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 "--zoom takes FIRST:LAST, two integers of at least 1, not '" + text + "'");
         zooms.emplace_back(static_cast<int32_t>(*first), static_cast<int32_t>(*last));
     }
-    cli::Format format = cli::Format::kText;
-    if (const auto text = parsed->Last("format")) {
-        const auto value = cli::ParseFormat(*text);
-        if (!value) return cli::UsageError(err, "walk", "unknown format '" + *text + "'");
-        format = *value;
-    }
-    const std::optional<std::string> picture = parsed->Last("picture");
-    if (picture) {
-        if (const std::string problem = cli::PictureTypeProblem(*picture); !problem.empty())
-            return cli::UsageError(err, "walk", problem);
-    }
+    const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
+    if (!format_option) return cli::UsageError(err, "walk", error);
+    const cli::Format format = *format_option;
+    const std::optional<std::string> picture = cli::PictureOption(*parsed, error);
+    if (!error.empty()) return cli::UsageError(err, "walk", error);
 
     // Drive the document as the window does: choose the file, set the directions, walk the
     // whole sequence, then zoom in order on the same document.

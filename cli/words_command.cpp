@@ -76,17 +76,11 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (parsed->positional.size() != 1)
         return cli::UsageError(err, "words", "expects exactly one FILE");
     const std::string& path = parsed->positional[0];
-    cli::Format format = cli::Format::kText;
-    if (const auto text = parsed->Last("format")) {
-        const auto value = cli::ParseFormat(*text);
-        if (!value) return cli::UsageError(err, "words", "unknown format '" + *text + "'");
-        format = *value;
-    }
-    const std::optional<std::string> picture = parsed->Last("picture");
-    if (picture) {
-        if (const std::string problem = cli::PictureTypeProblem(*picture); !problem.empty())
-            return cli::UsageError(err, "words", problem);
-    }
+    const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
+    if (!format_option) return cli::UsageError(err, "words", error);
+    const cli::Format format = *format_option;
+    const std::optional<std::string> picture = cli::PictureOption(*parsed, error);
+    if (!error.empty()) return cli::UsageError(err, "words", error);
     cli::TxtPicture view = cli::TxtPicture::kTable;
     if (const auto text = parsed->Last("view")) {
         if (!picture) return cli::UsageError(err, "words", "--view goes with --picture");
