@@ -157,33 +157,35 @@ void CDnaView::OnDrawGraph() {
     OnCommandAgct();
 }
 
-void CDnaView::OnCommandLength() {
-    if (!m_pLenDlg) {
-        m_pLenDlg = std::make_unique<CLenDlg>(this);
+namespace {
+
+// A view's dialog of one kind: made on first use (its window opens at once), shown again later.
+template <class Dialog>
+void CreateOrShow(std::unique_ptr<Dialog>& dialog, CDnaView* view) {
+    if (!dialog) {
+        dialog = std::make_unique<Dialog>(view);
     } else {
-        m_pLenDlg->ShowWindow(SW_SHOWNORMAL);
+        dialog->ShowWindow(SW_SHOWNORMAL);
     }
+}
+
+}  // namespace
+
+void CDnaView::OnCommandLength() {
+    CreateOrShow(m_pLenDlg, this);
     SetLenData();
     m_pLenDlg->UpdateData(false);
 }
 
 void CDnaView::OnCommandAgct() {
-    if (!m_pAgctDlg) {
-        m_pAgctDlg = std::make_unique<CAgctDlg>(this);
-    } else {
-        m_pAgctDlg->ShowWindow(SW_SHOWNORMAL);
-    }
+    CreateOrShow(m_pAgctDlg, this);
     SetAgctData();
     m_pAgctDlg->UpdateData(false);
 }
 
 // The zoom fields keep what they showed last; only the members are refilled.
 void CDnaView::OnZoomZoomin() {
-    if (!m_pZoDlg) {
-        m_pZoDlg = std::make_unique<CZoomDlg>(this);
-    } else {
-        m_pZoDlg->ShowWindow(SW_SHOWNORMAL);
-    }
+    CreateOrShow(m_pZoDlg, this);
     SetZoomData();
 }
 
