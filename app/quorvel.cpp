@@ -10,7 +10,7 @@
 #include "sequence/dnadoc.h"
 #include "sequence_view/dnaview.h"
 #include "text/txtdoc.h"
-#include "text/txtview.h"
+#include "text_view/txtview.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
 #include "cli/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+
+#include "input/file_source.h"
 
 namespace cli {
 
@@ -91,19 +89,13 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
 }
 
 int Unreadable(std::ostream& err, const std::string& path) {
-    // Ask the system once more for the reason, to name it in the message.
-    std::string reason = "cannot be opened";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-    } else {
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            reason = std::strerror(EISDIR);
-        } else if (::lseek(fd, 0, SEEK_CUR) < 0) {
-            reason = std::strerror(errno);  // A pipe: the walk has to go back in the file.
-        }
-        ::close(fd);
+    // Ask the input layer once more for the reason, to name it in the message.
+    std::string reason = "cannot be read";
+    const input::Opened opened = input::OpenPath(path);
+    if (!opened) {
+        reason = opened.error;
+    } else if (!opened.source->Seekable()) {
+        reason = std::strerror(ESPIPE);  // The walk has to go back in the file.
     }
     err << "quorvel-cli: cannot read '" << path << "': " << reason << "\n";
     return kExitUnreadable;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "platform/size.h"
+#include "geometry/size.h"
 #include "sequence_view/status_panes.h"
 
 class CDC;

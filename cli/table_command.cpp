@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "input/file_source.h"
 #include "cli/picture_option.h"
 #include "sequence/dnadoc.h"
 #include "sequence_view/word_table_renderer.h"
@@ -79,6 +80,7 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CDnaDoc doc;
     doc.OnNewDocument();
     doc.OldFileName = path;
+    doc.open_input = input::OpenPath;
     doc.m_Ready = 1;
     doc.m_Length = static_cast<uint16_t>(length);
     doc.m_Ready_Table = 0;

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "input/file_source.h"
 #include "cli/picture_option.h"
 #include "sequence/dnadoc.h"
 #include "sequence_view/walk_graph_renderer.h"
@@ -150,6 +151,7 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     CDnaDoc doc;
     doc.OnNewDocument();
     doc.OldFileName = path;
+    doc.open_input = input::OpenPath;
     doc.m_Ready = 1;
     doc.m_A_up = up[0], doc.m_A_dn = !up[0];
     doc.m_C_up = up[1], doc.m_C_dn = !up[1];

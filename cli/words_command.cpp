@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "input/file_source.h"
 #include "cli/picture_option.h"
 #include "cli/words_picture.h"
 #include "text/txtdoc.h"
@@ -93,6 +94,7 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CTxtDoc doc;
     doc.OnNewDocument();
     doc.m_FileName = path;
+    doc.open_input = input::OpenPath;
     doc.ReadFile();
     if (doc.m_OpenFailed) return cli::Unreadable(err, path);
     if (doc.m_ready != 1) {

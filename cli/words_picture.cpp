@@ -1,8 +1,8 @@
 #include "cli/words_picture.h"
 
 #include "cli/picture_option.h"
-#include "text/rank_graph_renderer.h"
-#include "text/txt_table_renderer.h"
+#include "text_view/rank_graph_renderer.h"
+#include "text_view/txt_table_renderer.h"
 #include "text/txtdoc.h"
 
 namespace cli {

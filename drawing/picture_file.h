@@ -8,7 +8,7 @@
 #include <string>
 
 #include "drawing/dc.h"
-#include "platform/size.h"
+#include "geometry/size.h"
 
 // Draws the picture of the given size in logical units on a white page and writes it to
 // path: PNG at one pixel per unit; SVG at one user unit per unit; PDF as one page of the

@@ -4,7 +4,7 @@
 // OnDraw always draws in picture coordinates.
 #pragma once
 
-#include "platform/size.h"
+#include "geometry/size.h"
 #include "platform/view.h"
 
 class QScrollBar;

@@ -133,7 +133,7 @@ void CDnaDoc::ReadFileTable() {
     // The length dialog and the command line keep L in 3..6; never index past the counters.
     m_Length = std::clamp<uint16_t>(m_Length, 3, 6);
     NewFileName = OldFileName;
-    m_OpenFailed = !fp.Open(NewFileName);
+    m_OpenFailed = !fp.Open(open_input(NewFileName).source);
     if (!m_OpenFailed) {
         // Words tile the bases of all groups in order, across group and line ends; a
         // non-base character is skipped, and a partial word at the end is dropped.

@@ -17,8 +17,9 @@
 #include <string>
 
 #include "platform/document.h"
-#include "platform/size.h"
-#include "sequence/byte_stream.h"
+#include "geometry/size.h"
+#include "input/byte_stream.h"
+#include "input/file_source.h"
 #include "sequence/section_reader.h"
 
 class CDnaDoc : public CDocument {
@@ -60,6 +61,9 @@ class CDnaDoc : public CDocument {
     bool m_OpenFailed = false;
 
     ByteStream fp;            // The sequence file while a computation runs.
+    // Opens OldFileName for each computation: the file itself in the windows; the command
+    // line may hand over standard input or one record of a file instead.
+    input::Opener open_input = input::OpenFile;
     std::string OldFileName;  // Path of the file chosen by the user.
     std::string NewFileName;  // Path of the file the last computation read.
     std::string string;       // The word text made by the last ConvertNumStr.

@@ -54,7 +54,7 @@ void CDnaDoc::ReadFileGraph() {
     BeginWaitCursor();
     NewFileName = OldFileName;
     // The walk goes back in the file, which a pipe cannot do.
-    m_OpenFailed = !fp.Open(NewFileName) || !fp.Seekable();
+    m_OpenFailed = !fp.Open(open_input(NewFileName).source) || !fp.Seekable();
     bool have_range = !m_OpenFailed;
     if (have_range) {
         if (flag_eq_file == 0) init_min_num = 0;

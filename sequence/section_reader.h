@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "sequence/byte_stream.h"
+#include "input/byte_stream.h"
 #include "sequence/char_class.h"
 #include "sequence/position_number.h"
 

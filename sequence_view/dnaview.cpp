@@ -1,9 +1,8 @@
 #include "sequence_view/dnaview.h"
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 
+#include "input/file_source.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/resource_ids.h"
@@ -24,13 +23,6 @@ constexpr const char* kInvalidFile =
     "LENAME or FILEPATH ";
 
 void ShowExclamation(const char* text) { AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK); }
-
-// True when the path names a file that can be opened for reading now.
-bool CanRead(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-    return std::ifstream(path).is_open();
-}
 
 std::string UpperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -122,7 +114,7 @@ void CDnaView::OnFopen() {
         AfxTrace("%s DNA\n", extension.c_str());
         return;
     }
-    if (!CanRead(path)) {
+    if (!input::OpenFile(path)) {
         ShowExclamation(kInvalidFile);
         Invalidate(true);
         return;

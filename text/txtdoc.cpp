@@ -80,9 +80,9 @@ void CTxtDoc::ReadFile() {
     m_ready = 0;
     m_OpenFailed = false;
     free_array();
-    // Binary mode: the bytes are taken as they are. A carriage return is white space and a
-    // Ctrl-Z is found by the tokenizer, which is all that text mode ever changed.
-    fp = std::fopen(m_FileName.c_str(), "rb");
+    // The bytes are taken as they are: a carriage return is white space and a Ctrl-Z is found
+    // by the tokenizer, which is all that a text-mode read would ever change.
+    fp = open_input(m_FileName).source;
     if (fp == nullptr) {
         m_OpenFailed = true;
     } else {
@@ -116,16 +116,16 @@ void CTxtDoc::count_and_rank() {
 }
 
 void CTxtDoc::close_file() {
-    if (fp != nullptr) std::fclose(fp);
-    fp = nullptr;
+    fp.reset();
 }
 
 bool CTxtDoc::read_tokens() {
-    std::setvbuf(fp, nullptr, _IONBF, 0);  // Our own big reads need no second buffer.
     bool in_token = false;
     for (;;) {
-        const std::size_t got = std::fread(read_buffer_.data(), 1, kReadChunk, fp);
-        if (got == 0) break;
+        const std::ptrdiff_t read = fp->Read(read_buffer_.data(), kReadChunk);
+        if (read < 0) return false;
+        if (read == 0) break;
+        const std::size_t got = static_cast<std::size_t>(read);
         const char* p = read_buffer_.data();
         const char* const end = p + got;
         read_buffer_[got] = kCtrlZ;  // Stops both scans below at the end of the bytes read.
@@ -147,7 +147,6 @@ bool CTxtDoc::read_tokens() {
             if (!take_token() || *p == kCtrlZ) return true;
         }
     }
-    if (std::ferror(fp)) return false;
     if (in_token) take_token();
     return true;
 }

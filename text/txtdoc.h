@@ -13,13 +13,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "input/file_source.h"
 #include "platform/document.h"
-#include "platform/size.h"
+#include "geometry/size.h"
 #include "text/token.h"
 #include "text/word_counter.h"
 
@@ -68,8 +69,11 @@ class CTxtDoc : public CDocument {
     CSize GetDocSize() const { return m_sizeDoc; }
 
     CSize m_sizeDoc{800, 3000};  // Scroll extent of the views; set by the renderers.
-    std::FILE* fp = nullptr;     // The text file while ReadFile runs.
-    std::string m_FileName;      // Path of the file that ReadFile reads.
+    std::unique_ptr<input::Source> fp;  // The text file while ReadFile runs.
+    std::string m_FileName;             // Path of the file that ReadFile reads.
+    // Opens m_FileName for ReadFile: the file itself in the windows; the command line may
+    // hand over standard input instead.
+    input::Opener open_input = input::OpenFile;
     std::uint16_t index = 0;     // Bucket number of the word in `point`, set by hash_func.
     // The current token, cleaned in place into the current word. Holds at most the first 21
     // bytes of a token: anything longer is rejected whole, so a token of any length is read

@@ -165,14 +165,19 @@ Outcome RunPiped(const std::string& args) {
 }
 
 TEST(CliBinary, TableReadsAPipeAndTheWalkRefusesOne) {
-    const Outcome table = RunPiped("table /dev/stdin --format tsv");
+    const Outcome table = RunPiped("table - --format tsv");
     EXPECT_EQ(table.code, 0);
     EXPECT_EQ(table.out, RunBinary("table " + std::string(QUORVEL_SOURCE_DIR) +
                                    "/examples/sample.dna --format tsv")
                              .out);
-    const Outcome walk = RunPiped("walk /dev/stdin");
+    const Outcome walk = RunPiped("walk -");
     EXPECT_EQ(walk.code, 1);
-    EXPECT_NE(walk.out.find("cannot read '/dev/stdin'"), std::string::npos) << walk.out;
+    EXPECT_NE(walk.out.find("cannot read '-': Illegal seek"), std::string::npos) << walk.out;
+    // By path a pipe is refused at once: only standard input, named "-", may be one.
+    const Outcome by_path = RunPiped("table /dev/stdin");
+    EXPECT_EQ(by_path.code, 1);
+    EXPECT_NE(by_path.out.find("is a FIFO (named pipe), not a regular file"), std::string::npos)
+        << by_path.out;
 }
 
 }  // namespace

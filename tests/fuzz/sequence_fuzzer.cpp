@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(file);
     {
         CDnaDoc doc;
-        Check(doc.fp.Open(ScratchPath()), "the scratch file opens");
+        Check(doc.fp.Open(input::OpenFile(ScratchPath()).source), "the scratch file opens");
         const bool found = doc.Find_max_min();
         const std::optional<int32_t> expected = WholeLastOracle(std::string_view(
             reinterpret_cast<const char*>(data) + kParameterBytes, size - kParameterBytes));

@@ -134,7 +134,7 @@ TEST(WalkProfile, WorkedExampleInBlocksOfThreeAndOne) {
 TEST(WalkProfile, FreshWalkOf1064Bases) {
     CDnaDoc doc;
     doc.OldFileName = test_files::Write("b1064.dna", test_files::GenBank(RandomBases(1064, 3)));
-    ASSERT_TRUE(doc.fp.Open(doc.OldFileName));
+    ASSERT_TRUE(doc.fp.Open(input::OpenFile(doc.OldFileName).source));
     ASSERT_TRUE(doc.Find_max_min());
     doc.fp.Close();
     EXPECT_EQ(doc.init_min_num, 1);

@@ -1,4 +1,4 @@
-#include "text/txt_table_renderer.h"
+#include "text_view/txt_table_renderer.h"
 
 #include <gtest/gtest.h>
 

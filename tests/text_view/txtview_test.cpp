@@ -1,7 +1,7 @@
 // The text window in the running application: its Open command and the file tests, the
 // enabling of Table and Graph, the status pane, the memory report, further windows, and the
 // pictures on screen, in print preview and on a PDF printer.
-#include "text/txtview.h"
+#include "text_view/txtview.h"
 
 #include <gtest/gtest.h>
 
@@ -186,9 +186,9 @@ TEST_F(TxtWindow, RejectedOrCancelledFileKeepsThePreviousResult) {
     EXPECT_TRUE(app.Enabled(ID_DRAW_GRAPH));
 }
 
-// A file that opens for the test but cannot be read (here a folder) is reported and shows
-// nothing.
-TEST_F(TxtWindow, AFileThatCannotBeReadIsReportedAndDrawsNothing) {
+// A folder named like a text file is refused when it is chosen, as a file that does not
+// open: the message, and the document and its name stay as they were.
+TEST_F(TxtWindow, AFolderIsRefusedAndLeavesTheDocumentAsItWas) {
     Open(WriteFile(app, "first.txt", "some words\n"));
     const std::string folder = app.TempPath("folder.txt");
     QDir().mkpath(QString::fromStdString(folder));
@@ -204,8 +204,9 @@ TEST_F(TxtWindow, AFileThatCannotBeReadIsReportedAndDrawsNothing) {
     app.Command(ID_FOPEN);
     ASSERT_EQ(app.Messages().size(), 1u);
     EXPECT_EQ(app.Messages()[0].text, kInvalid);
-    EXPECT_EQ(Doc().m_ready, 0);
-    EXPECT_FALSE(app.Enabled(ID_DRAW_TABLE));
+    EXPECT_EQ(Doc().m_ready, 1);
+    EXPECT_EQ(View().CharFileName, "first");
+    EXPECT_EQ(Doc().m_FileName, app.TempPath("first.txt"));
 }
 
 TEST_F(TxtWindow, GraphModeStaysForTheNextFileAndIsSharedByAllWindows) {

@@ -1,9 +1,9 @@
-#include "text/txtview.h"
+#include "text_view/txtview.h"
 
 #include <QTimer>
 #include <cctype>
-#include <cstdio>
 
+#include "input/file_source.h"
 #include "platform/cmd_ui.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -11,8 +11,8 @@
 #include "platform/status_bar.h"
 #include "platform/trace.h"
 #include "platform/win_app.h"
-#include "text/rank_graph_renderer.h"
-#include "text/txt_table_renderer.h"
+#include "text_view/rank_graph_renderer.h"
+#include "text_view/txt_table_renderer.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ void CTxtView::OnFopen() {
         AfxTrace("%s DNA\n", extension.substr(0, 3).c_str());
         return;
     }
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
+    if (!input::OpenFile(path)) {
         MessageBox("Invalid Filename or Filepath", nullptr, MB_ICONEXCLAMATION | MB_OK);
         Invalidate(true);
         return;
@@ -77,7 +76,6 @@ void CTxtView::OnFopen() {
     doc->m_FileName = path;
     doc->m_ready = 0;
     doc->free_array();
-    std::fclose(file);
     doc->ReadFile();
     // The file opened a moment ago but not for the read (removed or locked in between): the
     // document is empty and says so.

@@ -1,5 +1,5 @@
-// Reads one file front to back in large blocks, with 64-bit byte positions and seeks, so
-// files of any size stream through a fixed buffer. Bytes are taken as stored: a CR is an
+// Reads one source front to back in large blocks, with 64-bit byte positions and seeks, so
+// inputs of any size stream through a fixed buffer. Bytes are taken as stored: a CR is an
 // ordinary byte here (the readers above treat it as a blank) and Ctrl-Z ends nothing.
 // No Qt; one thread.
 #pragma once
@@ -8,16 +8,10 @@
 #include <memory>
 #include <string>
 
-// What tells one state of a file from another: a zoom must not reuse positions recorded for
-// another file, or for this file before it was rewritten.
-struct FileIdentity {
-    std::string path;
-    int64_t size = -1;
-    int64_t modified_ns = 0;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
+#include "input/file_identity.h"
+#include "input/source.h"
+
+using input::FileIdentity;
 
 class ByteStream {
   public:
@@ -31,15 +25,17 @@ class ByteStream {
     ByteStream& operator=(const ByteStream&) = delete;
     ~ByteStream();
 
-    // Opens `path` for reading; false when it cannot be opened or is a directory.
-    bool Open(const std::string& path);
+    // Reads `source` from its start; false (and nothing open) when there is none.
+    bool Open(std::unique_ptr<input::Source> source);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return source_ != nullptr; }
     // False for a pipe or terminal, which can only be read in order.
     bool Seekable() const { return seekable_; }
+    // The source while open, to ask for its name, error or current identity.
+    const input::Source* source() const { return source_.get(); }
     // True once a read failed; the stream then behaves as if the file had ended.
     bool ReadFailed() const { return read_failed_; }
-    // The identity of the open file, taken when it was opened.
+    // The identity of the open source, taken when it was opened.
     const FileIdentity& Identity() const { return identity_; }
 
     // Position of the next byte that Get would return.
@@ -76,13 +72,10 @@ class ByteStream {
     // put block ends inside every token.
     void SetBlockSize(size_t bytes);
 
-    // Identity of the file at `path` as it is now; size -1 when it cannot be examined.
-    static FileIdentity IdentityOf(const std::string& path);
-
   private:
     bool Refill();
 
-    int fd_ = -1;
+    std::unique_ptr<input::Source> source_;
     bool seekable_ = true;  // False for a pipe: reads go in order, no seek leaves the buffer.
     bool read_failed_ = false;
     FileIdentity identity_;

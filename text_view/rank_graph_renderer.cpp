@@ -1,4 +1,4 @@
-#include "text/rank_graph_renderer.h"
+#include "text_view/rank_graph_renderer.h"
 
 #include <cmath>
 #include <string>

@@ -2,7 +2,7 @@
 // reads it; Table and Graph switch the document between its two pictures, and are enabled
 // only while a result is ready. Every paint, on screen, in print preview and on the printer,
 // writes the file's name into status pane 1, reports a read that ran out of memory, and draws
-// the table or the graph (text/txt_table_renderer.h, text/rank_graph_renderer.h).
+// the table or the graph (text_view/txt_table_renderer.h, text_view/rank_graph_renderer.h).
 //
 // The display mode lives in the document (m_grtype), so all its views show the same picture.
 #pragma once

@@ -1,26 +1,7 @@
-#include "sequence/byte_stream.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "input/byte_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-namespace {
-
-FileIdentity IdentityFromStat(const std::string& path, const struct stat& info) {
-    FileIdentity identity;
-    identity.path = path;
-    identity.size = info.st_size;
-    identity.modified_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
-    return identity;
-}
-
-}  // namespace
 
 ByteStream::ByteStream(size_t block_size)
     : buffer_(new char[std::max<size_t>(block_size, 1)]),
@@ -37,33 +18,21 @@ void ByteStream::SetBlockSize(size_t bytes) {
 
 ByteStream::~ByteStream() { Close(); }
 
-bool ByteStream::Open(const std::string& path) {
+bool ByteStream::Open(std::unique_ptr<input::Source> source) {
     Close();
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return false;
-    }
-    fd_ = fd;
+    if (source == nullptr) return false;
+    source_ = std::move(source);
     // A pipe or terminal is read in order; only what is buffered can be gone back to.
-    seekable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
-    identity_ = IdentityFromStat(path, info);
+    seekable_ = source_->Seekable();
+    identity_ = source_->Identity();
     read_failed_ = false;
     block_start_ = 0;
     cur_ = end_ = buffer_.get();
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 
 void ByteStream::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    source_.reset();
     block_start_ = 0;
     cur_ = end_ = buffer_.get();
 }
@@ -81,13 +50,10 @@ void ByteStream::Seek(int64_t offset) {
 }
 
 bool ByteStream::Refill() {
-    if (fd_ < 0 || read_failed_) return false;
+    if (source_ == nullptr || read_failed_) return false;
     const int64_t next = Tell();
-    ssize_t got;
-    do {
-        got = seekable_ ? ::pread(fd_, buffer_.get(), capacity_, next)
-                        : ::read(fd_, buffer_.get(), capacity_);
-    } while (got < 0 && errno == EINTR);
+    const std::ptrdiff_t got = seekable_ ? source_->ReadAt(buffer_.get(), capacity_, next)
+                                         : source_->Read(buffer_.get(), capacity_);
     if (got < 0) read_failed_ = true;
     block_start_ = next;
     cur_ = buffer_.get();
@@ -119,9 +85,8 @@ int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
             size_t filled = 0;
             const size_t wanted = static_cast<size_t>(to - first);
             while (filled < wanted) {
-                const ssize_t got = ::pread(fd_, buffer_.get() + filled, wanted - filled,
-                                            first + static_cast<int64_t>(filled));
-                if (got < 0 && errno == EINTR) continue;
+                const std::ptrdiff_t got = source_->ReadAt(
+                    buffer_.get() + filled, wanted - filled, first + static_cast<int64_t>(filled));
                 if (got <= 0) break;
                 filled += static_cast<size_t>(got);
             }
@@ -141,14 +106,4 @@ int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
         to = low;
     }
     return -1;
-}
-
-FileIdentity ByteStream::IdentityOf(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
-        FileIdentity none;
-        none.path = path;
-        return none;
-    }
-    return IdentityFromStat(path, info);
 }

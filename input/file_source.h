@@ -1,0 +1,23 @@
+// Input from the file system. Only regular files are opened by path: a directory, FIFO,
+// socket or device is refused at once with the reason, without reading (a FIFO with no
+// writer never blocks the program, and /dev/zero never runs for ever). Standard input is
+// read as it comes, pipes included, when it is asked for by name ("-"). No Qt.
+#pragma once
+
+#include <string>
+
+#include "input/source.h"
+
+namespace input {
+
+// Opens the regular file at `path` for reading, with sequential read-ahead advised.
+Opened OpenFile(const std::string& path);
+
+// Standard input (descriptor 0), named "-" in messages: a regular file redirected to it is
+// seekable; a pipe or terminal is read in order to its end.
+Opened OpenStandardInput();
+
+// "-" names standard input; any other path a file.
+Opened OpenPath(const std::string& path);
+
+}  // namespace input

@@ -1,0 +1,59 @@
+// A source of input bytes: a file, standard input, memory, or (later) a decompressor over
+// another source. Every reader in the program takes its bytes from a Source and never knows
+// where they come from; only this layer opens files. No Qt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "input/file_identity.h"
+
+namespace input {
+
+class Source {
+  public:
+    virtual ~Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    // Reads up to `n` bytes from the current position into `buffer`: the count read, 0 at
+    // the end, -1 on a read error (Error() then says why).
+    virtual std::ptrdiff_t Read(char* buffer, std::size_t n) = 0;
+    // True when ReadAt works: a regular file or memory; false for a pipe or a stream.
+    virtual bool Seekable() const { return false; }
+    // Reads up to `n` bytes at `offset` without moving Read's position. Requires Seekable().
+    virtual std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset);
+    // The identity of what was opened, taken when it was opened (size -1 when unknown).
+    virtual FileIdentity Identity() const { return FileIdentity{name_}; }
+    // The identity as it is now, to tell whether the input changed while it was read.
+    virtual FileIdentity CurrentIdentity() const { return Identity(); }
+
+    // The name to show in messages: the path, or "-" for standard input.
+    const std::string& Name() const { return name_; }
+    // Why the last read failed, in the system's words; empty while none has.
+    const std::string& Error() const { return error_; }
+
+  protected:
+    explicit Source(std::string name) : name_(std::move(name)) {}
+    void SetError(std::string reason) { error_ = std::move(reason); }
+
+  private:
+    std::string name_;
+    std::string error_;
+};
+
+// The result of opening an input: a source, or the reason it could not be had.
+struct Opened {
+    std::unique_ptr<Source> source;
+    std::string error;  // Why, in a few words ("Is a directory"); empty on success.
+    explicit operator bool() const { return source != nullptr; }
+};
+
+// Opens what documents read by path. The documents take one of these so that the command
+// line can hand them standard input or one record of a file; the windows use OpenFile.
+using Opener = std::function<Opened(const std::string& path)>;
+
+}  // namespace input
