@@ -79,7 +79,9 @@ void CDnaDoc::ReadFileGraph() {
             start_state_ = init_state_;
             base = 0;
         }
-        if (max_num != init_max_num) {
+        // A reversed range ending at the whole range's last position still needs its end
+        // bound located, so that the start lies past it and nothing is read.
+        if (max_num != init_max_num || min_num > max_num) {
             find_end(max_num);
         } else {
             end = init_end;

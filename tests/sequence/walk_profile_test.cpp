@@ -65,9 +65,10 @@ struct Layout {
         const int64_t size = static_cast<int64_t>(bases.size());
         const int64_t from = first - 1;
         int64_t to = size;
-        if (last != whole_last && last <= size) {
+        if (first > last) {
+            to = from;  // Reversed: the start lies past the end bound, whatever the end.
+        } else if (last != whole_last && last <= size) {
             to = static_cast<int64_t>(GroupEnd(last));
-            if (from > last - 1) to = from;  // Reversed: the start lies past the end bound.
         }
         std::string_view range;
         if (from < size && from < to) range = std::string_view(bases).substr(from, to - from);
@@ -225,6 +226,19 @@ TEST(WalkProfile, ReversedAndEmptyRangesKeepTheWholeRange) {
     EXPECT_EQ(doc.max_step, 0);
     EXPECT_EQ(doc.init_min_num, 1);
     EXPECT_EQ(doc.init_max_num, 2000);
+}
+
+// Before any walk the whole range ends at the last line's number (61 here, with 120 bases);
+// a reversed range ending there reads nothing either, rather than running on to the end.
+TEST(WalkProfile, ReversedRangeEndingAtTheWholeRangesLastReadsNothing) {
+    CDnaDoc doc;
+    doc.OldFileName = test_files::Write("rev61.dna", test_files::GenBank(RandomBases(120, 9)));
+    Zoom(doc, 87, 61);
+    EXPECT_EQ(doc.init_max_num, 61);
+    EXPECT_EQ(doc.max_array, 0);
+    EXPECT_EQ(doc.max_num, 86);
+    EXPECT_EQ(doc.max_step, 0);
+    EXPECT_EQ(doc.step[1], 0);
 }
 
 // A locate takes the last line in file order numbered at most the position sought, so lines
