@@ -6,7 +6,6 @@
 
 #include "cli/options.h"
 #include "drawing/picture_file.h"
-#include "drawing/recording_dc.h"
 #include "sequence/dnadoc.h"
 
 namespace cli {
@@ -23,11 +22,7 @@ std::optional<std::string> PictureOption(const ParsedArgs& parsed, std::string& 
 }
 
 int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)>& render,
-                         const CSize& extent, std::ostream& err) {
-    // The renderer gives the picture's extent as it draws; a drawing that goes nowhere
-    // finds it before the page is made.
-    RecordingDC probe;
-    render(probe);
+                         CSize extent, std::ostream& err) {
     std::string error;
     if (!WritePictureFile(path, extent, render, &error)) {
         err << "quorvel-cli: " << error << "\n";
@@ -36,10 +31,10 @@ int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)
     return kExitOk;
 }
 
-int WritePicture(const std::string& path, CDnaDoc& doc, StatusPanes (*render)(CDC&, CDnaDoc&),
-                 std::ostream& err) {
+int WritePicture(const std::string& path, const CDnaDoc& doc,
+                 StatusPanes (*render)(CDC&, const CDnaDoc&), CSize extent, std::ostream& err) {
     return WriteRenderedPicture(
-        path, [&](CDC& dc) { render(dc, doc); }, doc.m_sizeDoc, err);
+        path, [&](CDC& dc) { render(dc, doc); }, extent, err);
 }
 
 }  // namespace cli

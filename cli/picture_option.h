@@ -22,15 +22,16 @@ namespace cli {
 // that can be written, returns nothing and sets `error` to say why.
 std::optional<std::string> PictureOption(const ParsedArgs& parsed, std::string& error);
 
-// Draws with `render`, which sets `extent` (a document's scroll extent) as it draws, into the
-// file at `path`, a picture of that extent. Returns kExitOk, or writes why the file could not
-// be written to `err` and returns kExitUnreadable; the file is then left as it was.
+// Draws once with `render` into the file at `path`, a picture of `extent`. Returns kExitOk,
+// or writes why the file could not be written to `err` and returns kExitUnreadable; the file
+// is then left as it was.
 int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)>& render,
-                         const CSize& extent, std::ostream& err);
+                         CSize extent, std::ostream& err);
 
-// Draws `doc` with `render` into the file at `path`. Returns kExitOk, or writes why the file
-// could not be written to `err` and returns kExitUnreadable; the file is then left as it was.
-int WritePicture(const std::string& path, CDnaDoc& doc, StatusPanes (*render)(CDC&, CDnaDoc&),
-                 std::ostream& err);
+// Draws `doc` with `render` into the file at `path`, a picture of `extent` (the renderer's
+// own extent). Returns kExitOk, or writes why the file could not be written to `err` and
+// returns kExitUnreadable; the file is then left as it was.
+int WritePicture(const std::string& path, const CDnaDoc& doc,
+                 StatusPanes (*render)(CDC&, const CDnaDoc&), CSize extent, std::ostream& err);
 
 }  // namespace cli

@@ -87,7 +87,7 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
     doc.ReadFileTable();
     if (doc.m_OpenFailed) return cli::Unreadable(err, path);
     if (picture) {
-        if (const int code = cli::WritePicture(*picture, doc, DrawWordTable, err); code != 0)
+        if (const int code = cli::WritePicture(*picture, doc, DrawWordTable, WordTableExtent(), err); code != 0)
             return code;
     }
     WriteTable(doc, path, format, out);

@@ -172,7 +172,7 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         walks.push_back(TakeWalk(doc));
     }
     if (picture) {
-        if (const int code = cli::WritePicture(*picture, doc, DrawWalkGraph, err); code != 0)
+        if (const int code = cli::WritePicture(*picture, doc, DrawWalkGraph, WalkGraphExtent(), err); code != 0)
             return code;
     }
 

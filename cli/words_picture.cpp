@@ -13,10 +13,13 @@ std::optional<TxtPicture> ParseTxtPicture(const std::string& text) {
     return std::nullopt;
 }
 
-int WriteTxtPicture(const std::string& path, CTxtDoc& doc, TxtPicture picture, std::ostream& err) {
-    const auto render = picture == TxtPicture::kGraph ? DrawRankGraph : DrawTxtTable;
+int WriteTxtPicture(const std::string& path, const CTxtDoc& doc, TxtPicture picture,
+                    std::ostream& err) {
+    const bool graph = picture == TxtPicture::kGraph;
+    const auto render = graph ? DrawRankGraph : DrawTxtTable;
     return WriteRenderedPicture(
-        path, [&](CDC& dc) { render(dc, doc); }, doc.m_sizeDoc, err);
+        path, [&](CDC& dc) { render(dc, doc); }, graph ? RankGraphExtent() : TxtTableExtent(),
+        err);
 }
 
 }  // namespace cli

@@ -65,12 +65,15 @@ void CDnaView::OnDraw(CDC* pDC) {
     CDnaDoc* doc = GetDocument();
     StatusPanes panes;
     bool drawn = false;
+    CSize extent;
     if (doc->m_Ready_Table == 1 && m_Draw == 1) {
         panes = DrawWordTable(*pDC, *doc);
+        extent = WordTableExtent();
         drawn = true;
     }
     if (doc->m_Ready_Graph == 1 && m_Draw == 0) {
         panes = DrawWalkGraph(*pDC, *doc);
+        extent = WalkGraphExtent();
         drawn = true;
     }
     // Panes written while the view paints repaint right after it: a window cannot paint a
@@ -78,8 +81,10 @@ void CDnaView::OnDraw(CDC* pDC) {
     if (drawn) {
         SetPaneText(2, panes.pane2, false);
         SetPaneText(3, panes.pane3, false);
-        // A new extent repaints the view with the origin the new scroll range allows.
-        if (GetTotalSize() != doc->m_sizeDoc) SetScrollSizes(MM_TEXT, doc->m_sizeDoc);
+        // The document keeps the extent of the picture last shown: a view opened on it later
+        // starts from it. A new extent repaints the view with the origin its range allows.
+        doc->m_sizeDoc = extent;
+        if (GetTotalSize() != extent) SetScrollSizes(MM_TEXT, extent);
     }
     if (doc->m_Ready_Graph == 0 && doc->m_Ready_Table == 0) {
         for (int pane = 1; pane <= 3; ++pane) SetPaneText(pane, "", false);

@@ -42,9 +42,9 @@ int PointOffset(std::int32_t level, std::int32_t max_step) {
 
 }  // namespace
 
-StatusPanes DrawWalkGraph(CDC& dc, CDnaDoc& doc) {
-    doc.m_sizeDoc = CSize{800, 400};
+CSize WalkGraphExtent() { return CSize{800, 400}; }
 
+StatusPanes DrawWalkGraph(CDC& dc, const CDnaDoc& doc) {
     StatusPanes panes;
     panes.pane3 = "Scale:" + std::to_string(doc.scale);
     const auto sign = [](auto down) { return down == 1 ? '-' : '+'; };

@@ -26,9 +26,9 @@ std::string FormatWord(const std::string& word) {
 
 }  // namespace
 
-StatusPanes DrawWordTable(CDC& dc, CDnaDoc& doc) {
-    doc.m_sizeDoc = CSize{500, 3000};
+CSize WordTableExtent() { return CSize{500, 3000}; }
 
+StatusPanes DrawWordTable(CDC& dc, const CDnaDoc& doc) {
     TEXTMETRIC metrics;
     dc.GetTextMetrics(&metrics);
     const int w = Unit16(metrics.tmAveCharWidth);

@@ -2,6 +2,7 @@
 // paint, the command line's picture export and the tests all call this one function.
 #pragma once
 
+#include "geometry/size.h"
 #include "sequence_view/status_panes.h"
 
 class CDC;
@@ -11,6 +12,10 @@ class CDnaDoc;
 extern const char* const koteret;
 
 // Draws rows 0 to limit_array - 1 of sort_arr in the context's current font, laid out from
-// its text metrics, and sets the document's scroll extent m_sizeDoc to 500 x 3000. Returns
-// the status panes of the table ("Length:%d", empty). Requires a computed table.
-StatusPanes DrawWordTable(CDC& dc, CDnaDoc& doc);
+// its text metrics; changes nothing in the document. Returns the status panes of the table
+// ("Length:%d", empty). Requires a computed table.
+StatusPanes DrawWordTable(CDC& dc, const CDnaDoc& doc);
+
+// The table's picture extent, 500 x 3000 units whatever the number of rows and the font: the
+// view's scroll range and the size of an exported picture.
+CSize WordTableExtent();

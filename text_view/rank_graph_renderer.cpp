@@ -68,9 +68,9 @@ int RankGraphY(int count) {
     return 465 - Truncated(110.0 * std::log10(static_cast<double>(count)));
 }
 
-void DrawRankGraph(CDC& dc, CTxtDoc& doc) {
-    doc.m_sizeDoc = CSize{800, 400};
+CSize RankGraphExtent() { return CSize{800, 400}; }
 
+void DrawRankGraph(CDC& dc, const CTxtDoc& doc) {
     TEXTMETRIC tm;
     dc.GetTextMetrics(&tm);
     const int w = tm.tmAveCharWidth;

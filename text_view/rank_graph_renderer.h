@@ -4,13 +4,19 @@
 // ranks. Draws only through the device context; no Qt.
 #pragma once
 
+#include "geometry/size.h"
+
 class CDC;
 class CTxtDoc;
 
-// Draws the graph of `doc`'s ranked list on `dc` and sets doc.m_sizeDoc to 800 x 400, the
-// extent the caller gives its scroll range. The count numbers are right-aligned by the
-// average character width of the font selected in `dc` when it is called.
-void DrawRankGraph(CDC& dc, CTxtDoc& doc);
+// Draws the graph of `doc`'s ranked list on `dc`, changing nothing in the document. The
+// count numbers are right-aligned by the average character width of the font selected in
+// `dc` when it is called.
+void DrawRankGraph(CDC& dc, const CTxtDoc& doc);
+
+// The graph's fixed picture extent, 800 x 400 units: the view's scroll range and the size of
+// an exported picture.
+CSize RankGraphExtent();
 
 // Horizontal position of rank `rank` (>= 1): 230 units a decade from x = 60.
 int RankGraphX(int rank);

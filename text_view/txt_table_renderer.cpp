@@ -27,9 +27,9 @@ std::string FormatWord(const std::string& word) {
 
 }  // namespace
 
-void DrawTxtTable(CDC& dc, CTxtDoc& doc) {
-    doc.m_sizeDoc = CSize{500, 3000};
+CSize TxtTableExtent() { return CSize{500, 3000}; }
 
+void DrawTxtTable(CDC& dc, const CTxtDoc& doc) {
     TEXTMETRIC tm;
     dc.GetTextMetrics(&tm);
     const int w = tm.tmAveCharWidth;

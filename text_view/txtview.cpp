@@ -113,10 +113,10 @@ void CTxtView::OnDraw(CDC* pDC) {
     if (doc->m_ready != 1) return;
     if (doc->m_grtype == 0) {
         DrawTxtTable(*pDC, *doc);
-        ApplyDocumentExtent();
+        ApplyExtent(TxtTableExtent());
     } else if (doc->m_grtype == 1) {
         DrawRankGraph(*pDC, *doc);
-        ApplyDocumentExtent();
+        ApplyExtent(RankGraphExtent());
     }
 }
 
@@ -134,7 +134,9 @@ void CTxtView::ShowFileNameInStatusBar() const {
     if (bar != nullptr) bar->SetPaneText(1, CharFileName, false);
 }
 
-void CTxtView::ApplyDocumentExtent() {
-    const CSize extent = GetDocument()->m_sizeDoc;
+void CTxtView::ApplyExtent(CSize extent) {
+    // The document keeps the extent of the picture last shown: a view opened on it later
+    // starts from it.
+    GetDocument()->m_sizeDoc = extent;
     if (!(GetTotalSize() == extent)) SetScrollSizes(MM_TEXT, extent);
 }

@@ -41,9 +41,9 @@ class CTxtView : public CScrollView {
     void ReportMemoryFailure();
     // Writes CharFileName into pane 1 of the main frame's status bar, when there is one.
     void ShowFileNameInStatusBar() const;
-    // Gives the scroll range the extent the picture just drawn set in the document. Only a
-    // change is applied, since applying it repaints the view.
-    void ApplyDocumentExtent();
+    // Keeps the extent of the picture just drawn in the document and gives it to the scroll
+    // range. Only a change is applied, since applying it repaints the view.
+    void ApplyExtent(CSize extent);
 
     static const CommandEntry<CTxtView> kCommands[];
     bool memory_report_pending_ = false;  // A paint has asked for the memory report.

@@ -87,7 +87,9 @@ TEST(WalkGraph, WorkedExampleDrawsFrameLabelsTicksAndProfile) {
     EXPECT_EQ(dc.calls(), expected);
 
     EXPECT_EQ(panes, (StatusPanes{"A:-   G:-   C:+   T:+", "Scale:1"}));
-    EXPECT_EQ(doc.m_sizeDoc, (CSize{800, 400}));
+    // Drawing leaves the document's extent as constructed; the extent is a function apart.
+    EXPECT_EQ(doc.m_sizeDoc, (CSize{800, 3000}));
+    EXPECT_EQ(WalkGraphExtent(), (CSize{800, 400}));
 }
 
 TEST(WalkGraph, NegativeLevelsCountTheirSignInLabelPlacement) {

@@ -74,7 +74,9 @@ TEST_F(WordTableTest, WorkedExampleLaysOutTitleRowsAndColumns) {
     EXPECT_EQ(std::vector<std::string>(calls.end() - tail.size(), calls.end()), tail);
 
     EXPECT_EQ(panes, (StatusPanes{"Length:3", ""}));
-    EXPECT_EQ(doc.m_sizeDoc, (CSize{500, 3000}));
+    // Drawing leaves the document's extent as constructed; the extent is a function apart.
+    EXPECT_EQ(doc.m_sizeDoc, (CSize{800, 3000}));
+    EXPECT_EQ(WordTableExtent(), (CSize{500, 3000}));
 }
 
 TEST_F(WordTableTest, LayoutFollowsTheFontMetricsWithExternalLeading) {

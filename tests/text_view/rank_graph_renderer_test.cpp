@@ -136,7 +136,9 @@ TEST(RankGraph, TitlesInArial) {
     EXPECT_EQ(count_title.points[0], (DrawPoint{0, 335}));
     EXPECT_EQ(count_title.font.height(), 16);
     EXPECT_EQ(count_title.font.escapement(), 900);
-    EXPECT_EQ(doc.m_sizeDoc, (CSize{800, 400}));
+    // Drawing leaves the document's extent as constructed; the extent is a function apart.
+    EXPECT_EQ(doc.m_sizeDoc, (CSize{800, 3000}));
+    EXPECT_EQ(RankGraphExtent(), (CSize{800, 400}));
     // Every pen and font selected is selected back: the surface ends as it began.
     EXPECT_EQ(picture.calls.back(), "SelectPen(PS_SOLID,1,0,0,0)");
     EXPECT_EQ(picture.records.back().font.face(), CDC::DefaultFont().face());

@@ -61,7 +61,9 @@ TEST(TxtTable, TwoRowsCallByCall) {
         "SelectPen(PS_SOLID,1,0,0,0)",
     };
     EXPECT_EQ(Draw(doc), expected);
-    EXPECT_EQ(doc.m_sizeDoc, (CSize{500, 3000}));
+    // Drawing leaves the document's extent as constructed; the extent is a function apart.
+    EXPECT_EQ(doc.m_sizeDoc, (CSize{800, 3000}));
+    EXPECT_EQ(TxtTableExtent(), (CSize{500, 3000}));
 }
 
 // No row: title and rule as usual, then four column lines down to h + h/2 + 7 in the pen
@@ -86,7 +88,9 @@ TEST(TxtTable, ReadyWithoutRowsDrawsFrameInHeldPen) {
         "SelectPen(PS_SOLID,1,0,0,0)",
     };
     EXPECT_EQ(Draw(doc), expected);
-    EXPECT_EQ(doc.m_sizeDoc, (CSize{500, 3000}));
+    // Drawing leaves the document's extent as constructed; the extent is a function apart.
+    EXPECT_EQ(doc.m_sizeDoc, (CSize{800, 3000}));
+    EXPECT_EQ(TxtTableExtent(), (CSize{500, 3000}));
 }
 
 TEST(TxtTable, StopsAfter140RowsAndClosesOnTheLastRule) {
