@@ -4,7 +4,7 @@ cache, and compares peak memory with a file of one million bases.
 
     bench/sequence_bench.py [--bases 250000000] [--cli build/cli/quorvel-cli]
 
-The files are made by make_genbank.py into bench/data/ (git-ignored) when missing. Each
+The files are made by make_genbank.py into bench/data/ (git-ignored; made when missing). Each
 command runs five times; the best time counts. Needs /usr/bin/time (Debian package time). A zoom is timed as a walk with four zooms
 minus the same walk without them, divided by four, since the command line always walks the
 whole sequence first.

@@ -65,9 +65,9 @@ bool CDnaDoc::SkipToSequenceSection() {
 namespace {
 
 // Counts the words of L bases that tile the base-group characters handed to it.
-class WordCounter {
+class TiledWordCounter {
   public:
-    WordCounter(unsigned length, const SectionReader& reader)
+    TiledWordCounter(unsigned length, const SectionReader& reader)
         : word_bits_(2 * length), reader_(reader), trace_(AfxTraceEnabled()) {}
 
     bool OnLine(int32_t) { return true; }
@@ -137,7 +137,7 @@ void CDnaDoc::ReadFileTable() {
     if (!m_OpenFailed) {
         // Words tile the bases of all groups in order, across group and line ends; a
         // non-base character is skipped, and a partial word at the end is dropped.
-        auto counter = std::make_unique<WordCounter>(m_Length, reader_);
+        auto counter = std::make_unique<TiledWordCounter>(m_Length, reader_);
         if (SkipToSequenceSection()) {
             reader_.Reset(&fp, false, SectionReader::State{});
             reader_.Scan(*counter);
