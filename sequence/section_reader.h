@@ -1,9 +1,10 @@
 // Splits the sequence section of a file into base-group characters and position numbers, the
 // way the sequence document's scans classify tokens. A token is a maximal run of bytes other
 // than blank, tab, LF, CR, VT and FF, read whole whatever its length. A token whose first byte
-// is 97 to 127 is a base group; any other token is a position number, and the token after a
-// position number is a base group whatever its characters. In line mode the first token of a
-// line that begins with a digit always opens a sequence line and is that line's number.
+// is 97 to 127 or an upper-case letter A-Z is a base group; any other token is a position
+// number, and the token after a position number is a base group whatever its characters. In
+// line mode the first token of a line that begins with a digit always opens a sequence line
+// and is that line's number.
 //
 // The scan hands what it finds to a visitor, inlined into one pass over the buffer:
 //   bool OnLine(int32_t number)  a sequence line opens (line mode); false stops the scan

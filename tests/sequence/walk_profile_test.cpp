@@ -278,11 +278,10 @@ TEST(WalkProfile, NonBaseCharactersTakeAPositionAndAreTraced) {
     FreshWalk(doc);
     SetTraceSink(nullptr);
     EXPECT_EQ(messages, std::vector<std::string>(2, "problem  \n"));
-    // "Cc" begins with an upper-case letter, so it is read as a position number, and "gg"
-    // after it as a group.
-    EXPECT_EQ(doc.max_num, 7);
-    EXPECT_EQ((std::vector<int32_t>(doc.step.begin(), doc.step.begin() + 8)),
-              (std::vector<int32_t>{0, 1, 2, 2, 2, 3, 2, 1}));
+    // "Cc" is a group like any other: its upper-case C is the base c.
+    EXPECT_EQ(doc.max_num, 9);
+    EXPECT_EQ((std::vector<int32_t>(doc.step.begin(), doc.step.begin() + 10)),
+              (std::vector<int32_t>{0, 1, 2, 2, 2, 3, 4, 5, 4, 3}));
 }
 
 TEST(WalkProfile, SingleLineSequenceIsWalked) {
