@@ -1,0 +1,39 @@
+#include "analysis/kmer_counts.h"
+
+namespace analysis {
+
+KmerCounts KmerCounts::Dense(int k) {
+    KmerCounts counts;
+    counts.dense_.assign(std::size_t{1} << (2 * k), 0);
+    return counts;
+}
+
+KmerCounts KmerCounts::Hashed(int shard_bits) {
+    KmerCounts counts;
+    counts.shard_bits_ = shard_bits;
+    counts.shards_.resize(std::size_t{1} << shard_bits);
+    return counts;
+}
+
+void KmerCounts::Add(std::uint64_t code, std::uint64_t n) {
+    if (IsDense()) {
+        dense_[code] += n;
+        return;
+    }
+    const std::uint64_t mixed = MixKmer(code);
+    shards_[ShardOf(mixed)].AddMixed(code, mixed, n);
+}
+
+std::uint64_t KmerCounts::Count(std::uint64_t code) const {
+    if (IsDense()) return code < dense_.size() ? dense_[code] : 0;
+    return shards_[ShardOf(MixKmer(code))].Count(code);
+}
+
+std::uint64_t KmerCounts::Distinct() const {
+    std::uint64_t distinct = 0;
+    for (const std::uint64_t count : dense_) distinct += count != 0;
+    for (const KmerHash& shard : shards_) distinct += shard.Size();
+    return distinct;
+}
+
+}  // namespace analysis

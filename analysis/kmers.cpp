@@ -1,0 +1,336 @@
+#include "analysis/kmers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "analysis/kmer_code.h"
+
+namespace analysis {
+namespace {
+
+// Fewer starts than this in a piece are not worth a thread of their own.
+constexpr std::size_t kMinPieceStarts = std::size_t{1} << 16;
+// Shards of a hashed count filled by several threads.
+constexpr int kShardBits = 8;
+
+// Runs job(0) .. job(n - 1) at once, job(0) on the calling thread.
+template <class Job>
+void InParallel(int n, Job&& job) {
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
+    for (int i = 1; i < n; ++i) threads.emplace_back([&job, i] { job(i); });
+    job(0);
+    for (std::thread& thread : threads) thread.join();
+}
+
+// A stretch of the starts of one record within the round's characters.
+struct Piece {
+    const char* chars;    // The first character of the first word.
+    std::size_t starts;   // Starts in the piece; its characters run to starts + k - 1.
+    std::uint64_t phase;  // Position of the first start in the record, modulo the step.
+};
+
+// Reads the words of `piece` and hands the code of each counted one to emit; returns the
+// number of skipped starts. The base codes roll: each character shifts into the forward
+// code and, complemented, into the reverse code, and `run` counts the bases since the last
+// character that is not one, so a word is whole exactly when run >= k.
+template <bool kCanonical, bool kStepped, class Emit>
+std::uint64_t ScanPiece(const Piece& piece, int k, int step, Emit&& emit) {
+    const std::uint64_t mask = (std::uint64_t{1} << (2 * k)) - 1;
+    const int high = 2 * (k - 1);
+    std::uint64_t forward = 0, reverse = 0, skipped = 0;
+    std::size_t run = 0;
+    const auto push = [&](char ch) {
+        const std::uint64_t base = kBaseCode[static_cast<unsigned char>(ch)];
+        if (base > 3) {
+            run = 0;
+            return;
+        }
+        ++run;
+        forward = ((forward << 2) | base) & mask;
+        if constexpr (kCanonical) reverse = (reverse >> 2) | ((3 - base) << high);
+    };
+    const char* p = piece.chars;
+    for (int i = 0; i < k - 1; ++i) push(p[i]);
+    p += k - 1;
+    std::uint64_t phase = piece.phase;
+    for (std::size_t s = 0; s < piece.starts; ++s) {
+        push(p[s]);
+        if (!kStepped || phase == 0) {
+            if (run >= static_cast<std::size_t>(k)) {
+                emit(kCanonical ? std::min(forward, reverse) : forward);
+            } else {
+                ++skipped;
+            }
+        }
+        if constexpr (kStepped)
+            phase = phase + 1 == static_cast<std::uint64_t>(step) ? 0 : phase + 1;
+    }
+    return skipped;
+}
+
+template <class Emit>
+std::uint64_t Scan(const Piece& piece, const KmerSettings& s, Emit&& emit) {
+    if (s.canonical) {
+        return s.step == 1 ? ScanPiece<true, false>(piece, s.k, s.step, emit)
+                           : ScanPiece<true, true>(piece, s.k, s.step, emit);
+    }
+    return s.step == 1 ? ScanPiece<false, false>(piece, s.k, s.step, emit)
+                       : ScanPiece<false, true>(piece, s.k, s.step, emit);
+}
+
+}  // namespace
+
+// Gathers characters of one or more records into a round, and counts a round's words on
+// several threads: each thread takes pieces of the round's starts, with the k - 1 characters
+// after its last start, so that no word is lost or counted twice at a piece's edge. Words in
+// a dense table go to a table of 32-bit counters per thread, added up at the end; hashed
+// words are first sorted by shard per thread, then each shard is filled by one thread.
+class KmerCounter::Engine {
+  public:
+    explicit Engine(const KmerSettings& settings) : s_(settings) {}
+
+    void BeginRecord() {
+        segments_.push_back({buffer_.size(), 0});
+        open_ = true;
+    }
+
+    void Append(const char* p, std::size_t n) {
+        while (n > 0) {
+            const std::size_t room = s_.round_chars - buffer_.size();
+            const std::size_t take = std::min(room, n);
+            buffer_.append(p, take);
+            p += take;
+            n -= take;
+            if (buffer_.size() == s_.round_chars) Flush(true);
+        }
+    }
+
+    void EndRecord() { open_ = false; }
+
+    // Counts what is gathered and hands over the spectrum.
+    KmerSpectrum Take() {
+        Flush(false);
+        KmerSpectrum spectrum = std::move(Spectrum(false));
+        if (spectrum.counts.IsDense()) FoldThreadTables(spectrum);
+        spectrum_.reset();
+        return spectrum;
+    }
+
+  private:
+    struct Segment {
+        std::size_t begin;   // Offset of the segment's first character in buffer_.
+        std::uint64_t base;  // Its position in its record.
+    };
+
+    // The spectrum being counted, made at the first round: dense for short words, unless one
+    // record of a per-record count is too short to be worth 4^k counters.
+    KmerSpectrum& Spectrum(bool full_round) {
+        if (!spectrum_) {
+            spectrum_.emplace();
+            spectrum_->k = s_.k;
+            spectrum_->step = s_.step;
+            spectrum_->canonical = s_.canonical;
+            const bool large = !s_.per_record || full_round;
+            if (s_.k <= kDenseMaxK && large) {
+                spectrum_->counts = KmerCounts::Dense(s_.k);
+            } else {
+                spectrum_->counts = KmerCounts::Hashed(s_.threads > 1 && large ? kShardBits : 0);
+            }
+        }
+        return *spectrum_;
+    }
+
+    // Counts the words of every segment; keeps the last k - 1 characters of an open record
+    // for the next round.
+    void Flush(bool full_round) {
+        KmerSpectrum& spectrum = Spectrum(full_round);
+        const std::size_t k = static_cast<std::size_t>(s_.k);
+        std::vector<Piece> pieces = Pieces();
+        if (!pieces.empty()) {
+            if (spectrum.counts.IsDense()) {
+                CountDense(spectrum, pieces);
+            } else {
+                CountHashed(spectrum, pieces);
+            }
+        }
+        if (open_ && !segments_.empty()) {
+            const Segment last = segments_.back();
+            const std::size_t length = buffer_.size() - last.begin;
+            const std::size_t keep = std::min(length, k - 1);
+            buffer_.erase(0, buffer_.size() - keep);
+            segments_.assign(1, {0, last.base + (length - keep)});
+        } else {
+            buffer_.clear();
+            segments_.clear();
+        }
+    }
+
+    // The round's starts cut into pieces of about equal size, one list a thread.
+    std::vector<Piece> Pieces() const {
+        const std::size_t k = static_cast<std::size_t>(s_.k);
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            const std::size_t length = SegmentEnd(i) - segments_[i].begin;
+            if (length >= k) total += length - k + 1;
+        }
+        if (total == 0) return {};
+        const std::size_t threads = std::clamp<std::size_t>(total / kMinPieceStarts, 1,
+                                                            static_cast<std::size_t>(s_.threads));
+        const std::size_t share = (total + threads - 1) / threads;
+        std::vector<Piece> pieces;
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            const std::size_t length = SegmentEnd(i) - segments_[i].begin;
+            if (length < k) continue;
+            const std::size_t starts = length - k + 1;
+            for (std::size_t first = 0; first < starts; first += share) {
+                const std::uint64_t position = segments_[i].base + first;
+                pieces.push_back({buffer_.data() + segments_[i].begin + first,
+                                  std::min(share, starts - first),
+                                  position % static_cast<std::uint64_t>(s_.step)});
+            }
+        }
+        return pieces;
+    }
+
+    std::size_t SegmentEnd(std::size_t i) const {
+        return i + 1 < segments_.size() ? segments_[i + 1].begin : buffer_.size();
+    }
+
+    // Hands the pieces out to at most s_.threads threads; job(thread, piece).
+    template <class Job>
+    void ForPieces(const std::vector<Piece>& pieces, int threads, Job&& job) {
+        std::atomic<std::size_t> next{0};
+        InParallel(threads, [&](int thread) {
+            for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) job(thread, pieces[i]);
+        });
+    }
+
+    int ThreadsFor(const std::vector<Piece>& pieces) const {
+        return static_cast<int>(
+            std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(s_.threads)));
+    }
+
+    void CountDense(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
+        const int threads = ThreadsFor(pieces);
+        std::size_t round = 0;
+        for (const Piece& piece : pieces) round += piece.starts;
+        // A 32-bit counter could overflow only after 4 billion words of one table.
+        for (std::size_t t = 0; t < tables_.size(); ++t)
+            if (table_words_[t] + round >= UINT32_MAX) FoldThreadTable(spectrum, t);
+        while (tables_.size() < static_cast<std::size_t>(threads)) {
+            tables_.emplace_back(spectrum.counts.DenseCounters().size(), 0);
+            table_words_.push_back(0);
+        }
+        std::vector<std::uint64_t> words(static_cast<std::size_t>(threads), 0);
+        std::vector<std::uint64_t> skipped(words.size(), 0);
+        ForPieces(pieces, threads, [&](int thread, const Piece& piece) {
+            std::uint32_t* table = tables_[static_cast<std::size_t>(thread)].data();
+            std::uint64_t counted = 0;
+            skipped[static_cast<std::size_t>(thread)] += Scan(piece, s_, [&](std::uint64_t code) {
+                ++table[code];
+                ++counted;
+            });
+            words[static_cast<std::size_t>(thread)] += counted;
+        });
+        for (std::size_t t = 0; t < words.size(); ++t) {
+            table_words_[t] += words[t];
+            spectrum.words += words[t];
+            spectrum.skipped += skipped[t];
+        }
+    }
+
+    void FoldThreadTable(KmerSpectrum& spectrum, std::size_t t) {
+        std::vector<std::uint64_t>& dense = spectrum.counts.DenseCounters();
+        std::vector<std::uint32_t>& table = tables_[t];
+        for (std::size_t code = 0; code < table.size(); ++code) dense[code] += table[code];
+        std::fill(table.begin(), table.end(), 0);
+        table_words_[t] = 0;
+    }
+
+    void FoldThreadTables(KmerSpectrum& spectrum) {
+        for (std::size_t t = 0; t < tables_.size(); ++t)
+            if (table_words_[t] != 0) FoldThreadTable(spectrum, t);
+    }
+
+    void CountHashed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
+        KmerCounts& counts = spectrum.counts;
+        std::vector<KmerHash>& shards = counts.Shards();
+        const int threads = ThreadsFor(pieces);
+        outbox_.resize(static_cast<std::size_t>(std::max(threads, 1)));
+        for (auto& box : outbox_) {
+            box.resize(shards.size());
+            for (auto& codes : box) codes.clear();
+        }
+        std::vector<std::uint64_t> skipped(outbox_.size(), 0);
+        ForPieces(pieces, threads, [&](int thread, const Piece& piece) {
+            auto& box = outbox_[static_cast<std::size_t>(thread)];
+            skipped[static_cast<std::size_t>(thread)] += Scan(piece, s_, [&](std::uint64_t code) {
+                box[counts.ShardOf(MixKmer(code))].push_back(code);
+            });
+        });
+        std::atomic<std::size_t> next{0};
+        InParallel(static_cast<int>(
+                       std::min<std::size_t>(shards.size(), static_cast<std::size_t>(s_.threads))),
+                   [&](int) {
+                       for (std::size_t shard; (shard = next.fetch_add(1)) < shards.size();) {
+                           for (const auto& box : outbox_)
+                               for (const std::uint64_t code : box[shard]) shards[shard].Add(code);
+                       }
+                   });
+        for (std::size_t t = 0; t < outbox_.size(); ++t) {
+            for (const auto& codes : outbox_[t]) spectrum.words += codes.size();
+            spectrum.skipped += skipped[t];
+        }
+    }
+
+    const KmerSettings s_;
+    std::string buffer_;             // The round's characters, records one after the other.
+    std::vector<Segment> segments_;  // Where each record's characters begin in buffer_.
+    bool open_ = false;              // The last segment's record goes on.
+    std::optional<KmerSpectrum> spectrum_;
+    std::vector<std::vector<std::uint32_t>> tables_;  // Dense counters of each thread.
+    std::vector<std::uint64_t> table_words_;          // Words in each since it was folded.
+    std::vector<std::vector<std::vector<std::uint64_t>>> outbox_;  // [thread][shard] codes.
+};
+
+KmerCounter::KmerCounter(const KmerSettings& settings, Done done)
+    : engine_(std::make_unique<Engine>(settings)), settings_(settings), done_(std::move(done)) {}
+
+KmerCounter::~KmerCounter() = default;
+
+void KmerCounter::BeginRecord(const records::RecordInfo& info) {
+    ++records_;
+    record_ = info;
+    engine_->BeginRecord();
+}
+
+void KmerCounter::Characters(const char* p, std::size_t n) { engine_->Append(p, n); }
+
+void KmerCounter::EndRecord() {
+    engine_->EndRecord();
+    if (!settings_.per_record) return;
+    KmerSpectrum spectrum = engine_->Take();
+    spectrum.record = record_;
+    done_(std::move(spectrum));
+}
+
+void KmerCounter::Finish() {
+    if (!settings_.per_record) done_(engine_->Take());
+}
+
+KmerSpectrum CountKmers(const std::string& sequence, const KmerSettings& settings) {
+    KmerSpectrum result;
+    KmerCounter counter(settings, [&](KmerSpectrum&& spectrum) { result = std::move(spectrum); });
+    counter.BeginRecord({"", 1});
+    if (!sequence.empty()) counter.Characters(sequence.data(), sequence.size());
+    counter.EndRecord();
+    counter.Finish();
+    return result;
+}
+
+}  // namespace analysis
