@@ -3,12 +3,13 @@
 
 #include "app/quorvel.h"
 #include "app/resources.h"
+#include "quorvel_version.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QCoreApplication::setOrganizationName("Quorvel");
     QCoreApplication::setApplicationName("Quorvel");
-    QCoreApplication::setApplicationVersion("1.0.001");
+    QCoreApplication::setApplicationVersion(QUORVEL_VERSION);
     AfxSetResources(&QuorvelResources());
     CQuorvelApp app;
     if (!app.InitInstance()) return 1;

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "quorvel_version.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         return cli::kExitOk;
     }
     if (name == "--version") {
-        std::cout << "quorvel-cli 1.0.001\n";
+        std::cout << "quorvel-cli " QUORVEL_VERSION "\n";
         return cli::kExitOk;
     }
     for (const Command& command : kCommands) {

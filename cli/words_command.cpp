@@ -14,8 +14,15 @@ namespace {
 constexpr const char* kWordsUsage =
     "Usage: quorvel-cli words FILE [--format text|tsv|json]\n"
     "                         [--picture PICTURE [--view table|graph]]\n"
-    "Ranks the words of the text FILE: blank-separated tokens, leading . , \" ' and one\n"
-    "trailing one removed, folded to lower case, kept when 1 to 20 letters a-z are left.\n"
+    "Ranks the words of the text FILE. The text ends at the end of the file or at its first\n"
+    "Ctrl-Z byte (26), whichever comes first; a carriage return before a line feed is\n"
+    "dropped. Tokens are the runs of bytes between white space (blank, tab, line feed,\n"
+    "vertical tab, form feed, carriage return). A token of more than 20 characters is\n"
+    "rejected whole, before its marks are trimmed (a 20-letter word with a full stop is not\n"
+    "counted). Otherwise any leading run of . , \" ' and at most one trailing one are removed\n"
+    "and A-Z is folded to a-z; the token is counted when 1 to 20 letters a-z are left, and\n"
+    "rejected whole when anything else is (a digit, a hyphen, an inner apostrophe, a second\n"
+    "trailing mark, a NUL or any byte of 128 or more).\n"
     "At most 500 rows, most frequent first; equal counts keep the window's order.\n"
     "--picture also draws the window's table (the default) or, with --view graph, its\n"
     "rank-frequency graph into PICTURE (.png, .svg, .pdf).\n";

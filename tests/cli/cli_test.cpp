@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,8 +140,18 @@ Outcome RunBinary(const std::string& args) {
     return {WEXITSTATUS(status), out, ""};
 }
 
+// The version as the top-level CMakeLists.txt declares it: project(Quorvel VERSION x.y.z ...).
+std::string DeclaredProjectVersion() {
+    std::ifstream lists(std::string(QUORVEL_SOURCE_DIR) + "/CMakeLists.txt");
+    const std::string text((std::istreambuf_iterator<char>(lists)), {});
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex(R"(project\(Quorvel VERSION ([0-9.]+))")))
+        return "not declared";
+    return match[1];
+}
+
 TEST(CliBinary, DispatchesAndReportsExitCodes) {
-    EXPECT_EQ(RunBinary("--version").out, "quorvel-cli 1.0.001\n");
+    EXPECT_EQ(RunBinary("--version").out, "quorvel-cli " + DeclaredProjectVersion() + "\n");
     const Outcome help = RunBinary("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("quorvel-cli walk FILE"), std::string::npos);

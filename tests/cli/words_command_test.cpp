@@ -47,6 +47,23 @@ TEST(CliWords, ShowsAllRankedRowsOfTheSample) {
     EXPECT_GT(std::count(run.out.begin(), run.out.end(), '\n'), 140);
 }
 
+// The help states the two rules that trim-first counting would get wrong, and the command
+// keeps them: the length limit applies to the raw token, and Ctrl-Z ends the text.
+TEST(CliWords, HelpStatesTheTokenRulesTheCounterFollows) {
+    const Outcome help = Words({"--help"});
+    EXPECT_NE(help.out.find("A token of more than 20 characters is\nrejected whole, before its "
+                            "marks are trimmed"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("Ctrl-Z byte (26)"), std::string::npos) << help.out;
+
+    const std::string twenty = "abcdefghijklmnopqrst";
+    const std::string path =
+        WriteFile("rules.txt", twenty + " " + twenty + ". ok\x1a" + "after after\n");
+    EXPECT_EQ(Words({path, "--format", "tsv"}).out,
+              "rank\tword\tcount\n1\t" + twenty + "\t1\n2\tok\t1\n");
+}
+
 TEST(CliWords, ReportsUnreadableInputAndBadUsage) {
     const Outcome missing = Words({testing::TempDir() + "no-such-file.txt"});
     EXPECT_EQ(missing.code, 1);
