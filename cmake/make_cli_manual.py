@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Writes the manual page and the bash completion script of quorvel-cli from its own help.
+
+    make_cli_manual.py QUORVEL_CLI VERSION MANUAL_OUT COMPLETION_OUT
+
+The command list is taken from `quorvel-cli --help` (every "quorvel-cli NAME ..." line whose
+NAME is not an option), and each command's options from `quorvel-cli NAME --help`, so a
+command added to the dispatch table appears in both files without any change here.
+"""
+import re
+import subprocess
+import sys
+
+# An option in a help text, with the value it takes when one follows: an upper-case name
+# (FILE, L, FIRST:LAST) or a list of choices (text|tsv|json).
+OPTION = re.compile(r"(?<![\w-])--([a-z][a-z0-9-]*)(?:[ =]([A-Z][A-Z0-9_:]*|[a-z0-9]+(?:\|[a-z0-9]+)+))?")
+COMMAND_LINE = re.compile(r"^\s*(?:Usage:\s+)?quorvel-cli\s+([a-z][a-z0-9-]*)\b")
+
+
+def help_text(binary, *args):
+    done = subprocess.run([binary, *args, "--help"], capture_output=True, text=True, check=True)
+    return done.stdout
+
+
+def commands_of(top_help):
+    names = []
+    for line in top_help.splitlines():
+        match = COMMAND_LINE.match(line)
+        if match and match.group(1) not in names:
+            names.append(match.group(1))
+    return names
+
+
+def options_of(text):
+    """The options named in a help text in order of first mention, each with its value (or
+    None) as the first mention that gives one shows it."""
+    options = {}
+    for match in OPTION.finditer(text):
+        name, value = match.group(1), match.group(2)
+        if name not in options or (options[name] is None and value is not None):
+            options[name] = value
+    options.setdefault("help", None)
+    return options
+
+
+def usage_and_body(text):
+    """The usage lines (the first line and its indented continuations) and the rest."""
+    lines = text.rstrip("\n").splitlines()
+    usage = lines[:1]
+    rest = lines[1:]
+    while rest and rest[0].startswith(" "):
+        usage.append(rest.pop(0).strip())
+    usage[0] = re.sub(r"^Usage:\s+", "", usage[0])
+    if not usage[0].startswith("quorvel-cli "):
+        usage[0] = "quorvel-cli " + usage[0]
+    return " ".join(usage), rest
+
+
+def exit_codes(top_help):
+    """(code, meaning) pairs from the top help's "Exit codes: 0 ..., 1 ..., 2 ..." sentence."""
+    flat = " ".join(top_help.split())
+    match = re.search(r"Exit codes:\s*(.*?)\.(?:\s|$)", flat)
+    if not match:
+        return []
+    return re.findall(r"(\d+)\s+([^,]+)", match.group(1))
+
+
+def sentences(text):
+    return [part.strip() for part in re.split(r"(?<=[.;])\s+(?=[A-Z-])", text) if part.strip()]
+
+
+def roff(text):
+    text = text.replace("\\", "\\e").replace("-", "\\-")
+    return re.sub(r"^([.'])", r"\\&\1", text, flags=re.M)
+
+
+def manual(binary, version):
+    top = help_text(binary)
+    names = commands_of(top)
+    out = [f'.TH QUORVEL-CLI 1 "" "quorvel-cli {version}" "User Commands"',
+           ".SH NAME",
+           "quorvel\\-cli \\- word statistics of DNA sequence files and of text files",
+           ".SH SYNOPSIS", ".nf"]
+    for name in names:
+        out.append(roff(usage_and_body(help_text(binary, name))[0]))
+    out += [roff("quorvel-cli --help | --version"), ".fi",
+            ".SH DESCRIPTION",
+            roff("quorvel-cli computes, for scripts and pipelines, the same results as the "
+                 "desktop application's windows: results go to standard output, messages to "
+                 "standard error as \"quorvel-cli: ...\". FILE \"-\" reads standard input. "
+                 "Every command takes --help, which prints its own description."),
+            ".SH COMMANDS"]
+    for name in names:
+        text = help_text(binary, name)
+        usage, body = usage_and_body(text)
+        out += [f".SS {name}", ".nf", roff(usage), ".fi", ".PP",
+                roff(" ".join(line.strip() for line in body))]
+        options = options_of(text)
+        out.append(".PP\nOptions:")
+        for option, value in options.items():
+            shown = f"--{option}" + (f" {value}" if value else "")
+            out += [".TP", f".B {roff(shown)}"]
+            said = [sentence for sentence in sentences(" ".join(body))
+                    if re.search(rf"--{option}\b", sentence)]
+            if option == "help":
+                said = [f"Describes the {name} command and exits."]
+            elif value and "|" in value:
+                said.insert(0, "One of " + ", ".join(value.split("|")) + ".")
+            out.append(roff(" ".join(said) or f"As in the usage of {name} above."))
+    out += [".SH OPTIONS", ".TP", ".B \\-\\-help, \\-h",
+            "List the commands and exit.", ".TP", ".B \\-\\-version",
+            "Print the program's version and exit.", ".SH EXIT STATUS"]
+    for code, meaning in exit_codes(top):
+        out += [".TP", f".B {code}", roff(meaning.strip()[:1].upper() + meaning.strip()[1:] + ".")]
+    out.append(".SH EXAMPLES")
+    for name in names:
+        options = options_of(help_text(binary, name))
+        fmt = options.get("format")
+        if fmt and "|" in fmt and "json" in fmt.split("|"):
+            example, meaning = f"quorvel-cli {name} FILE --format json", \
+                f"The {name} results of FILE as JSON."
+        else:
+            example, meaning = f"quorvel-cli {name} FILE", f"The {name} results of FILE."
+        out += [".TP", f".B {roff(example)}", roff(meaning)]
+        if "picture" in options:
+            out += [".TP", f".B {roff(f'quorvel-cli {name} FILE --picture {name}.png')}",
+                    roff(f"Also draws the {name} picture into {name}.png.")]
+    out += [".TP", ".B cat FILE | quorvel\\-cli table \\-",
+            roff("Reads the sequence from standard input.")]
+    out += [".SH SEE ALSO", "quorvel(1)"]
+    return "\n".join(out) + "\n", names
+
+
+def completion(binary, names):
+    lines = ["# bash completion for quorvel-cli, made from its --help texts.",
+             "_quorvel_cli() {",
+             '    local cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD-1]}"',
+             '    if [ "$COMP_CWORD" -eq 1 ]; then',
+             f'        COMPREPLY=($(compgen -W "{" ".join(names)} --help --version" -- "$cur"))',
+             "        return",
+             "    fi",
+             '    case "${COMP_WORDS[1]}" in']
+    for name in names:
+        options = options_of(help_text(binary, name))
+        lines.append(f"        {name})")
+        lines.append('            case "$prev" in')
+        for option, value in options.items():
+            if value is None:
+                continue
+            if "|" in value:
+                lines.append(f'                --{option}) COMPREPLY=($(compgen -W "'
+                             f'{" ".join(value.split("|"))}" -- "$cur")); return ;;')
+            elif value in ("FILE", "PICTURE", "PATH"):
+                lines.append(f'                --{option}) COMPREPLY=($(compgen -f -- "$cur")); '
+                             "return ;;")
+            else:
+                lines.append(f"                --{option}) COMPREPLY=(); return ;;")
+        lines.append("            esac")
+        flags = " ".join(f"--{option}" for option in options)
+        lines.append('            if [[ "$cur" == -* ]]; then')
+        lines.append(f'                COMPREPLY=($(compgen -W "{flags}" -- "$cur"))')
+        lines.append("            else")
+        lines.append('                COMPREPLY=($(compgen -f -- "$cur"))')
+        lines.append("            fi")
+        lines.append("            ;;")
+    lines += ["    esac", "}", "complete -o filenames -F _quorvel_cli quorvel-cli"]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    binary, version, manual_out, completion_out = sys.argv[1:5]
+    page, names = manual(binary, version)
+    with open(manual_out, "w") as out:
+        out.write(page)
+    with open(completion_out, "w") as out:
+        out.write(completion(binary, names))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
