@@ -1,9 +1,9 @@
 #include "cli/words_picture.h"
 
 #include "cli/picture_option.h"
+#include "text/txtdoc.h"
 #include "text_view/rank_graph_renderer.h"
 #include "text_view/txt_table_renderer.h"
-#include "text/txtdoc.h"
 
 namespace cli {
 
@@ -18,8 +18,7 @@ int WriteTxtPicture(const std::string& path, const CTxtDoc& doc, TxtPicture pict
     const bool graph = picture == TxtPicture::kGraph;
     const auto render = graph ? DrawRankGraph : DrawTxtTable;
     return WriteRenderedPicture(
-        path, [&](CDC& dc) { render(dc, doc); }, graph ? RankGraphExtent() : TxtTableExtent(),
-        err);
+        path, [&](CDC& dc) { render(dc, doc); }, graph ? RankGraphExtent() : TxtTableExtent(), err);
 }
 
 }  // namespace cli

@@ -19,6 +19,7 @@ std::optional<TxtPicture> ParseTxtPicture(const std::string& text);
 
 // Draws `doc` as `picture` into the file at `path`. Returns kExitOk, or writes why the file
 // could not be written to `err` and returns kExitUnreadable; the file is then left as it was.
-int WriteTxtPicture(const std::string& path, const CTxtDoc& doc, TxtPicture picture, std::ostream& err);
+int WriteTxtPicture(const std::string& path, const CTxtDoc& doc, TxtPicture picture,
+                    std::ostream& err);
 
 }  // namespace cli

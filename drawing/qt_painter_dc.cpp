@@ -1,14 +1,18 @@
 #include "drawing/qt_painter_dc.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
+
+#include "drawing/line_pixels.h"
 
 namespace {
 
@@ -24,24 +28,21 @@ QString ToQString(const std::string& text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-// The largest pixel size whose ascent plus descent fits into `cell_height`; fonts are asked
-// for by cell height, Qt sizes them by the height of the characters.
+// The pixel size (em height) of a font asked for by the height of its character cell, as the
+// platform the pictures were drawn for sizes it: the cell height scaled by the face's em over
+// its ascent plus descent, rounded to the nearest pixel. Arial (Liberation Sans) at cells of
+// 16, 13 and 12 is 14, 12 and 11 pixels to the em, with capitals 10, 9 and 8 pixels high.
 int PixelSizeForCell(const std::string& face, int cell_height) {
     thread_local std::map<std::pair<std::string, int>, int> known;
     const auto key = std::make_pair(face, cell_height);
     if (const auto found = known.find(key); found != known.end()) return found->second;
+    // At a large size hinting no longer rounds the metrics: they are the design's.
+    constexpr int kLarge = 2048;
     QFont qfont(QString::fromStdString(face));
-    auto cell_of = [&qfont](int pixel_size) {
-        qfont.setPixelSize(pixel_size);
-        const QFontMetrics metrics(qfont);
-        return metrics.ascent() + metrics.descent();
-    };
-    int pixel_size = cell_height;
-    const int full_cell = cell_of(pixel_size);
-    if (full_cell > cell_height) {
-        pixel_size = std::max(1, (cell_height * cell_height + full_cell / 2) / full_cell);
-        while (pixel_size > 1 && cell_of(pixel_size) > cell_height) --pixel_size;
-    }
+    qfont.setPixelSize(kLarge);
+    const QFontMetricsF metrics(qfont);
+    const double cell_per_em = (metrics.ascent() + metrics.descent()) / kLarge;
+    const int pixel_size = std::max(1, static_cast<int>(std::lround(cell_height / cell_per_em)));
     known.emplace(key, pixel_size);
     return pixel_size;
 }
@@ -69,7 +70,6 @@ QFont QtPainterDC::ToQFont(const CFont& font) {
 void QtPainterDC::UsePen(const CPen& pen) {
     QPen qpen(ToQColor(pen.color()));
     qpen.setWidth(std::max(1, pen.width()));
-    // A flat cap leaves the end point unlit, as GDI does.
     qpen.setCapStyle(Qt::FlatCap);
     qpen.setJoinStyle(Qt::MiterJoin);
     if (pen.style() == PS_DOT) qpen.setDashPattern({1, 1});
@@ -92,9 +92,25 @@ void QtPainterDC::DrawText(int x, int y, const std::string& text, const CFont& f
 }
 
 void QtPainterDC::DrawLine(int x0, int y0, int x1, int y1, const CPen& pen) {
-    if (x0 == x1 && y0 == y1) return;
-    UsePen(pen);
-    painter_.drawLine(x0, y0, x1, y1);
+    // Lines are filled pixel by pixel (in runs) rather than stroked: the lit pixels are then
+    // the same in every direction, and a vector file shows whole pixels, never a stroke
+    // that straddles two rows.
+    const QColor color = ToQColor(pen.color());
+    const int width = std::max(1, pen.width());
+    const int before = (width - 1) / 2;  // A wider pen's square is centred on the pixel.
+    if (pen.style() == PS_DOT) {
+        const std::vector<CPoint> pixels = LinePixels(x0, y0, x1, y1);
+        for (std::size_t i = 0; i < pixels.size(); i += 2)
+            painter_.fillRect(QRect(pixels[i].x - before, pixels[i].y - before, width, width),
+                              color);
+        return;
+    }
+    for (const PixelRun& run : LineRuns(x0, y0, x1, y1)) {
+        const int along = run.length + width - 1;
+        painter_.fillRect(run.horizontal ? QRect(run.x - before, run.y - before, along, width)
+                                         : QRect(run.x - before, run.y - before, width, along),
+                          color);
+    }
 }
 
 void QtPainterDC::DrawEllipse(int left, int top, int right, int bottom, const CPen& pen) {
@@ -102,8 +118,15 @@ void QtPainterDC::DrawEllipse(int left, int top, int right, int bottom, const CP
     if (bottom < top) std::swap(top, bottom);
     if (right == left || bottom == top) return;
     UsePen(pen);
-    // A 1-pixel outline of QRect(l, t, w, h) lights columns l..l+w, hence the one less.
-    painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    if (painter_.paintEngine() != nullptr &&
+        painter_.paintEngine()->type() == QPaintEngine::Raster) {
+        // A 1-pixel outline of QRect(l, t, w, h) lights columns l..l+w, hence the one less.
+        painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    } else {
+        // A vector stroke is centred on its path: through the pixel centres, it covers the
+        // same whole pixels as the raster outline instead of straddling two.
+        painter_.drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1.0, bottom - top - 1.0));
+    }
 }
 
 TEXTMETRIC QtPainterDC::Metrics(const CFont& font) {

@@ -3,16 +3,20 @@
 //
 // One logical unit is one device pixel of the painter. Shapes are not antialiased, so that a
 // 1-pixel line lights exact pixels:
-// - a line lights the pixels from its start point up to, but not including, its end point, as
-//   on GDI (a line from (5,10) to (50,10) lights x = 5..49), so a polyline lights each joint
-//   once; a line of no length lights nothing;
+// - a line lights the pixels from its start point up to, but not including, its end point, in
+//   every direction (drawing/line_pixels.h: a line from (5,10) to (50,10) lights x = 5..49,
+//   one from (50,10) to (5,10) x = 50..6), so a polyline lights each joint once; a line of
+//   no length lights nothing. Lines are filled as whole-pixel rectangles, so vector files
+//   (SVG, PDF) show them as crisp as the raster picture;
 // - PS_DOT lights every other pixel, starting with the first;
 // - an ellipse is outlined in the pen and filled white inside the box [left,right)×[top,bottom);
 // - text is black on an opaque white box, its top-left corner at (x,y); a font's escapement
 //   turns it counter-clockwise around (x,y), so at 900 it reads upward from (x,y) with the
 //   top of the letters toward smaller x.
-// A font's height is taken as its pixel size (the em height, the absolute value when
-// negative); fontconfig resolves the face (Arial to Liberation Sans). Metrics come from the
+// A font's positive height is the height of its character cell, scaled to the em as the
+// platform the pictures were drawn for does (cells 16, 13, 12 of Arial: 14, 12, 11 pixels to
+// the em); a negative height is the em height itself. fontconfig resolves the face (Arial to
+// Liberation Sans). Metrics come from the
 // resolved font: tmHeight = ascent + descent, tmAveCharWidth = its average character width.
 // Texts are UTF-8, or Latin-1 when they are not valid UTF-8.
 //

@@ -1,7 +1,10 @@
 #include "drawing/recording_dc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
+
+#include "drawing/line_pixels.h"
 
 namespace {
 
@@ -95,6 +98,20 @@ void RecordingDC::DrawLine(int x0, int y0, int x1, int y1, const CPen& /*pen*/) 
 
 void RecordingDC::DrawEllipse(int left, int top, int right, int bottom, const CPen& /*pen*/) {
     Record(CallKind::kEllipse, {{left, top}, {right, bottom}});
+}
+
+bool RecordingDC::Lit(int x, int y) const {
+    for (const RecordedCall& call : records_) {
+        if (call.kind != CallKind::kLineTo) continue;
+        const DrawPoint a = call.points[0];
+        const DrawPoint b = call.points[1];
+        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x) || y < std::min(a.y, b.y) ||
+            y > std::max(a.y, b.y))
+            continue;
+        const std::vector<CPoint> pixels = LinePixels(a.x, a.y, b.x, b.y);
+        if (std::find(pixels.begin(), pixels.end(), CPoint{x, y}) != pixels.end()) return true;
+    }
+    return false;
 }
 
 TEXTMETRIC RecordingDC::Metrics(const CFont& font) {

@@ -51,6 +51,9 @@ class RecordingDC : public CDC {
     // Only the calls of one kind, in order.
     std::vector<RecordedCall> records(CallKind kind) const;
     void Clear() { records_.clear(); }
+    // Whether a recorded line lights the pixel (x, y), as a raster surface would light it:
+    // from each line's start up to, but not including, its end (drawing/line_pixels.h).
+    bool Lit(int x, int y) const;
 
     // The compact text of one call.
     static std::string Format(const RecordedCall& call);

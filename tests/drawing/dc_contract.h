@@ -85,6 +85,29 @@ TEST_P(DcContract, LinesFollowTheCurrentPosition) {
     EXPECT_FALSE(surface_->Inked(40, 30)) << "MoveTo breaks the polyline";
 }
 
+// Whatever its direction, a line lights its start and the pixel before its end, never its
+// end: walk troughs drawn upward and grid dots drawn leftward depend on it.
+TEST_P(DcContract, LinesInEveryDirectionOmitTheirEndPixel) {
+    const int directions[][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                 {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    int slot = 0;
+    for (const auto& [dx, dy] : directions) {
+        // Each line in its own cell of the surface, so that lines cannot touch.
+        const int cx = 25 + 50 * (slot % 4);
+        const int cy = 25 + 50 * (slot / 4);
+        ++slot;
+        const int ex = cx + 12 * dx;
+        const int ey = cy + 12 * dy;
+        dc().MoveTo(cx, cy);
+        dc().LineTo(ex, ey);
+        EXPECT_TRUE(surface_->Inked(cx, cy)) << "start of " << dx << "," << dy;
+        EXPECT_TRUE(surface_->Inked(ex - dx, ey - dy)) << "before the end of " << dx << "," << dy;
+        EXPECT_FALSE(surface_->Inked(ex, ey)) << "end of " << dx << "," << dy;
+        EXPECT_FALSE(surface_->Inked(cx - dx, cy - dy))
+            << "before the start of " << dx << "," << dy;
+    }
+}
+
 TEST_P(DcContract, MetricsArePositiveForEveryFont) {
     CFont fonts[3];
     const int heights[] = {16, 13, 12};

@@ -4,10 +4,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "dc_contract.h"
+#include "drawing/line_pixels.h"
 #include "qt_test_support.h"
 
 namespace {
@@ -70,6 +74,60 @@ TEST(QtPainterDC, SolidLineLightsItsPixelsButNotItsEnd) {
         EXPECT_EQ(image.pixel(x, 9), kWhite) << x;
         EXPECT_EQ(image.pixel(x, 11), kWhite) << x;
     }
+}
+
+// Sloped lines, both ways: the raster lights exactly the pixels the shared line rule names,
+// which the recorder's Lit uses too, so tests on recordings see what the screen shows.
+TEST(QtPainterDC, SlopedLinesLightExactlyTheSharedLinePixels) {
+    const int lines[][4] = {{60, 90, 61, 80}, {61, 80, 60, 90},   {10, 10, 40, 25},
+                            {40, 25, 10, 10}, {150, 20, 120, 60}, {120, 160, 150, 150}};
+    for (const auto& [x0, y0, x1, y1] : lines) {
+        ImageSurface surface;
+        CPen blue(PS_SOLID, 1, RGB(0, 0, 130));
+        surface.dc().SelectObject(&blue);
+        surface.dc().MoveTo(x0, y0);
+        surface.dc().LineTo(x1, y1);
+        const QImage& image = surface.pixels();
+        std::set<std::pair<int, int>> expected;
+        for (const CPoint& p : LinePixels(x0, y0, x1, y1)) expected.insert({p.x, p.y});
+        ASSERT_EQ(expected.size(), std::size_t(std::max(std::abs(x1 - x0), std::abs(y1 - y0))));
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                EXPECT_EQ(image.pixel(x, y) != kWhite, expected.count({x, y}) == 1)
+                    << x0 << "," << y0 << " to " << x1 << "," << y1 << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Rows of a capital H drawn at (10, 10) in the font, counting those with a dark pixel.
+int CapHeight(const CFont& font) {
+    ImageSurface surface;
+    CFont copy = font;
+    surface.dc().SelectObject(&copy);
+    surface.dc().TextOut(10, 10, "H");
+    const QImage& image = surface.pixels();
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// A font is asked for by its cell height, and sized as the platform does it (the cell scaled
+// by the em over ascent plus descent, rounded): the cells 16, 13 and 12 that the pictures use
+// give Arial capitals 10, 9 and 8 pixels high, not the 7 and 8 of the largest em that fits.
+TEST(QtPainterDC, FontCellHeightsGiveThePlatformsCapitalHeights) {
+    const int cases[][2] = {{16, 10}, {13, 9}, {12, 8}};
+    for (const auto& [cell, capitals] : cases) {
+        EXPECT_EQ(CapHeight(MakeArial(cell, 0)), capitals) << "cell " << cell;
+    }
+    EXPECT_EQ(CapHeight(CDC::DefaultFont()), 10) << "the default font, a cell of 16";
 }
 
 TEST(QtPainterDC, DottedLineLightsEveryOtherPixel) {

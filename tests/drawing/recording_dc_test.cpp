@@ -10,20 +10,11 @@
 
 namespace {
 
-// Whether (x, y) lies on one of the recorded lines, end points included.
+// Whether a recorded line lights (x, y).
 class RecordingSurface : public DcSurface {
   public:
     CDC& dc() override { return dc_; }
-    bool Inked(int x, int y) override {
-        const auto lines = dc_.records(CallKind::kLineTo);
-        return std::any_of(lines.begin(), lines.end(), [x, y](const RecordedCall& line) {
-            const DrawPoint a = line.points[0];
-            const DrawPoint b = line.points[1];
-            const long cross = long(b.x - a.x) * (y - a.y) - long(b.y - a.y) * (x - a.x);
-            return cross == 0 && std::min(a.x, b.x) <= x && x <= std::max(a.x, b.x) &&
-                   std::min(a.y, b.y) <= y && y <= std::max(a.y, b.y);
-        });
-    }
+    bool Inked(int x, int y) override { return dc_.Lit(x, y); }
 
   private:
     RecordingDC dc_;
