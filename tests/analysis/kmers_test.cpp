@@ -234,7 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
                     OracleCase{8, 3, false, false}, OracleCase{12, 1, false, false},
                     OracleCase{12, 2, true, true}, OracleCase{13, 1, false, false},
                     OracleCase{21, 1, true, false}, OracleCase{31, 7, false, false},
-                    OracleCase{31, 1, true, true}));
+                    OracleCase{31, 1, true, true}),
+    [](const testing::TestParamInfo<OracleCase>& info) {
+        const OracleCase& c = info.param;
+        return "K" + std::to_string(c.k) + "Step" + std::to_string(c.step) +
+               (c.canonical ? "Canonical" : "") + (c.per_record ? "PerRecord" : "");
+    });
 
 TEST(KmerSummary, RowsRankByCountThenWord) {
     const KmerSpectrum spectrum = CountKmers("ttgaaagtcc", Settings(1));
