@@ -15,3 +15,6 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 // quorvel-cli words FILE [--format text|tsv|json]
 int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// quorvel-cli merge COUNTS... [--top N | --all] [--min-count C] [--histogram] [--format ...]
+int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -24,6 +24,9 @@ const Command kCommands[] = {
      "                   [--picture FILE]"},
     {"words", RunWords,
      "words FILE [--format text|tsv|json] [--picture FILE [--view table|graph]]"},
+    {"merge", RunMerge,
+     "merge COUNTS... [--top N | --all] [--min-count C] [--histogram]\n"
+     "                   [--format text|tsv|json]"},
 };
 
 void Usage(std::ostream& out) {

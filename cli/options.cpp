@@ -23,7 +23,8 @@ std::vector<std::string> ParsedArgs::All(const std::string& name) const {
 }
 
 std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& valued, std::string& error) {
+                                    const std::vector<std::string>& valued, std::string& error,
+                                    const std::vector<std::string>& flags) {
     ParsedArgs parsed;
     bool options_ended = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -38,6 +39,10 @@ std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
         }
         if (arg == "--help" || arg == "-h") {
             parsed.help = true;
+            continue;
+        }
+        if (std::find(flags.begin(), flags.end(), arg.substr(2)) != flags.end()) {
+            parsed.options.emplace_back(arg.substr(2), "");
             continue;
         }
         if (arg.rfind("--", 0) != 0) {

@@ -27,10 +27,12 @@ struct ParsedArgs {
     std::vector<std::string> All(const std::string& name) const;
 };
 
-// Splits `args`. `valued` names the options that take a value (without the dashes). On an
-// unknown option or a missing value returns nothing and sets `error`.
+// Splits `args`. `valued` names the options that take a value, `flags` those that take none
+// (without the dashes; a flag is recorded with an empty value). On an unknown option or a
+// missing value returns nothing and sets `error`.
 std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& valued, std::string& error);
+                                    const std::vector<std::string>& valued, std::string& error,
+                                    const std::vector<std::string>& flags = {});
 
 enum class Format { kText, kTsv, kJson };
 // The --format option: "text" (also when it is absent), "tsv" or "json". Anything else returns

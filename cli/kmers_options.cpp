@@ -1,0 +1,43 @@
+#include "cli/kmers_options.h"
+
+namespace cli {
+
+std::optional<KmerOutput> KmerOutputOptions(const ParsedArgs& parsed, std::string& error) {
+    KmerOutput output;
+    const std::optional<Format> format = FormatOption(parsed, error);
+    if (!format) return std::nullopt;
+    output.format = *format;
+    output.histogram = parsed.Last("histogram").has_value();
+    const bool all = parsed.Last("all").has_value();
+    const std::optional<std::string> top = parsed.Last("top");
+    const std::optional<std::string> min_count = parsed.Last("min-count");
+    if (output.histogram && (all || top || min_count)) {
+        error = "--histogram counts every word; it takes no --top, --all or --min-count";
+        return std::nullopt;
+    }
+    if (all && top) {
+        error = "--top and --all exclude each other";
+        return std::nullopt;
+    }
+    if (top) {
+        const auto value = ParseInteger(*top, 1, INT64_MAX);
+        if (!value) {
+            error = "--top N takes a whole number of at least 1, not '" + *top + "'";
+            return std::nullopt;
+        }
+        output.rows.top = static_cast<std::uint64_t>(*value);
+    } else if (!all && output.format == Format::kText) {
+        output.rows.top = kTextTopRows;
+    }
+    if (min_count) {
+        const auto value = ParseInteger(*min_count, 1, INT64_MAX);
+        if (!value) {
+            error = "--min-count C takes a whole number of at least 1, not '" + *min_count + "'";
+            return std::nullopt;
+        }
+        output.rows.min_count = static_cast<std::uint64_t>(*value);
+    }
+    return output;
+}
+
+}  // namespace cli

@@ -1,0 +1,167 @@
+#include "cli/kmers_output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "analysis/kmer_code.h"
+#include "cli/json.h"
+
+namespace cli {
+namespace {
+
+using analysis::HistogramBin;
+using analysis::KmerRow;
+using analysis::KmerSpectrum;
+
+// What every format shows of a result besides its rows.
+struct Totals {
+    std::uint64_t distinct = 0;
+    double entropy_bits = 0;
+    bool complete = true;
+};
+
+std::string Number(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Frequency(std::uint64_t count, std::uint64_t words) {
+    return Number("%.6g",
+                  words == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(words));
+}
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+void KmerWriter::Write(const std::string& file, const KmerSpectrum& spectrum) {
+    const std::vector<HistogramBin> bins = analysis::Histogram(spectrum.counts);
+    Totals totals;
+    for (const HistogramBin& bin : bins) totals.distinct += bin.kmers;
+    totals.entropy_bits = analysis::EntropyBits(bins, spectrum.words);
+    std::vector<KmerRow> rows;
+    if (!output_.histogram) {
+        rows = analysis::RankedRows(spectrum.counts, output_.rows);
+        totals.complete = rows.size() == totals.distinct;
+    }
+    const int k = spectrum.k;
+    const std::string entropy = Number("%.6f", totals.entropy_bits);
+    const std::string record_name = spectrum.record.name;
+    const std::string record_index = std::to_string(spectrum.record.index);
+
+    switch (output_.format) {
+        case Format::kTsv: {
+            const std::string label =
+                "# file=" + file +
+                (output_.per_record ? "\trecord=" + record_name + "\tindex=" + record_index : "");
+            if (output_.histogram) {
+                if (output_.labelled) out_ << label << '\n';
+                for (const HistogramBin& bin : bins) out_ << bin.count << '\t' << bin.kmers << '\n';
+                break;
+            }
+            if (written_ == 0)
+                out_ << "file\t" << (output_.per_record ? "record\tindex\t" : "")
+                     << "kmer\tcount\tfrequency\n";
+            out_ << label << "\twords=" << spectrum.words << "\tdistinct=" << totals.distinct
+                 << "\tskipped=" << spectrum.skipped << "\tentropy_bits=" << entropy << "\tk=" << k
+                 << "\tstep=" << spectrum.step << "\tcanonical=" << Bool(spectrum.canonical)
+                 << "\tcomplete=" << Bool(totals.complete) << '\n';
+            const std::string prefix =
+                file + '\t' + (output_.per_record ? record_name + '\t' + record_index + '\t' : "");
+            std::string line;
+            for (const KmerRow& row : rows) {
+                line = prefix;
+                line += analysis::KmerText(row.code, k);
+                line += '\t';
+                line += std::to_string(row.count);
+                line += '\t';
+                line += Frequency(row.count, spectrum.words);
+                line += '\n';
+                out_ << line;
+            }
+            break;
+        }
+        case Format::kJson: {
+            out_ << "{\"file\": " << JsonString(file);
+            if (output_.per_record)
+                out_ << ", \"record\": " << JsonString(record_name)
+                     << ", \"index\": " << record_index;
+            out_ << ", \"k\": " << k << ", \"step\": " << spectrum.step
+                 << ", \"canonical\": " << Bool(spectrum.canonical)
+                 << ", \"words\": " << spectrum.words << ", \"distinct\": " << totals.distinct
+                 << ", \"skipped\": " << spectrum.skipped << ", \"entropy_bits\": " << entropy
+                 << ", \"complete\": " << Bool(totals.complete);
+            if (output_.histogram) {
+                out_ << ", \"histogram\": [";
+                for (std::size_t i = 0; i < bins.size(); ++i)
+                    out_ << (i ? ", " : "") << "{\"count\": " << bins[i].count
+                         << ", \"kmers\": " << bins[i].kmers << "}";
+            } else {
+                out_ << ", \"rows\": [";
+                std::string row_text;
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    row_text = i ? ", {\"kmer\": \"" : "{\"kmer\": \"";
+                    row_text += analysis::KmerText(rows[i].code, k);
+                    row_text += "\", \"count\": ";
+                    row_text += std::to_string(rows[i].count);
+                    row_text += ", \"frequency\": ";
+                    row_text += Frequency(rows[i].count, spectrum.words);
+                    row_text += '}';
+                    out_ << row_text;
+                }
+            }
+            out_ << "]}\n";
+            break;
+        }
+        case Format::kText: {
+            if (written_ > 0) out_ << '\n';
+            out_ << file;
+            if (output_.per_record)
+                out_ << ", record " << record_index << (record_name.empty() ? "" : " ")
+                     << record_name;
+            out_ << '\n';
+            char line[128];
+            const auto total = [&](const char* name, const std::string& value) {
+                std::snprintf(line, sizeof line, "  %-13s %s\n", name, value.c_str());
+                out_ << line;
+            };
+            total("words", std::to_string(spectrum.words));
+            total("distinct", std::to_string(totals.distinct));
+            total("skipped", std::to_string(spectrum.skipped));
+            total("entropy_bits", entropy);
+            total("k", std::to_string(k));
+            total("step", std::to_string(spectrum.step));
+            total("canonical", Bool(spectrum.canonical));
+            total("complete", Bool(totals.complete));
+            out_ << '\n';
+            if (output_.histogram) {
+                std::snprintf(line, sizeof line, "%20s  %20s\n", "count", "kmers");
+                out_ << line;
+                for (const HistogramBin& bin : bins) {
+                    std::snprintf(line, sizeof line, "%20llu  %20llu\n",
+                                  static_cast<unsigned long long>(bin.count),
+                                  static_cast<unsigned long long>(bin.kmers));
+                    out_ << line;
+                }
+                break;
+            }
+            const int width = std::max(k, 4);
+            std::snprintf(line, sizeof line, "%-*s  %12s  %10s\n", width, "kmer", "count",
+                          "frequency");
+            out_ << line;
+            for (const KmerRow& row : rows) {
+                std::snprintf(line, sizeof line, "%-*s  %12llu  %10s\n", width,
+                              analysis::KmerText(row.code, k).c_str(),
+                              static_cast<unsigned long long>(row.count),
+                              Frequency(row.count, spectrum.words).c_str());
+                out_ << line;
+            }
+            break;
+        }
+    }
+    ++written_;
+}
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+// How the kmers and merge commands write a spectrum: its totals and either its ranked rows
+// or its count-of-counts histogram, as text, TSV or JSON Lines. The TSV and JSON of
+// complete rows are what merge reads back (cli/kmers_input.h).
+//
+// TSV: a header line `file [record index] kmer count frequency` once, then for each result
+// a totals line `# file=F [record=R index=I] words=W distinct=D skipped=S entropy_bits=E k=K
+// step=S canonical=B complete=B` (fields separated by tabs) and its rows. With --histogram,
+// bare `c<TAB>n` lines; a `# file=...` line opens each result only when there are several.
+// JSON: one object a result on a line, the totals beside "rows" or "histogram".
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "analysis/kmer_summary.h"
+#include "analysis/kmers.h"
+#include "cli/options.h"
+
+namespace cli {
+
+struct KmerOutput {
+    Format format = Format::kText;
+    analysis::RowChoice rows;  // The rows kept (TSV and JSON keep all unless told).
+    bool histogram = false;    // The count-of-counts instead of rows.
+    bool per_record = false;   // Results name their record.
+    bool labelled = false;     // Several results: TSV histograms say whose they are.
+};
+
+class KmerWriter {
+  public:
+    KmerWriter(std::ostream& out, const KmerOutput& output) : out_(out), output_(output) {}
+    // Writes the spectrum of `file`.
+    void Write(const std::string& file, const analysis::KmerSpectrum& spectrum);
+
+  private:
+    std::ostream& out_;
+    const KmerOutput output_;
+    int written_ = 0;  // Results written so far.
+};
+
+}  // namespace cli

@@ -1,0 +1,167 @@
+// quorvel-cli merge against the count of the whole: tables written by the kmers writer for
+// parts of a corpus, summed, must give what one count of the corpus gives.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "analysis/kmers.h"
+#include "cli/commands.h"
+#include "cli/kmers_output.h"
+#include "cli_test_support.h"
+
+namespace {
+
+using analysis::KmerSettings;
+using analysis::KmerSpectrum;
+using cli_test::WriteFile;
+
+std::string Written(const KmerSpectrum& spectrum, cli::Format format, const std::string& file,
+                    analysis::RowChoice rows = {}, bool histogram = false) {
+    std::ostringstream out;
+    cli::KmerOutput output;
+    output.format = format;
+    output.rows = rows;
+    output.histogram = histogram;
+    cli::KmerWriter(out, output).Write(file, spectrum);
+    return out.str();
+}
+
+KmerSpectrum Count(const std::vector<std::string>& records, const KmerSettings& settings) {
+    KmerSpectrum result;
+    analysis::KmerCounter counter(settings, [&](KmerSpectrum&& s) { result = std::move(s); });
+    for (const std::string& record : records) {
+        counter.BeginRecord({"r", 1});
+        counter.Characters(record.data(), record.size());
+        counter.EndRecord();
+    }
+    counter.Finish();
+    return result;
+}
+
+std::string RandomBases(std::mt19937& random, std::size_t length) {
+    static const char kLetters[] = "acgtacgtacgtNacgt";
+    std::string text(length, 'a');
+    for (char& c : text) c = kLetters[random() % (sizeof kLetters - 1)];
+    return text;
+}
+
+TEST(MergeCommand, SplitCountsSumToTheWhole) {
+    std::mt19937 random(11);
+    const std::vector<std::string> parts = {RandomBases(random, 30000), RandomBases(random, 5),
+                                            RandomBases(random, 20000)};
+    for (const auto& [k, canonical] : {std::pair{3, false}, std::pair{21, true}}) {
+        KmerSettings settings;
+        settings.k = k;
+        settings.canonical = canonical;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            // The parts in both formats, read by content.
+            const cli::Format format = i % 2 ? cli::Format::kJson : cli::Format::kTsv;
+            paths.push_back(WriteFile("part" + std::to_string(i) + ".out",
+                                      Written(Count({parts[i]}, settings), format, "part")));
+        }
+        const KmerSpectrum whole = Count(parts, settings);
+        for (const cli::Format format : {cli::Format::kTsv, cli::Format::kJson}) {
+            std::vector<std::string> args = paths;
+            args.insert(args.end(), {"--format", format == cli::Format::kTsv ? "tsv" : "json"});
+            const auto merged = cli_test::Run(RunMerge, args);
+            EXPECT_EQ(merged.code, 0) << merged.err;
+            EXPECT_EQ(merged.out, Written(whole, format, "merged"));
+        }
+        const auto histogram = cli_test::Run(
+            RunMerge, {paths[0], paths[2], paths[1], "--histogram", "--format", "tsv"});
+        EXPECT_EQ(histogram.out, Written(whole, cli::Format::kTsv, "merged", {}, true));
+    }
+}
+
+TEST(MergeCommand, RefusesTablesThatCannotBeSummed) {
+    KmerSettings three;
+    three.k = 3;
+    KmerSettings four = three;
+    four.k = 4;
+    KmerSettings canonical = three;
+    canonical.canonical = true;
+    KmerSettings stepped = three;
+    stepped.step = 2;
+    const KmerSpectrum base = Count({"acgtacgttgca"}, three);
+    const std::string good = WriteFile("good.tsv", Written(base, cli::Format::kTsv, "a"));
+    const struct {
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {Written(base, cli::Format::kTsv, "a", {2, 1}), "not complete"},
+        {Written(base, cli::Format::kJson, "a", {std::nullopt, 2}), "not complete"},
+        {Written(Count({"acgtacgt"}, four), cli::Format::kTsv, "a"),
+         "counted with k 4, step 1, not canonical, the first with k 3, step 1, not canonical"},
+        {Written(Count({"acgtacgt"}, canonical), cli::Format::kJson, "a"),
+         "k 3, step 1, canonical"},
+        {Written(Count({"acgtacgt"}, stepped), cli::Format::kTsv, "a"), "step 2"},
+        {Written(base, cli::Format::kTsv, "a", {}, true), "a histogram cannot be summed"},
+        {Written(base, cli::Format::kJson, "a", {}, true), "a histogram cannot be summed"},
+    };
+    for (const auto& c : cases) {
+        const std::string other = WriteFile("other.out", c.content);
+        const auto result = cli_test::Run(RunMerge, {good, other});
+        EXPECT_EQ(result.code, 2) << c.content;
+        EXPECT_NE(result.err.find("quorvel-cli merge: '" + other + "': "), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(MergeCommand, ReportsWhatIsNotACountTable) {
+    const std::string header = "file\tkmer\tcount\tfrequency\n";
+    const std::string totals =
+        "# file=a\twords=3\tdistinct=2\tskipped=0\tentropy_bits=0.9\tk=2\tstep=1\t"
+        "canonical=false\tcomplete=true\n";
+    const struct {
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"", "holds no count table"},
+        {"hello\n", "line 1: this is not a row of a count table"},
+        {header + totals + "a\tac\t2\t0.6\na\tcg\t2\t0.3\n", "add up to 4, not to the 3 words"},
+        {header + totals + "a\tacg\t3\t1\n", "line 3: 'acg' is not a counted word of 2 bases"},
+        {header + totals + "a\tan\t3\t1\n", "'an' is not a counted word"},
+        {header + totals + "a\tac\tmany\t1\n", "'many' is not a count"},
+        {header + "# file=a\twords=3\tk=2\n", "line 2: these are not the totals of a count table"},
+        {"{\"file\": \"a\", \"k\": 2}\n", "object 1: it is not a count table of kmers"},
+        {"{\"file\": \"a\", \"k\": 2, \"step\": 1, \"canonical\": false, \"complete\": true, "
+         "\"words\": 1, \"skipped\": 0, \"rows\": [{\"kmer\": \"ac\", \"count\": 1}]}\n{\"file\"",
+         "cut short"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = WriteFile("bad.out", c.content);
+        const auto result = cli_test::Run(RunMerge, {path});
+        EXPECT_EQ(result.code, 1) << c.content;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    const auto missing = cli_test::Run(RunMerge, {(cli_test::TestDir() / "missing.tsv").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+TEST(MergeCommand, UsageErrors) {
+    const std::string good =
+        WriteFile("usage.tsv", Written(Count({"acgt"}, {}), cli::Format::kTsv, "a"));
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "expects COUNTS files"},
+        {{good, "--top", "3", "--all"}, "--top and --all exclude each other"},
+        {{good, "--top", "0"}, "--top N takes a whole number of at least 1, not '0'"},
+        {{good, "--min-count", "x"}, "--min-count C takes a whole number of at least 1, not 'x'"},
+        {{good, "--histogram", "--all"}, "--histogram counts every word"},
+        {{good, "--format", "xml"}, "unknown format"},
+    };
+    for (const auto& c : cases) {
+        const auto result = cli_test::Run(RunMerge, c.args);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
