@@ -43,7 +43,8 @@ def main():
         check(f".SS {command}\n" in manual, f"manual has no section for {command}")
         own_help = run(binary, command, "--help").stdout
         for option in sorted(set(re.findall(r"--([a-z][a-z-]*)", own_help))):
-            check(f"\\-\\-{option}" in manual, f"manual does not name {command} --{option}")
+            roff_option = option.replace("-", "\\-")  # The manual escapes every hyphen.
+            check(f"\\-\\-{roff_option}" in manual, f"manual does not name {command} --{option}")
             check(f"--{option}" in complete(completion, "quorvel-cli", command, "--"),
                   f"completion does not offer {command} --{option}")
         check(command in offered, f"completion does not offer the command {command}")
