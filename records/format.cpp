@@ -1,0 +1,54 @@
+#include "records/format.h"
+
+#include "records/sequence_bytes.h"
+
+namespace records {
+namespace {
+
+bool IsBlankByte(char c) { return ByteClassOf(c) == kBlank; }
+
+}  // namespace
+
+std::string_view FirstToken(std::string_view line) {
+    size_t begin = 0;
+    while (begin < line.size() && IsSpace(line[begin])) ++begin;
+    size_t end = begin;
+    while (end < line.size() && !IsSpace(line[end])) ++end;
+    return line.substr(begin, end - begin);
+}
+
+std::string_view SecondToken(std::string_view line) {
+    const std::string_view first = FirstToken(line);
+    const size_t after = static_cast<size_t>(first.data() + first.size() - line.data());
+    return FirstToken(line.substr(after));
+}
+
+bool IsLocusLine(std::string_view line) {
+    return line.substr(0, 5) == "LOCUS" && (line.size() == 5 || IsSpace(line[5]));
+}
+
+bool IsOriginLine(std::string_view line) { return FirstToken(line) == "ORIGIN"; }
+
+std::optional<Format> FormatOfHead(std::string_view head, bool complete) {
+    size_t first = 0;
+    while (first < head.size() && IsSpace(head[first])) ++first;
+    if (first == head.size()) return std::nullopt;  // Empty, or blanks only.
+    if (head[first] == '>') return Format::kFasta;
+    if (head.substr(0, 2) == "ID" && head.size() > 2 && IsBlankByte(head[2])) return Format::kEmbl;
+
+    bool letters_only = true;
+    for (size_t at = 0; at < head.size();) {
+        size_t end = head.find('\n', at);
+        const bool whole = end != std::string_view::npos || complete;
+        if (end == std::string_view::npos) end = head.size();
+        const std::string_view line = head.substr(at, end - at);
+        if (whole && (IsLocusLine(line) || IsOriginLine(line))) return Format::kGenBank;
+        for (char c : line)
+            if (!IsLetter(c) && !IsSpace(c)) letters_only = false;
+        at = end + 1;
+    }
+    if (letters_only) return Format::kBare;
+    return std::nullopt;
+}
+
+}  // namespace records

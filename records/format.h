@@ -1,0 +1,37 @@
+// The formats of sequence files that the record readers know, and how a file's content tells
+// which one it is (never its name). No Qt.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace records {
+
+enum class Format {
+    kGenBank,  // A LOCUS or an ORIGIN line; one record per LOCUS line.
+    kFasta,    // '>' header lines, each followed by its sequence lines.
+    kEmbl,     // ID line ... SQ line, sequence lines, "//".
+    kBare,     // Letters, blanks and line ends only: one record.
+};
+
+// The message for an input that is none of these.
+inline constexpr std::string_view kNotSequenceFile =
+    "not a sequence file (GenBank, EMBL, FASTA or bare sequence expected)";
+
+// The format of a file that begins with `head`, when the head tells: FASTA when its first
+// byte other than a blank or line end is '>', EMBL when its first line begins with "ID" and
+// a blank, GenBank when one of its lines begins with "LOCUS" or has the first token "ORIGIN",
+// bare sequence when it holds letters, blanks and line ends only, and at least one letter.
+// `complete` says that `head` is the whole file: a line cut at its end is then whole.
+std::optional<Format> FormatOfHead(std::string_view head, bool complete);
+
+// Whether `line` (without its line feed) is a GenBank header line that the format relies on.
+bool IsLocusLine(std::string_view line);
+bool IsOriginLine(std::string_view line);
+
+// The first token of `line`: the bytes up to the first blank, after leading blanks.
+std::string_view FirstToken(std::string_view line);
+// The token after the first one.
+std::string_view SecondToken(std::string_view line);
+
+}  // namespace records

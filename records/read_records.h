@@ -1,0 +1,48 @@
+// Reads the records of a sequence file, whatever its format (GenBank, FASTA, EMBL or bare
+// sequence, told by the content), and hands each one's sequence characters to a sink, in one
+// pass front to back with flat memory: a pipe or a decompressing source reads as well as a
+// file. No Qt; one thread.
+//
+// Sequence characters: for GenBank, the characters of the base groups after the ORIGIN line
+// (never position numbers, blanks or line ends), up to a line "//"; for FASTA, EMBL and bare
+// sequence, the letters of the sequence lines (any other character there is dropped, and
+// counted in `skipped`, except the position numbers that end EMBL sequence lines).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/source.h"
+#include "records/format.h"
+#include "records/sequence_bytes.h"
+#include "records/sequence_sink.h"
+
+namespace records {
+
+// What one record held.
+struct RecordReport {
+    RecordInfo info;
+    int64_t characters = 0;  // Sequence characters handed to the sink.
+    int64_t bases = 0;       // Those that are a, c, g or t in either case.
+    SkipCounts skipped;      // The others, and the characters dropped from sequence lines.
+    // Why the record has no sequence, empty when it has one: "no sequence found (no ORIGIN
+    // line)", "no sequence found (no SQ line)" or "the sequence section is empty". Such a
+    // record is not handed to the sink at all.
+    std::string problem;
+};
+
+struct ReadReport {
+    // Why the input could not be read as sequence records, empty when it could: the source's
+    // reason for a failed read (a corrupt compressed stream, a vanished file), or
+    // kNotSequenceFile. When it is set, what the sink got is no result.
+    std::string error;
+    Format format = Format::kBare;      // Valid when `error` is empty.
+    std::vector<RecordReport> records;  // Every record of the file, in order.
+};
+
+// Reads `source` from its current position to its end. The sink sees BeginRecord,
+// Characters (one or more calls) and EndRecord for each record with a sequence, in order.
+ReadReport ReadRecords(input::Source& source, SequenceSink& sink);
+
+}  // namespace records

@@ -1,0 +1,185 @@
+#include "records/record_scanner.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "records/sequence_bytes.h"
+
+namespace records {
+namespace {
+
+// Bytes of a line start looked at: enough for any header token that decides a line.
+constexpr size_t kPeek = 1024;
+// Bytes whose content decides the format.
+constexpr size_t kHead = size_t{1} << 16;
+
+// Takes every byte: what is left of a record that is not wanted.
+struct SkipAll {
+    size_t Take(LineKind, const char* p, const char* end, int64_t) {
+        return static_cast<size_t>(end - p);
+    }
+};
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
+// The EMBL line code: the line's first two bytes when a blank or the line's end follows.
+std::string_view EmblCode(std::string_view line) {
+    if (line.size() < 2 || (line.size() > 2 && !IsSpace(line[2]))) return {};
+    return line.substr(0, 2);
+}
+
+}  // namespace
+
+RecordScanner::RecordScanner(input::Source& source)
+    : source_(source), reader_(source), default_name_(BaseName(source.Name())) {}
+
+std::string RecordScanner::Error() const { return error_.empty() ? reader_.Error() : error_; }
+
+bool RecordScanner::Start() {
+    reader_.Ensure(kHead);
+    if (reader_.Failed()) return false;
+    const std::string_view head(reader_.Current(),
+                                static_cast<size_t>(reader_.End() - reader_.Current()));
+    std::optional<Format> format = FormatOfHead(head, reader_.SourceEnded());
+    if (!format && !reader_.SourceEnded() && HasGenBankLineFurtherOn()) format = Format::kGenBank;
+    if (!format) {
+        if (!Failed()) error_ = std::string(kNotSequenceFile);
+        return false;
+    }
+    format_ = *format;
+    started_ = true;
+    return true;
+}
+
+bool RecordScanner::HasGenBankLineFurtherOn() {
+    if (!source_.Seekable()) return false;
+    // Read the file again from its start, looking at the start of every line.
+    const std::unique_ptr<char[]> block(new char[BlockReader::kCapacity]);
+    std::string line_start;  // The first bytes of the line being read.
+    bool line_whole = true;  // line_start holds the line so far.
+    for (int64_t offset = 0;;) {
+        const std::ptrdiff_t got = source_.ReadAt(block.get(), BlockReader::kCapacity, offset);
+        if (got < 0) {
+            error_ = source_.Error();
+            return false;
+        }
+        const std::string_view bytes(block.get(), static_cast<size_t>(got));
+        for (size_t at = 0; at <= bytes.size();) {
+            const size_t line_feed = got == 0 ? bytes.size() : bytes.find('\n', at);
+            const size_t end = line_feed == std::string_view::npos ? bytes.size() : line_feed;
+            if (line_whole) {
+                line_start.append(bytes.substr(at, std::min(end - at, kPeek - line_start.size())));
+                line_whole = line_start.size() < kPeek;
+            }
+            if (line_feed == std::string_view::npos) break;
+            if (IsLocusLine(line_start) || IsOriginLine(line_start)) return true;
+            line_start.clear();
+            line_whole = true;
+            at = end + 1;
+        }
+        if (got == 0) return false;
+        offset += got;
+    }
+}
+
+bool RecordScanner::NextRecord() {
+    if (!started_ || Failed()) return false;
+    if (in_record_ && !record_ended_) {
+        SkipAll skip;
+        Feed(skip);
+    }
+    if (format_ == Format::kEmbl) {
+        // Blank lines may stand between one record's "//" and the next ID line.
+        while (reader_.Ensure(1) && IsSpace(*reader_.Current()))
+            reader_.Advance(reader_.Current() + 1);
+    }
+    if (!reader_.Ensure(1) || (in_record_ && format_ == Format::kBare)) return false;
+    in_record_ = true;
+    record_ended_ = false;
+    at_line_start_ = true;
+    has_opening_ = false;
+    has_section_ = format_ == Format::kFasta || format_ == Format::kBare;
+    after_sequence_ = false;
+    ends_after_line_ = false;
+    ++info_.index;
+    info_.name = default_name_;
+    begin_ = reader_.Tell();
+    return true;
+}
+
+std::string_view RecordScanner::PeekLine() {
+    reader_.Ensure(kPeek);
+    const char* const p = reader_.Current();
+    const size_t available = std::min(kPeek, static_cast<size_t>(reader_.End() - p));
+    const void* const line_feed = std::memchr(p, '\n', available);
+    return std::string_view(p, line_feed ? static_cast<const char*>(line_feed) - p : available);
+}
+
+void RecordScanner::StartLine() {
+    at_line_start_ = false;
+    if (ends_after_line_ || !reader_.Ensure(1)) {
+        record_ended_ = true;
+        at_line_start_ = true;
+        return;
+    }
+    const std::string_view line = PeekLine();
+    // A line that opens a record ends the open one when it already has its own.
+    auto opens_record = [&](std::string_view name) {
+        if (has_opening_) {
+            record_ended_ = true;
+            at_line_start_ = true;
+            return false;
+        }
+        has_opening_ = true;
+        if (!name.empty()) info_.name = std::string(name);
+        return true;
+    };
+    switch (format_) {
+        case Format::kGenBank:
+            if (IsLocusLine(line) && !opens_record(SecondToken(line))) return;
+            if (!has_section_) {
+                kind_ = LineKind::kHeader;
+                has_section_ = IsOriginLine(line);
+            } else if (after_sequence_ || FirstToken(line) == "//") {
+                after_sequence_ = true;
+                kind_ = LineKind::kAfterSequence;
+            } else {
+                kind_ = LineKind::kSequence;
+            }
+            return;
+        case Format::kFasta:
+            if (!line.empty() && line[0] == '>') {
+                if (!opens_record(FirstToken(line.substr(1)))) return;
+                kind_ = LineKind::kHeader;
+            } else {
+                kind_ = has_opening_ ? LineKind::kSequence : LineKind::kHeader;
+            }
+            return;
+        case Format::kEmbl: {
+            const std::string_view code = EmblCode(line);
+            if (code == "ID") {
+                std::string_view name = SecondToken(line);
+                while (!name.empty() && name.back() == ';') name.remove_suffix(1);
+                if (!opens_record(name)) return;
+                kind_ = LineKind::kHeader;
+            } else if (code == "//") {
+                kind_ = has_section_ ? LineKind::kAfterSequence : LineKind::kHeader;
+                ends_after_line_ = true;
+            } else if (has_section_) {
+                kind_ = LineKind::kSequence;
+            } else {
+                kind_ = LineKind::kHeader;
+                has_section_ = code == "SQ";
+            }
+            return;
+        }
+        case Format::kBare:
+            kind_ = LineKind::kSequence;
+            return;
+    }
+}
+
+}  // namespace records

@@ -1,0 +1,117 @@
+// Splits a sequence file into its records in one pass front to back, as it is read: through
+// a pipe or a decompressor as well as a file. It recognises the format by the content, finds
+// where each record begins and what it is called, and hands each record's bytes on line by
+// line, told apart as header lines, sequence lines and lines after the sequence:
+//   GenBank: a record runs from its LOCUS line to the next LOCUS line (the lines before the
+//            first LOCUS line belong to the first record); its sequence lines are those after
+//            the line whose first token is "ORIGIN", up to a line "//".
+//   FASTA:   a record runs from its '>' line to the next one; every other line is sequence.
+//   EMBL:    a record runs from its ID line to the line "//"; the lines between its SQ line
+//            and "//" are sequence.
+//   bare:    one record, every line sequence.
+// No Qt; one thread.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "input/source.h"
+#include "records/block_reader.h"
+#include "records/format.h"
+#include "records/sequence_sink.h"
+
+namespace records {
+
+// What a line of a record is.
+enum class LineKind { kHeader, kSequence, kAfterSequence };
+
+class RecordScanner {
+  public:
+    // Reads `source`, which must outlive the scanner, from its current position.
+    explicit RecordScanner(input::Source& source);
+
+    // Reads the start of the input and recognises its format; false when it is no sequence
+    // file (Error() is then kNotSequenceFile) or cannot be read.
+    bool Start();
+    Format format() const { return format_; }
+
+    // Moves to the next record, leaving the rest of the current one unread; false when no
+    // record is left (or a read failed: Failed()).
+    bool NextRecord();
+    const RecordInfo& info() const { return info_; }
+    // Offset in the input of the current record's first byte.
+    int64_t begin() const { return begin_; }
+    // Whether the current record had an ORIGIN line (GenBank) or SQ line (EMBL) so far;
+    // always true for FASTA and bare sequence.
+    bool has_section() const { return has_section_; }
+
+    // Hands the current record's bytes from where the last call stopped to `visitor`:
+    //   size_t Take(LineKind kind, const char* p, const char* end, int64_t offset)
+    // gets a piece of one line (its line feed included), `offset` the input offset of p, and
+    // returns how many bytes it took: fewer than end - p stop the feed there, and the next
+    // call resumes with the rest. True when the record has ended, false when the visitor
+    // stopped it.
+    template <class Visitor>
+    bool Feed(Visitor& visitor);
+
+    // Offset just after the current record's last byte, once Feed has returned true.
+    int64_t end() const { return reader_.Tell(); }
+
+    bool Failed() const { return reader_.Failed() || !error_.empty(); }
+    // Why the input could not be read or split: the source's reason, or kNotSequenceFile.
+    std::string Error() const;
+
+  private:
+    // At the start of a line: ends the record when the line begins another one, and decides
+    // what the line is.
+    void StartLine();
+    // The line at Current(), up to a limit, without its line feed.
+    std::string_view PeekLine();
+    // Whether the whole input, read again from the start, has a LOCUS or ORIGIN line: for a
+    // GenBank file whose head alone does not tell.
+    bool HasGenBankLineFurtherOn();
+
+    input::Source& source_;
+    BlockReader reader_;
+    Format format_ = Format::kBare;
+    std::string error_;
+    RecordInfo info_;
+    std::string default_name_;  // The file's own name, for a record that names none.
+    int64_t begin_ = 0;
+    bool started_ = false;
+    bool in_record_ = false;             // A record is open.
+    bool record_ended_ = true;           // The open record has been read to its end.
+    bool at_line_start_ = true;          // The next byte begins a line.
+    bool has_opening_ = false;           // The record's LOCUS, '>' or ID line has been read.
+    bool has_section_ = false;           // The record's ORIGIN or SQ line has been read.
+    bool after_sequence_ = false;        // A line "//" closed the sequence lines.
+    bool ends_after_line_ = false;       // EMBL: the record ends with the current line.
+    LineKind kind_ = LineKind::kHeader;  // What the current line is.
+};
+
+template <class Visitor>
+bool RecordScanner::Feed(Visitor& visitor) {
+    while (!record_ended_) {
+        if (at_line_start_) {
+            StartLine();
+            continue;
+        }
+        if (!reader_.Ensure(1)) {
+            record_ended_ = true;  // The input ended inside the line.
+            break;
+        }
+        const char* const p = reader_.Current();
+        const char* const block_end = reader_.End();
+        const void* const line_feed = std::memchr(p, '\n', static_cast<size_t>(block_end - p));
+        const char* const stop = line_feed ? static_cast<const char*>(line_feed) + 1 : block_end;
+        const size_t taken = visitor.Take(kind_, p, stop, reader_.Tell());
+        reader_.Advance(p + taken);
+        if (p + taken < stop) return false;
+        if (line_feed) at_line_start_ = true;
+    }
+    return true;
+}
+
+}  // namespace records

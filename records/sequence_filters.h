@@ -1,0 +1,103 @@
+// Takes the sequence characters out of a record's sequence lines, piece by piece as the
+// scanner hands them on, and counts what they were. No Qt; one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "records/sequence_bytes.h"
+
+namespace records {
+
+// FASTA, EMBL and bare sequence lines: the letters are the sequence; blanks and line ends
+// are layout; anything else is dropped and counted, except the digits of EMBL lines, which
+// are the lines' position numbers.
+class LetterFilter {
+  public:
+    explicit LetterFilter(bool digits_are_numbers) : digits_are_numbers_(digits_are_numbers) {}
+
+    // Calls emit(const char* run, size_t n) for each run of letters in [p, end), in order.
+    template <class Emit>
+    void Run(const char* p, const char* end, Emit&& emit) {
+        const char* run = p;
+        for (; p < end; ++p) {
+            const uint8_t cls = ByteClassOf(*p);
+            if (cls <= kOtherLetter) {
+                ++counts_[cls];
+                continue;
+            }
+            if (p > run) emit(run, static_cast<size_t>(p - run));
+            run = p + 1;
+            if (cls == kOtherByte && !(digits_are_numbers_ && *p >= '0' && *p <= '9')) ++dropped_;
+        }
+        if (p > run) emit(run, static_cast<size_t>(p - run));
+    }
+
+    int64_t characters() const { return counts_[kBase] + counts_[kN] + counts_[kOtherLetter]; }
+    int64_t bases() const { return counts_[kBase]; }
+    SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], dropped_}; }
+
+  private:
+    const bool digits_are_numbers_;
+    int64_t counts_[3] = {};  // Letters by class: bases, n, other letters.
+    int64_t dropped_ = 0;
+};
+
+// GenBank sequence lines, read by the rules of the sequence document's scans in line mode: a
+// token is a run of bytes other than blanks and line ends; the first token of a line that
+// begins with a digit is a position number, and so is any token that does not begin like a
+// base group (a letter, or a byte of 97 to 127); the token after a position number is a base
+// group whatever its characters. The characters of base groups are the sequence.
+class GroupFilter {
+  public:
+    // Calls emit(const char* run, size_t n) for each run of group characters in [p, end).
+    template <class Emit>
+    void Run(const char* p, const char* end, Emit&& emit) {
+        const char* run = p;
+        for (; p < end; ++p) {
+            const uint8_t cls = ByteClassOf(*p);
+            if (cls == kBlank || cls == kLineFeed) {
+                if (in_group_ && p > run) emit(run, static_cast<size_t>(p - run));
+                if (in_number_) expect_group_ = true;
+                in_group_ = in_number_ = false;
+                if (!first_token_.empty()) first_token_open_ = false;
+                if (cls == kLineFeed) at_line_start_ = true;
+                continue;
+            }
+            if (!in_group_ && !in_number_) {
+                const bool opens_line = at_line_start_ && *p >= '0' && *p <= '9';
+                in_group_ = !opens_line && (expect_group_ || StartsGroup(*p));
+                in_number_ = !in_group_;
+                at_line_start_ = expect_group_ = false;
+                run = p;
+                if (first_token_.empty()) first_token_.push_back(*p);
+            } else if (first_token_open_ && first_token_.size() < kTokenKept) {
+                first_token_.push_back(*p);
+            }
+            if (in_group_) ++counts_[cls];
+        }
+        if (in_group_ && p > run) emit(run, static_cast<size_t>(p - run));
+    }
+
+    int64_t characters() const {
+        return counts_[kBase] + counts_[kN] + counts_[kOtherLetter] + counts_[kOtherByte];
+    }
+    int64_t bases() const { return counts_[kBase]; }
+    SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], counts_[kOtherByte]}; }
+    // The first token of the lines read (at most a few dozen bytes of it): the first position
+    // number of a section numbered as usual.
+    const std::string& first_token() const { return first_token_; }
+
+  private:
+    static constexpr size_t kTokenKept = 24;
+    bool at_line_start_ = true;
+    bool expect_group_ = false;
+    bool in_group_ = false;
+    bool in_number_ = false;
+    int64_t counts_[kOtherByte + 1] = {};
+    std::string first_token_;
+    bool first_token_open_ = true;  // The first token may still go on.
+};
+
+}  // namespace records
