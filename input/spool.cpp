@@ -1,0 +1,117 @@
+#include "input/spool.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace input {
+namespace {
+
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// A new, unnamed file open for reading and writing in `folder`; -1 with errno set on failure.
+int UnnamedFile(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // A file system without unnamed files: a named one, unlinked before anything is written.
+    std::string name = folder + "/quorvel-spool-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t n) {
+    while (n > 0) {
+        const ssize_t wrote = ::write(fd, bytes, n);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        bytes += wrote;
+        n -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// The finished copy: read at any offset, never written again.
+class SpoolFile final : public Source {
+  public:
+    SpoolFile(std::string name, int fd, const struct stat& info)
+        : Source(std::move(name)), fd_(fd) {
+        identity_.path = Name();
+        identity_.size = info.st_size;
+        identity_.modified_ns =
+            std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+        identity_.device = info.st_dev;
+        identity_.inode = info.st_ino;
+    }
+    ~SpoolFile() override { ::close(fd_); }
+
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
+        if (got > 0) position_ += got;
+        return got;
+    }
+    bool Seekable() const override { return true; }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        ssize_t got;
+        do {
+            got = ::pread(fd_, buffer, n, offset);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) SetError(std::strerror(errno));
+        return got;
+    }
+    FileIdentity Identity() const override { return identity_; }
+
+  private:
+    const int fd_;
+    FileIdentity identity_;
+    std::int64_t position_ = 0;  // Offset of the next Read.
+};
+
+}  // namespace
+
+Opened Spooled(std::unique_ptr<Source> source) {
+    if (source == nullptr) return Opened{nullptr, "nothing to read"};
+    const std::string folder = TemporaryFolder();
+    const int fd = UnnamedFile(folder);
+    if (fd < 0) {
+        return Opened{nullptr,
+                      "cannot make a temporary file in " + folder + ": " + std::strerror(errno)};
+    }
+    const std::unique_ptr<char[]> buffer(new char[kCopyBlock]);
+    for (;;) {
+        const std::ptrdiff_t got = source->Read(buffer.get(), kCopyBlock);
+        if (got == 0) break;
+        if (got < 0) {
+            ::close(fd);
+            return Opened{nullptr, source->Error()};
+        }
+        if (!WriteAll(fd, buffer.get(), static_cast<std::size_t>(got))) {
+            const int error = errno;
+            ::close(fd);
+            return Opened{nullptr, "cannot copy into a temporary file in " + folder + ": " +
+                                       std::strerror(error)};
+        }
+    }
+    if (!(source->CurrentIdentity() == source->Identity())) {
+        ::close(fd);
+        return Opened{nullptr, "changed while it was being read"};
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Opened{nullptr, std::strerror(error)};
+    }
+    return Opened{std::make_unique<SpoolFile>(source->Name(), fd, info), {}};
+}
+
+}  // namespace input

@@ -1,0 +1,20 @@
+// A copy of a source that can only be read once (a pipe, a decompressor) in a temporary file,
+// so that readers which go back in their input can have it. The file is unlinked from the
+// start (O_TMPFILE, or mkstemp and an unlink at once), so nothing is ever left behind or
+// visible, however the program ends; it lies in $TMPDIR, or /tmp when that is not set.
+// Memory stays flat: the copy goes through one buffer. No Qt.
+#pragma once
+
+#include <memory>
+
+#include "input/source.h"
+
+namespace input {
+
+// A seekable source holding every byte of `source`, named as it is. Its identity is the
+// copy's (its size is the number of bytes copied), and stays as it is. Fails with the
+// source's reason when a read of it fails, when the source changed while it was read, and
+// when the temporary file cannot be made or written ("No space left on device").
+Opened Spooled(std::unique_ptr<Source> source);
+
+}  // namespace input
