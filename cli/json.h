@@ -7,8 +7,11 @@
 
 namespace cli {
 
-// `text` as a JSON string literal, quotes included. Bytes that do not form UTF-8 are written
-// as the code points of the same value (Latin-1), so the result is always valid.
+// `text` as a JSON string literal, quotes included. Well-formed UTF-8 is written as it is;
+// quotes and backslashes are escaped, line feed, tab and carriage return as "\n", "\t",
+// "\r" and other control bytes (below 0x20 and 0x7F) as "\u00XX". Each byte 0xXY that is
+// not part of well-formed UTF-8 becomes "\udcXY", a lone low surrogate, so that a reader
+// gets the exact bytes back (in Python: json.loads, then os.fsencode).
 std::string JsonString(std::string_view text);
 
 }  // namespace cli

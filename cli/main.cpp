@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "quorvel_version.h"
 
 namespace {
@@ -38,9 +40,8 @@ void Usage(std::ostream& out) {
            "cannot be read, 2 bad usage.\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the command that argv names; returns the exit code.
+int Dispatch(int argc, char** argv) {
     if (argc < 2) {
         Usage(std::cerr);
         return cli::kExitUsage;
@@ -56,17 +57,18 @@ int main(int argc, char** argv) {
     }
     for (const Command& command : kCommands) {
         if (name == command.name) {
-            const int code =
-                command.run(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
-            std::cout.flush();
-            if (std::cout.fail()) {
-                std::cerr << "quorvel-cli: cannot write the output\n";
-                return cli::kExitUnreadable;
-            }
-            return code;
+            return command.run(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                               std::cerr);
         }
     }
-    std::cerr << "quorvel-cli: unknown command '" << name << "'\n";
+    std::cerr << "quorvel-cli: unknown command " << cli::Quoted(name) << "\n";
     Usage(std::cerr);
     return cli::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cli::StandardOutput output;
+    return output.Finish(Dispatch(argc, argv), std::cerr);
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "cli/messages.h"
 #include "input/file_source.h"
 
 namespace cli {
@@ -46,14 +47,14 @@ std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
-            error = "unknown option '" + arg + "'";
+            error = "unknown option " + Quoted(arg);
             return std::nullopt;
         }
         const size_t equals = arg.find('=');
         const std::string name =
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
-            error = "unknown option '--" + name + "'";
+            error = "unknown option " + Quoted("--" + name);
             return std::nullopt;
         }
         if (equals != std::string::npos) {
@@ -61,7 +62,7 @@ std::optional<ParsedArgs> ParseArgs(const std::vector<std::string>& args,
         } else if (i + 1 < args.size()) {
             parsed.options.emplace_back(name, args[++i]);
         } else {
-            error = "option '--" + name + "' needs a value";
+            error = "option " + Quoted("--" + name) + " needs a value";
             return std::nullopt;
         }
     }
@@ -73,7 +74,7 @@ std::optional<Format> FormatOption(const ParsedArgs& parsed, std::string& error)
     if (text == "text") return Format::kText;
     if (text == "tsv") return Format::kTsv;
     if (text == "json") return Format::kJson;
-    error = "unknown format '" + text + "'";
+    error = "unknown format " + Quoted(text);
     return std::nullopt;
 }
 
@@ -102,7 +103,7 @@ int Unreadable(std::ostream& err, const std::string& path) {
     } else if (!opened.source->Seekable()) {
         reason = std::strerror(ESPIPE);  // The walk has to go back in the file.
     }
-    err << "quorvel-cli: cannot read '" << path << "': " << reason << "\n";
+    err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(reason) << "\n";
     return kExitUnreadable;
 }
 

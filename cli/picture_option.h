@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 #include "geometry/size.h"
@@ -19,8 +20,11 @@ class CDnaDoc;
 namespace cli {
 
 // The --picture option's file, if one was given. When its extension names no picture type
-// that can be written, returns nothing and sets `error` to say why.
-std::optional<std::string> PictureOption(const ParsedArgs& parsed, std::string& error);
+// that can be written, or it is one of the `inputs` (the same file through any link or
+// path), returns nothing and sets `error` to say why.
+std::optional<std::string> PictureOption(const ParsedArgs& parsed,
+                                         const std::vector<std::string>& inputs,
+                                         std::string& error);
 
 // Draws once with `render` into the file at `path`, a picture of `extent`. Returns kExitOk,
 // or writes why the file could not be written to `err` and returns kExitUnreadable; the file

@@ -4,9 +4,10 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/messages.h"
 #include "cli/options.h"
-#include "input/file_source.h"
 #include "cli/picture_option.h"
+#include "input/file_source.h"
 #include "sequence/dnadoc.h"
 #include "sequence_view/word_table_renderer.h"
 
@@ -67,13 +68,14 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (const auto text = parsed->Last("length")) {
         const auto value = cli::ParseInteger(*text, 3, 6);
         if (!value)
-            return cli::UsageError(err, "table", "L must be 3, 4, 5 or 6, not '" + *text + "'");
+            return cli::UsageError(err, "table",
+                                   "L must be 3, 4, 5 or 6, not " + cli::Quoted(*text));
         length = *value;
     }
     const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
     if (!format_option) return cli::UsageError(err, "table", error);
     const cli::Format format = *format_option;
-    const std::optional<std::string> picture = cli::PictureOption(*parsed, error);
+    const std::optional<std::string> picture = cli::PictureOption(*parsed, {path}, error);
     if (!error.empty()) return cli::UsageError(err, "table", error);
 
     // Drive the document as the window does: choose the file, set the length, compute.

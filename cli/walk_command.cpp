@@ -5,9 +5,10 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/messages.h"
 #include "cli/options.h"
-#include "input/file_source.h"
 #include "cli/picture_option.h"
+#include "input/file_source.h"
 #include "sequence/dnadoc.h"
 #include "sequence_view/walk_graph_renderer.h"
 
@@ -119,8 +120,8 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         for (const char c : *text) {
             const size_t base = std::string_view("acgt").find(c);
             if (base == std::string_view::npos)
-                return cli::UsageError(err, "walk",
-                                       "'" + *text + "' names a base that is not a, c, g or t");
+                return cli::UsageError(
+                    err, "walk", cli::Quoted(*text) + " names a base that is not a, c, g or t");
             up[base] = true;
         }
     }
@@ -137,13 +138,13 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (!last)
             return cli::UsageError(
                 err, "walk",
-                "--zoom takes FIRST:LAST, two integers of at least 1, not '" + text + "'");
+                "--zoom takes FIRST:LAST, two integers of at least 1, not " + cli::Quoted(text));
         zooms.emplace_back(static_cast<int32_t>(*first), static_cast<int32_t>(*last));
     }
     const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
     if (!format_option) return cli::UsageError(err, "walk", error);
     const cli::Format format = *format_option;
-    const std::optional<std::string> picture = cli::PictureOption(*parsed, error);
+    const std::optional<std::string> picture = cli::PictureOption(*parsed, {path}, error);
     if (!error.empty()) return cli::UsageError(err, "walk", error);
 
     // Drive the document as the window does: choose the file, set the directions, walk the

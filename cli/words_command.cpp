@@ -3,10 +3,11 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/messages.h"
 #include "cli/options.h"
-#include "input/file_source.h"
 #include "cli/picture_option.h"
 #include "cli/words_picture.h"
+#include "input/file_source.h"
 #include "text/txtdoc.h"
 
 namespace {
@@ -87,13 +88,13 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
     if (!format_option) return cli::UsageError(err, "words", error);
     const cli::Format format = *format_option;
-    const std::optional<std::string> picture = cli::PictureOption(*parsed, error);
+    const std::optional<std::string> picture = cli::PictureOption(*parsed, {path}, error);
     if (!error.empty()) return cli::UsageError(err, "words", error);
     cli::TxtPicture view = cli::TxtPicture::kTable;
     if (const auto text = parsed->Last("view")) {
         if (!picture) return cli::UsageError(err, "words", "--view goes with --picture");
         const auto value = cli::ParseTxtPicture(*text);
-        if (!value) return cli::UsageError(err, "words", "unknown view '" + *text + "'");
+        if (!value) return cli::UsageError(err, "words", "unknown view " + cli::Quoted(*text));
         view = *value;
     }
 
@@ -105,7 +106,7 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
     doc.ReadFile();
     if (doc.m_OpenFailed) return cli::Unreadable(err, path);
     if (doc.m_ready != 1) {
-        err << "quorvel-cli: not enough memory to count the words of " << path << "\n";
+        err << "quorvel-cli: not enough memory to count the words of " << cli::Quoted(path) << "\n";
         return cli::kExitUnreadable;
     }
     if (picture) {

@@ -1,15 +1,16 @@
 #include "drawing/picture_file.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "drawing/qt_painter_dc.h"
+#include "drawing/replace_file.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ bool Paint(QPaintDevice& device, CSize size, const std::function<void(CDC&)>& dr
     return painter.end();
 }
 
-bool WritePng(QSaveFile& file, CSize size, const std::function<void(CDC&)>& draw) {
+bool WritePng(QBuffer& file, CSize size, const std::function<void(CDC&)>& draw) {
     QImage image(size.cx, size.cy, QImage::Format_RGB32);
     if (image.isNull()) return false;
     return Paint(image, size, draw) && image.save(&file, "PNG");
 }
 
-bool WriteSvg(QSaveFile& file, CSize size, const std::function<void(CDC&)>& draw) {
+bool WriteSvg(QBuffer& file, CSize size, const std::function<void(CDC&)>& draw) {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
     svg.setSize(QSize(size.cx, size.cy));
@@ -58,7 +59,7 @@ bool WriteSvg(QSaveFile& file, CSize size, const std::function<void(CDC&)>& draw
     return Paint(svg, size, draw);
 }
 
-bool WritePdf(QSaveFile& file, CSize size, const std::function<void(CDC&)>& draw) {
+bool WritePdf(QBuffer& file, CSize size, const std::function<void(CDC&)>& draw) {
     QPdfWriter pdf(&file);
     pdf.setResolution(kUnitsPerInch);
     const QSizeF inches(double(size.cx) / kUnitsPerInch, double(size.cy) / kUnitsPerInch);
@@ -84,24 +85,26 @@ bool WritePictureFile(const std::string& path, CSize size, const std::function<v
     std::string reason;
     if (!EnsureGuiApplication(&reason)) return fail(reason);
 
-    // The picture goes to a temporary file that replaces the target only once complete.
-    QSaveFile file(qpath);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString().toStdString());
+    // The picture is made in memory and written whole, so that a failed drawing or write
+    // never leaves half a picture at `path`.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool drawn = false;
     if (suffix == "png") {
-        drawn = WritePng(file, size, draw);
+        drawn = WritePng(buffer, size, draw);
     } else if (suffix == "svg") {
-        drawn = WriteSvg(file, size, draw);
+        drawn = WriteSvg(buffer, size, draw);
     } else {
-        drawn = WritePdf(file, size, draw);
+        drawn = WritePdf(buffer, size, draw);
     }
-    if (!drawn) {
-        const bool write_failed = file.error() != QFileDevice::NoError;
-        const std::string why = write_failed ? file.errorString().toStdString()
-                                             : "the picture could not be drawn at this size";
-        file.cancelWriting();
-        return fail(why);
+    buffer.close();
+    if (!drawn) return fail("the picture could not be drawn at this size");
+    ReplaceFileError failure;
+    if (!ReplaceFile(path, std::string_view(bytes.constData(), bytes.size()), &failure)) {
+        if (!failure.writing) return fail(failure.reason);
+        if (error != nullptr) *error = "write error: " + path + ": " + failure.reason;
+        return false;
     }
-    if (!file.commit()) return fail(file.errorString().toStdString());
     return true;
 }

@@ -12,9 +12,11 @@
 
 // Draws the picture of the given size in logical units on a white page and writes it to
 // path: PNG at one pixel per unit; SVG at one user unit per unit; PDF as one page of the
-// picture's size (rounded to whole points) at one unit per 1/96 inch. Returns false with a
-// message naming the path in *error (when error is not null) for an unknown extension, an
-// empty size, or a file that cannot be written; the file at path is then left as it was, as
-// it is when draw throws (the exception passes on).
+// picture's size (rounded to whole points) at one unit per 1/96 inch. The file is written
+// whole through ReplaceFile (drawing/replace_file.h). Returns false with a message naming the
+// path in *error (when error is not null): "cannot write picture PATH: REASON" for an unknown
+// extension, an empty size or a file that cannot be made, "write error: PATH: REASON" when its
+// bytes could not be written. The file at path is then left as it was, as it is when draw
+// throws (the exception passes on).
 bool WritePictureFile(const std::string& path, CSize size, const std::function<void(CDC&)>& draw,
                       std::string* error);

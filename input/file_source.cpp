@@ -94,6 +94,13 @@ FileIdentity IdentityOf(const std::string& path) {
     return IdentityFromStat(path, info);
 }
 
+FileIdentity IdentityOfInput(const std::string& path) {
+    if (path != "-") return IdentityOf(path);
+    struct stat info;
+    if (::fstat(STDIN_FILENO, &info) != 0) return FileIdentity{path};
+    return IdentityFromStat(path, info);
+}
+
 Opened OpenFile(const std::string& path) {
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting for one;
     // it is refused below, before any read.

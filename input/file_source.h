@@ -20,4 +20,8 @@ Opened OpenStandardInput();
 // "-" names standard input; any other path a file.
 Opened OpenPath(const std::string& path);
 
+// The identity of what OpenPath(path) reads, found without opening it (size -1 when it cannot
+// be examined): a picture or output file must never be the input itself.
+FileIdentity IdentityOfInput(const std::string& path);
+
 }  // namespace input

@@ -1,8 +1,11 @@
 #include "drawing/picture_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QImage>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,6 +104,53 @@ TEST_F(PictureFile, FailedDrawingLeavesTheOldFileAlone) {
         throw std::runtime_error("renderer failed");
     };
     EXPECT_THROW(WritePictureFile(path, {50, 50}, broken, nullptr), std::runtime_error);
+    EXPECT_EQ(Contents(path), "old picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(PictureFile, AFullDeviceBehindALinkIsAWriteErrorAndStaysADevice) {
+    const std::string link = PathOf("full.png");
+    fs::create_symlink("/dev/full", link);
+    std::string error;
+    EXPECT_FALSE(WritePictureFile(link, {50, 50}, DrawBlueRule, &error));
+    EXPECT_EQ(error, "write error: " + link + ": No space left on device");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(PictureFile, ALinkedFileIsReplacedWholeAndKeepsItsLinkAndPermissions) {
+    const std::string target = PathOf("target.svg");
+    const std::string link = PathOf("link.svg");
+    std::ofstream(target) << "old picture";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("target.svg", link);
+    std::string error;
+    ASSERT_TRUE(WritePictureFile(link, {50, 50}, DrawBlueRule, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(Contents(target).find("<svg"), std::string::npos);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+// A write that stops half way (here at the file size limit, as on a full disk) leaves the old
+// picture whole and no temporary file behind.
+TEST_F(PictureFile, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporary) {
+    const std::string path = PathOf("old.png");
+    std::ofstream(path) << "old picture";
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool written = WritePictureFile(path, {200, 200}, DrawBlueRule, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "write error: " + path + ": File too large");
     EXPECT_EQ(Contents(path), "old picture");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }

@@ -1,0 +1,203 @@
+// quorvel-cli against inputs and outputs that try to lose or corrupt something: a picture
+// named like its own input, full disks, closed pipes, endless and blocking inputs, names that
+// hold terminal controls. Each case runs the real program through a shell in a fresh folder
+// and checks the exit code, the message, and that every file there keeps its bytes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSequence = "LOCUS x\nORIGIN\n        1 acgtacgtac gtttgcaaag\n//\n";
+
+// `text` as one word of the shell, whatever bytes it holds.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every regular file of `dir` (links not followed) with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files[entry.path().filename().string()] = Contents(entry.path());
+    return files;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir)> prepare;  // Makes the case's files in `dir`.
+    // Run by bash in `dir`, with $Q the program; its exit code is the case's.
+    std::string script;
+    int code;
+    std::string message;  // The whole of standard error.
+    std::string out;      // The start of standard output ("" for none at all).
+    friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+};
+
+void WriteSequence(const fs::path& dir) { std::ofstream(dir / "e.dna") << kSequence; }
+
+class HostileInput : public testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(testing::TempDir()) / "quorvel-hostile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_P(HostileInput, EndsAtOnceWithItsMessageAndChangesNoFile) {
+    const Case& c = GetParam();
+    c.prepare(dir_);
+    const std::map<std::string, std::string> before = Snapshot(dir_);
+    const fs::path out = fs::path(testing::TempDir()) / (dir_.filename().string() + ".out");
+    const fs::path err = fs::path(testing::TempDir()) / (dir_.filename().string() + ".err");
+    const std::string program = std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli";
+    // The folder (mode 0700) serves as the runtime folder that pictures' Qt asks for, so that
+    // standard error holds only the program's own messages.
+    const std::string command = "cd " + ShellQuoted(dir_.string()) +
+                                " && XDG_RUNTIME_DIR=\"$PWD\" Q=" + ShellQuoted(program) +
+                                " timeout 20 bash -c " + ShellQuoted(c.script) + " >" +
+                                ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+    const auto started = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::string out_text = Contents(out), err_text = Contents(err);
+    fs::remove(out);
+    fs::remove(err);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << err_text;
+    EXPECT_EQ(err_text, c.message);
+    if (c.out.empty())
+        EXPECT_EQ(out_text, "");
+    else
+        EXPECT_EQ(out_text.substr(0, c.out.size()), c.out);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    // Nothing that was there changed; a failed run left nothing new either.
+    const std::map<std::string, std::string> after = Snapshot(dir_);
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name << " vanished";
+        EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
+    }
+    if (c.code != 0) EXPECT_EQ(after.size(), before.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileInput,
+    testing::Values(
+        Case{"picture_is_the_input",
+             [](const fs::path& dir) { std::ofstream(dir / "e.svg") << kSequence; },
+             R"("$Q" table e.svg --picture e.svg)", 2,
+             "quorvel-cli table: --picture 'e.svg' is the input file 'e.svg'\n"
+             "Try 'quorvel-cli table --help'.\n",
+             ""},
+        Case{"picture_is_the_input_by_another_path",
+             [](const fs::path& dir) {
+                 std::ofstream(dir / "e.svg") << kSequence;
+                 fs::create_directory(dir / "sub");
+             },
+             R"("$Q" words ./e.svg --picture sub/../e.svg)", 2,
+             "quorvel-cli words: --picture 'sub/../e.svg' is the input file './e.svg'\n"
+             "Try 'quorvel-cli words --help'.\n",
+             ""},
+        Case{"picture_is_the_input_through_a_link",
+             [](const fs::path& dir) {
+                 std::ofstream(dir / "e.png") << kSequence;
+                 fs::create_symlink("e.png", dir / "link.png");
+             },
+             R"("$Q" walk e.png --picture link.png)", 2,
+             "quorvel-cli walk: --picture 'link.png' is the input file 'e.png'\n"
+             "Try 'quorvel-cli walk --help'.\n",
+             ""},
+        Case{"picture_is_the_input_as_a_hard_link",
+             [](const fs::path& dir) {
+                 std::ofstream(dir / "e.pdf") << kSequence;
+                 fs::create_hard_link(dir / "e.pdf", dir / "same.pdf");
+             },
+             R"("$Q" table same.pdf --picture e.pdf)", 2,
+             "quorvel-cli table: --picture 'e.pdf' is the input file 'same.pdf'\n"
+             "Try 'quorvel-cli table --help'.\n",
+             ""},
+        Case{"picture_is_standard_input",
+             [](const fs::path& dir) { std::ofstream(dir / "e.svg") << kSequence; },
+             R"("$Q" table - --picture e.svg < e.svg)", 2,
+             "quorvel-cli table: --picture 'e.svg' is the input file '-'\n"
+             "Try 'quorvel-cli table --help'.\n",
+             ""},
+        Case{"picture_to_a_full_disk",
+             [](const fs::path& dir) {
+                 WriteSequence(dir);
+                 fs::create_symlink("/dev/full", dir / "full.png");
+             },
+             R"("$Q" table e.dna --picture full.png)", 1,
+             "quorvel-cli: write error: full.png: No space left on device\n", ""},
+        Case{"output_to_a_full_disk", WriteSequence, R"("$Q" table e.dna > /dev/full)", 1,
+             "quorvel-cli: write error: No space left on device\n", ""},
+        Case{"help_to_a_full_disk", WriteSequence, R"("$Q" --help > /dev/full)", 1,
+             "quorvel-cli: write error: No space left on device\n", ""},
+        Case{"output_to_a_closed_pipe", WriteSequence,
+             // Far more than a pipe holds, so the program is still writing when head ends.
+             R"("$Q" walk e.dna --format tsv $(for i in $(seq 40); do echo --zoom 1:20; done) \
+                 | head -1; exit ${PIPESTATUS[0]})",
+             0, "", "walk\tpoint\tposition\tlevel\n"},
+        Case{"endless_device", [](const fs::path&) {}, R"("$Q" table /dev/zero)", 1,
+             "quorvel-cli: cannot read '/dev/zero': is a device, not a regular file\n", ""},
+        Case{"fifo_without_a_writer",
+             [](const fs::path& dir) { ::mkfifo((dir / "fifo").c_str(), 0600); },
+             R"("$Q" words fifo)", 1,
+             "quorvel-cli: cannot read 'fifo': is a FIFO (named pipe), not a regular file\n", ""},
+        Case{"standard_input_pipe_read_to_its_end", WriteSequence,
+             R"(cat e.dna | "$Q" table - --format tsv)", 0, "", "rank\tword\tcount\n1\tcaa\t1\n"},
+        Case{"name_with_terminal_controls", [](const fs::path&) {},
+             "\"$Q\" table $'\\e]0;owned\\a\\e[2J\\rx\\ny\\xff.dna'", 1,
+             "quorvel-cli: cannot read '\\e]0;owned\\x07\\e[2J\\rx\\ny\\xFF.dna': No such file or "
+             "directory\n",
+             ""},
+        Case{"usage_error_with_controls", WriteSequence, "\"$Q\" table e.dna --format $'\\e[2J'", 2,
+             "quorvel-cli table: unknown format '\\e[2J'\nTry 'quorvel-cli table --help'.\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A terminal never ends by itself: by path it is refused at once like every device.
+TEST(HostileInputTerminal, IsRefusedAtOnce) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        GTEST_SKIP() << "no terminal to be had";
+    const std::string terminal = ::ptsname(master);
+    const std::string command = std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli words " +
+                                ShellQuoted(terminal) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1);
+    ::close(master);
+    EXPECT_EQ(out,
+              "quorvel-cli: cannot read '" + terminal + "': is a device, not a regular file\n");
+}
+
+}  // namespace
