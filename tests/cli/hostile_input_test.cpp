@@ -91,10 +91,7 @@ TEST_P(HostileInput, EndsAtOnceWithItsMessageAndChangesNoFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.code) << err_text;
     EXPECT_EQ(err_text, c.message);
-    if (c.out.empty())
-        EXPECT_EQ(out_text, "");
-    else
-        EXPECT_EQ(out_text.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(out_text.substr(0, c.out.empty() ? std::string::npos : c.out.size()), c.out);
     EXPECT_LT(took, std::chrono::seconds(10));
     // Nothing that was there changed; a failed run left nothing new either.
     const std::map<std::string, std::string> after = Snapshot(dir_);
@@ -102,7 +99,9 @@ TEST_P(HostileInput, EndsAtOnceWithItsMessageAndChangesNoFile) {
         ASSERT_TRUE(after.count(name)) << name << " vanished";
         EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
     }
-    if (c.code != 0) EXPECT_EQ(after.size(), before.size());
+    if (c.code != 0) {
+        EXPECT_EQ(after.size(), before.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
