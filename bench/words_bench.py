@@ -6,10 +6,12 @@ peak resident memory (for the pipeline, of its largest process).
 
     bench/words_bench.py [--megabytes 600] [--runs 3] [--data bench/data/zipf.txt]
 
-Makes the text with the make_text tool first if the file is not there. Needs a build in
+Makes the text with the make_text tool first if the file is not there. Then measures the
+memory per distinct word on a text of every five-letter word. Needs a build in
 build/ (scripts/setup) and GNU time (/usr/bin/time).
 """
 import argparse
+import itertools
 import os
 import shlex
 import subprocess
@@ -32,6 +34,37 @@ def measure(command, runs):
             if best is None or result[0] < best[0]:
                 best = result
     return best
+
+
+def make_distinct_words(path, letters):
+    """Every word of `letters` letters a to z once, blank-separated: 26^5 = 11,881,376 words
+    (71 MB) for five letters."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    print(f"making {path}...", flush=True)
+    alphabet = "abcdefghijklmnopqrstuvwxyz"
+    with open(path, "w") as out:
+        for first in alphabet:
+            out.write(" ".join(first + "".join(rest)
+                               for rest in itertools.product(alphabet, repeat=letters - 1)))
+            out.write("\n")
+
+
+def memory_per_distinct_word(cli, data_dir, letters=5):
+    """Peak RSS of `words` on a text of 26^letters distinct words, less that on a text of
+    one word, per distinct word; and the bound: twice the word's bytes plus 16."""
+    distinct = os.path.join(data_dir, f"distinct{letters}.txt")
+    if not os.path.exists(distinct):
+        make_distinct_words(distinct, letters)
+    tiny = os.path.join(data_dir, "one-word.txt")
+    with open(tiny, "w") as out:
+        out.write("word\n")
+    words = 26 ** letters
+    seconds, big = measure(f"{shlex.quote(cli)} words {shlex.quote(distinct)} --format tsv", 1)
+    _, small = measure(f"{shlex.quote(cli)} words {shlex.quote(tiny)} --format tsv", 1)
+    per_word = (big - small) * 2**20 / words
+    print(f"{words:,} distinct words of {letters} letters: {seconds:.2f} s, peak RSS {big:.1f} MiB "
+          f"(one word: {small:.1f} MiB), {per_word:.1f} bytes per distinct word "
+          f"(bound {2 * letters + 16})")
 
 
 def main():
@@ -77,6 +110,7 @@ def main():
     print(f"{'command':<24}{'seconds':>9}{'x quorvel':>11}{'peak RSS MiB':>14}")
     for name, seconds, megabytes in results:
         print(f"{name:<24}{seconds:>9.2f}{seconds / base:>11.2f}{megabytes:>14.1f}")
+    memory_per_distinct_word(cli, os.path.dirname(args.data))
 
 
 if __name__ == "__main__":

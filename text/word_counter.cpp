@@ -1,9 +1,13 @@
 #include "text/word_counter.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -15,22 +19,61 @@ std::uint64_t Load64(const char* bytes) {
     return value;
 }
 
-std::uint32_t Load32(const char* bytes) {
-    std::uint32_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+// All ones over the first `length` bytes of word `k` of a word's three.
+constexpr auto kMasks = [] {
+    std::array<std::array<std::uint64_t, 3>, WordCounter::kMaxWordLength + 1> masks{};
+    for (std::size_t length = 0; length <= WordCounter::kMaxWordLength; ++length) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t bytes = std::clamp<std::size_t>(length, 8 * k, 8 * k + 8) - 8 * k;
+            masks[length][k] =
+                bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+        }
+    }
+    return masks;
+}();
+
+std::int32_t SaturatingSum(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{a} + b, INT32_MAX));
 }
 
-// The stored text is zero-padded to the full width, as the key is.
-bool SameText(const char* stored, const std::uint64_t (&key)[3]) {
-    return Load64(stored) == key[0] && Load64(stored + 8) == key[1] &&
-           Load32(stored + 16) == key[2];
-}
-
-static_assert(sizeof(WordCounter::Entry) == 32);
 static_assert(std::endian::native == std::endian::little, "words are packed little-endian");
 
 }  // namespace
+
+WordCounter::WordCounter(NewWord new_word) : new_word_(std::move(new_word)) {}
+
+WordCounter::WordCounter(WordCounter&& other) noexcept
+    : new_word_(std::move(other.new_word_)),
+      tags_(std::move(other.tags_)),
+      slots_(std::move(other.slots_)),
+      size_(std::exchange(other.size_, 0)),
+      shift_(std::exchange(other.shift_, 64)),
+      arena_(std::exchange(other.arena_, nullptr)),
+      arena_bytes_(std::exchange(other.arena_bytes_, 0)),
+      used_units_(std::exchange(other.used_units_, 0)),
+      queue_(other.queue_),
+      head_(std::exchange(other.head_, 0)),
+      queued_(std::exchange(other.queued_, 0)) {}
+
+WordCounter& WordCounter::operator=(WordCounter&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        new_word_ = std::move(other.new_word_);
+        tags_.swap(other.tags_);
+        slots_.swap(other.slots_);
+        std::swap(size_, other.size_);
+        std::swap(shift_, other.shift_);
+        std::swap(arena_, other.arena_);
+        std::swap(arena_bytes_, other.arena_bytes_);
+        std::swap(used_units_, other.used_units_);
+        queue_ = other.queue_;
+        std::swap(head_, other.head_);
+        std::swap(queued_, other.queued_);
+    }
+    return *this;
+}
+
+WordCounter::~WordCounter() { Clear(); }
 
 WordCounter::Key WordCounter::MakeKey(std::string_view word) {
     const std::size_t length = std::min(word.size(), kMaxWordLength);
@@ -40,49 +83,112 @@ WordCounter::Key WordCounter::MakeKey(std::string_view word) {
     return MakeKey(text, length);
 }
 
-inline WordCounter::Entry& WordCounter::Probe(const Key& key) {
-    const std::size_t mask = slots_.size() - 1;
+// The record's bytes past the word belong to the next record (or the block's slack), so
+// they are masked off before the comparison.
+inline bool WordCounter::Holds(const char* record, const Key& key) {
+    if (static_cast<unsigned char>(record[6]) != key.length) return false;
+    const char* const text = record + kRecordHeader;
+    const auto& mask = kMasks[key.length];
+    return ((Load64(text) ^ key.text[0]) & mask[0]) == 0 &&
+           ((Load64(text + 8) ^ key.text[1]) & mask[1]) == 0 &&
+           ((Load64(text + 16) ^ key.text[2]) & mask[2]) == 0;
+}
+
+inline std::size_t WordCounter::Probe(const Key& key) const {
+    const std::size_t mask = tags_.size() - 1;
+    const std::uint8_t tag = TagOf(key);
     for (std::size_t i = key.hash >> shift_;; i = (i + 1) & mask) {
-        Entry& slot = slots_[i];
-        if (slot.length == 0 || (slot.length == key.length && SameText(slot.text, key.text))) {
-            return slot;
-        }
+        const std::uint8_t found = tags_[i];
+        if (found == 0 || (found == tag && Holds(RecordAt(slots_[i]), key))) return i;
     }
 }
 
 void WordCounter::Flush() {
-    const std::size_t queued = queued_;
-    queued_ = 0;  // Also when a word cannot be stored: the rest of the queue is dropped.
-    for (std::size_t n = 0; n < queued; ++n) {
-        const Key& key = queue_[n];
-        if (!slots_.empty()) {
-            Entry& slot = Probe(key);
-            if (slot.length != 0) {
-                if (slot.app < INT32_MAX) ++slot.app;  // Counts saturate instead of wrapping.
-                continue;
-            }
-        }
-        Add(key);
+    while (queued_ > 0) TakeOldest();
+}
+
+void WordCounter::TakeOldest() {
+    const Key& key = queue_[head_];
+    head_ = (head_ + 1) % kQueued;
+    --queued_;
+    try {
+        Take(key, 1);
+    } catch (...) {
+        queued_ = 0;  // A word that cannot be stored drops the rest of the queue.
+        throw;
     }
 }
 
-void WordCounter::Add(const Key& key) {
+inline void WordCounter::Take(const Key& key, std::int32_t count) {
+    if (!tags_.empty()) {
+        const std::size_t slot = Probe(key);
+        if (tags_[slot] != 0) {
+            std::int32_t& app = CountOf(RecordAt(slots_[slot]));
+            app = SaturatingSum(app, count);  // Counts saturate instead of wrapping.
+            return;
+        }
+    }
+    Add(key, count);
+}
+
+void WordCounter::Add(const Key& key, std::int32_t count) {
     const std::uint16_t bucket =
         new_word_(std::string_view(reinterpret_cast<const char*>(key.text), key.length));
-    if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
-    Entry& slot = Probe(key);
-    std::memcpy(slot.text, key.text, sizeof slot.text);  // The key's words are little-endian.
-    slot.length = static_cast<std::uint8_t>(key.length);
-    slot.bucket = bucket;
-    slot.app = 1;
-    slot.order = static_cast<std::uint32_t>(size_++);
+    if ((size_ + 1) * 4 > tags_.size() * 3) Grow();
+    if (size_ >= UINT32_MAX) throw std::bad_alloc();  // The order would not fit its field.
+    const std::size_t slot = Probe(key);
+    const Ref ref = NewRecord(kRecordHeader + key.length);
+    char* const record = RecordAt(ref);
+    CountOf(record) = count;
+    std::memcpy(record + 4, &bucket, sizeof bucket);
+    record[6] = static_cast<char>(key.length);
+    std::memcpy(record + kRecordHeader, key.text, key.length);
+    Place(slot, key, ref);
+    ++size_;
+}
+
+WordCounter::Ref WordCounter::NewRecord(std::size_t bytes) {
+    const std::size_t units = (bytes + 3) / 4;
+    // References count units from 1 in 32 bits; past that the arena is full.
+    if (used_units_ + units >= UINT32_MAX) throw std::bad_alloc();
+    const std::size_t needed = 4 * (used_units_ + units) + kArenaSlack;
+    if (needed > arena_bytes_) {
+        const std::size_t bytes_wanted =
+            std::max<std::size_t>(std::size_t{1} << 16, 2 * arena_bytes_);
+        void* const grown = arena_ == nullptr
+                                ? ::mmap(nullptr, bytes_wanted, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                : ::mremap(arena_, arena_bytes_, bytes_wanted, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED) throw std::bad_alloc();
+        arena_ = static_cast<char*>(grown);
+        arena_bytes_ = bytes_wanted;
+    }
+    const Ref ref = static_cast<Ref>(used_units_ + 1);
+    used_units_ += units;
+    return ref;
+}
+
+void WordCounter::Append(WordCounter& later) {
+    later.Flush();
+    Flush();
+    later.ForEachRecord(
+        [this](char* record, Ref) { Take(MakeKey(WordOf(record)), CountOf(record)); });
+}
+
+template <class Visit>
+void WordCounter::ForEachRecord(Visit visit) const {
+    for (std::size_t unit = 0; unit < used_units_;) {
+        char* const record = arena_ + 4 * unit;
+        visit(record, static_cast<Ref>(unit + 1));
+        unit += (kRecordHeader + static_cast<unsigned char>(record[6]) + 3) / 4;
+    }
 }
 
 std::int32_t* WordCounter::Find(std::string_view word) {
     Flush();
-    if (slots_.empty() || word.size() > kMaxWordLength) return nullptr;
-    Entry& slot = Probe(MakeKey(word));
-    return slot.length == 0 ? nullptr : &slot.app;
+    if (tags_.empty() || word.size() > kMaxWordLength) return nullptr;
+    const std::size_t slot = Probe(MakeKey(word));
+    return tags_[slot] == 0 ? nullptr : &CountOf(RecordAt(slots_[slot]));
 }
 
 std::size_t WordCounter::size() {
@@ -91,37 +197,68 @@ std::size_t WordCounter::size() {
 }
 
 void WordCounter::Grow() {
-    decltype(slots_) old(std::max(kFirstSlots, slots_.size() * 2), Entry{});
-    slots_.swap(old);  // A failed allocation above has changed nothing.
-    shift_ = 64 - std::countr_zero(slots_.size());
-    for (const Entry& entry : old) {
-        if (entry.length != 0) Probe(MakeKey(entry.word())) = entry;
-    }
+    const std::size_t slots = std::max(kFirstSlots, tags_.size() * 2);
+    decltype(tags_) tags(slots, 0);
+    decltype(slots_) refs(slots, Ref{0});
+    tags_.swap(tags);  // A failed allocation above has changed nothing.
+    slots_.swap(refs);
+    shift_ = 64 - std::countr_zero(slots);
+    // The records in arena order: the words are read in order, only the slots at random.
+    ForEachRecord([this](const char* record, Ref ref) {
+        const Key key = MakeKey(WordOf(record));
+        Place(Probe(key), key, ref);
+    });
 }
 
 std::vector<WordCounter::Entry> WordCounter::Ranked(std::size_t limit) {
     Flush();
-    std::vector<const Entry*> stored;
-    stored.reserve(size_);
-    for (const Entry& slot : slots_) {
-        if (slot.length != 0) stored.push_back(&slot);
-    }
-    const auto before = [](const Entry* x, const Entry* y) {
-        if (x->app != y->app) return x->app > y->app;
-        if (x->bucket != y->bucket) return x->bucket < y->bucket;
-        return x->order < y->order;
+    // The best `limit` so far in a heap whose top is the worst of them; records come in
+    // first-occurrence order, so a record's order is its place in the walk.
+    const auto before = [](const Entry& x, const Entry& y) {
+        if (x.app != y.app) return x.app > y.app;
+        if (x.bucket != y.bucket) return x.bucket < y.bucket;
+        return x.order < y.order;
     };
-    const std::size_t kept = std::min(limit, stored.size());
-    std::partial_sort(stored.begin(), stored.begin() + kept, stored.end(), before);
     std::vector<Entry> ranked;
-    ranked.reserve(kept);
-    for (std::size_t n = 0; n < kept; ++n) ranked.push_back(*stored[n]);
+    ranked.reserve(std::min(limit, size_));
+    if (limit == 0) return ranked;
+    std::uint32_t order = 0;
+    ForEachRecord([&](const char* record, Ref) {
+        Entry entry{};
+        std::memcpy(&entry.app, record, sizeof entry.app);
+        std::memcpy(&entry.bucket, record + 4, sizeof entry.bucket);
+        const std::string_view word = WordOf(record);
+        entry.length = static_cast<std::uint8_t>(word.size());
+        std::memcpy(entry.text, word.data(), word.size());
+        entry.order = order++;
+        if (ranked.size() < limit) {
+            ranked.push_back(entry);
+            std::push_heap(ranked.begin(), ranked.end(), before);
+        } else if (before(entry, ranked.front())) {
+            std::pop_heap(ranked.begin(), ranked.end(), before);
+            ranked.back() = entry;
+            std::push_heap(ranked.begin(), ranked.end(), before);
+        }
+    });
+    std::sort_heap(ranked.begin(), ranked.end(), before);
     return ranked;
 }
 
+std::size_t WordCounter::MemoryBytes() const {
+    // Pages of the arena that no record has reached yet are never touched, so they take no
+    // memory.
+    return tags_.capacity() + slots_.capacity() * sizeof(Ref) + 4 * used_units_ + kArenaSlack;
+}
+
 void WordCounter::Clear() {
+    decltype(tags_)().swap(tags_);
     decltype(slots_)().swap(slots_);
+    if (arena_ != nullptr) ::munmap(arena_, arena_bytes_);
+    arena_ = nullptr;
+    arena_bytes_ = 0;
+    used_units_ = 0;
     size_ = 0;
     shift_ = 64;
+    head_ = 0;
     queued_ = 0;
 }
