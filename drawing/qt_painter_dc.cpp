@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QStringDecoder>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -81,9 +82,16 @@ void QtPainterDC::DrawText(int x, int y, const std::string& text, const CFont& f
     if (qtext.isEmpty()) return;
     const QFont qfont = ToQFont(font);
     const QFontMetrics metrics(qfont, painter_.device());
+    QTransform placed;
+    placed.translate(x, y);
+    if (font.escapement() != 0) placed.rotate(-font.escapement() / 10.0);
+    // A text wholly outside the clip (the rows beyond a printed page) is left out of the
+    // output altogether, so that a PDF page holds no text it does not show.
+    const QRectF box(0, 0, metrics.horizontalAdvance(qtext), metrics.height());
+    if (painter_.hasClipping() && !painter_.clipBoundingRect().intersects(placed.mapRect(box)))
+        return;
     painter_.save();
-    painter_.translate(x, y);
-    if (font.escapement() != 0) painter_.rotate(-font.escapement() / 10.0);
+    painter_.setTransform(placed, true);
     painter_.fillRect(QRect(0, 0, metrics.horizontalAdvance(qtext), metrics.height()), Qt::white);
     painter_.setFont(qfont);
     painter_.setPen(Qt::black);

@@ -53,18 +53,33 @@ void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
 
 void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
 
+void CView::OnPreparePage(CDC*, CPrintInfo*) {}
+
 void CView::OnPrint(CDC* pDC, CPrintInfo* info) {
     OnPrepareDC(pDC, info);
     OnDraw(pDC);
 }
 
-void CView::PrintPage(QPrinter& printer, CPrintInfo& info) {
+void CView::PrintPages(QPrinter& printer, CPrintInfo& info) {
     QPainter painter;
     if (!painter.begin(&printer)) return;
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
     QtPainterDC dc(painter);
+    info.m_nPageHeight = printable.height();
+    info.m_nMaxPage = 1;
     OnBeginPrinting(&dc, &info);
-    info.m_nCurPage = 1;
-    OnPrint(&dc, &info);
+    for (unsigned page = 1; page <= info.m_nMaxPage; ++page) {
+        info.m_nCurPage = page;
+        info.m_nBandTop = 0;
+        info.m_nBandBottom = info.m_nPageHeight;
+        OnPreparePage(&dc, &info);
+        if (page > 1 && !printer.newPage()) break;
+        painter.save();
+        painter.setClipRect(QRect(0, 0, printable.width(), info.m_nBandBottom - info.m_nBandTop));
+        painter.translate(0, -info.m_nBandTop);
+        OnPrint(&dc, &info);
+        painter.restore();
+    }
     OnEndPrinting(&dc, &info);
 }
 
@@ -73,7 +88,7 @@ void CView::OnFilePrint() {
     if (!OnPreparePrinting(&info)) return;
     QPrinter& printer = *info.m_pPrinter;
     printer.setResolution(96);
-    PrintPage(printer, info);
+    PrintPages(printer, info);
 }
 
 void CView::OnFilePrintPreview() {
@@ -85,7 +100,7 @@ void CView::OnFilePrintPreview() {
     QPrintPreviewDialog preview(&printer, window());
     preview.setObjectName("AfxPrintPreview");
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [this, &info](QPrinter* target) { PrintPage(*target, info); });
+                     [this, &info](QPrinter* target) { PrintPages(*target, info); });
     preview.exec();
 }
 

@@ -45,12 +45,16 @@ class CView : public QWidget, public CWnd, public DocumentObserver {
 
     // Printing. OnPreparePrinting decides whether the job runs; the default runs
     // DoPreparePrinting, which shows the print dialog (not for preview) and returns whether
-    // the user confirmed it. OnBeginPrinting and OnEndPrinting bracket the page; OnPrint draws
-    // it (the default: OnPrepareDC, then OnDraw).
+    // the user confirmed it. OnBeginPrinting and OnEndPrinting bracket the pages; OnPrint draws
+    // each (the default: OnPrepareDC, then OnDraw).
     virtual bool OnPreparePrinting(CPrintInfo* info);
     bool DoPreparePrinting(CPrintInfo* info);
     virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* info);
     virtual void OnEndPrinting(CDC* pDC, CPrintInfo* info);
+    // Called before each page is drawn, with m_nCurPage set and the band proposed: a view
+    // whose picture needs more pages sets m_nMaxPage, and chooses the page's band (to cut
+    // between rows, say). The default keeps one page with the proposed band.
+    virtual void OnPreparePage(CDC* pDC, CPrintInfo* info);
     virtual void OnPrint(CDC* pDC, CPrintInfo* info);
 
     // The framework's Print and Print Preview commands, for a view's command map.
@@ -74,8 +78,8 @@ class CView : public QWidget, public CWnd, public DocumentObserver {
     CDocument* m_pDocument = nullptr;
 
   private:
-    // Draws one page of a job on `printer`.
-    void PrintPage(QPrinter& printer, CPrintInfo& info);
+    // Draws every page of a job on `printer`.
+    void PrintPages(QPrinter& printer, CPrintInfo& info);
 
     CMultiDocTemplate* template_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "text_view/txt_table_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -25,9 +26,41 @@ std::string FormatWord(const std::string& word) {
     return "  " + std::string(pad, ' ') + word;
 }
 
+int RowCount(const CTxtDoc& doc) {
+    int rows = 0;
+    while (rows < kMaxRows && doc.array_names[rows].app != 0) ++rows;
+    return rows;
+}
+
 }  // namespace
 
 CSize TxtTableExtent() { return CSize{500, 3000}; }
+
+std::vector<TableBand> TxtTablePageBands(const TEXTMETRIC& metrics, const CTxtDoc& doc,
+                                         int page_height) {
+    const int h = metrics.tmHeight + metrics.tmExternalLeading;
+    const int rows = RowCount(doc);
+    // Row i's text starts at (i + 2)h; its rule lies at (i + 2)h + h/2 + 7, so the row ends
+    // below both its text and its rule.
+    const auto row_top = [h](int row) { return (row + 2) * h; };
+    const auto row_end = [h](int row) {
+        return std::max((row + 3) * h, (row + 2) * h + h / 2 + 8);
+    };
+    const int table_end = rows > 0 ? row_end(rows - 1) : h + h / 2 + 8;
+    if (page_height <= 0 || table_end <= page_height) return {{0, std::max(page_height, 0)}};
+
+    std::vector<TableBand> bands;
+    int top = 0;
+    int row = 0;
+    while (row < rows) {
+        int last = row;  // At least one row a page, however short the page.
+        while (last + 1 < rows && row_end(last + 1) - top <= page_height) ++last;
+        bands.push_back({top, row_end(last)});
+        row = last + 1;
+        if (row < rows) top = row_top(row);
+    }
+    return bands;
+}
 
 void DrawTxtTable(CDC& dc, const CTxtDoc& doc) {
     TEXTMETRIC tm;

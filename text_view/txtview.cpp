@@ -100,6 +100,22 @@ void CTxtView::OnUpdateCommandGraph(CCmdUI* pCmdUI) { pCmdUI->Enable(GetDocument
 
 bool CTxtView::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
 
+void CTxtView::OnPreparePage(CDC* pDC, CPrintInfo* info) {
+    const CTxtDoc* doc = GetDocument();
+    if (doc->m_ready != 1 || doc->m_grtype != 0) return;  // The graph is one page.
+    if (info->m_nCurPage == 1) {
+        // The table is laid out in the font selected when OnDraw starts: the surface's own.
+        TEXTMETRIC metrics;
+        pDC->GetTextMetrics(&metrics);
+        print_bands_ = TxtTablePageBands(metrics, *doc, info->m_nPageHeight);
+        info->m_nMaxPage = static_cast<unsigned>(print_bands_.size());
+    }
+    if (info->m_nCurPage > print_bands_.size()) return;
+    const TableBand& band = print_bands_[info->m_nCurPage - 1];
+    info->m_nBandTop = band.top;
+    info->m_nBandBottom = band.bottom;
+}
+
 void CTxtView::OnDraw(CDC* pDC) {
     CTxtDoc* doc = GetDocument();
     ShowFileNameInStatusBar();

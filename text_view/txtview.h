@@ -8,10 +8,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/command_map.h"
 #include "platform/scroll_view.h"
 #include "text/txtdoc.h"
+#include "text_view/txt_table_renderer.h"
 
 class CTxtView : public CScrollView {
   public:
@@ -19,8 +21,10 @@ class CTxtView : public CScrollView {
 
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
-    // Shows the print dialog; the job prints one page, drawn by OnDraw.
+    // Shows the print dialog. The table prints on as many pages as it needs, each cut
+    // between rows; the graph prints on one page. Every page is drawn by OnDraw.
     bool OnPreparePrinting(CPrintInfo* info) override;
+    void OnPreparePage(CDC* pDC, CPrintInfo* info) override;
     bool OnCmdMsg(unsigned id, CmdAction action, CCmdUI* ui) override;
 
     // Asks for a text file and reads it into the document. A cancelled dialog, a file that
@@ -46,5 +50,6 @@ class CTxtView : public CScrollView {
     void ApplyExtent(CSize extent);
 
     static const CommandEntry<CTxtView> kCommands[];
+    std::vector<TableBand> print_bands_;  // The pages of the table being printed.
     bool memory_report_pending_ = false;  // A paint has asked for the memory report.
 };

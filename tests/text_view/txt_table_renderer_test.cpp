@@ -145,3 +145,53 @@ TEST(TxtTable, LayoutFollowsTheFontMetrics) {
 }
 
 }  // namespace
+
+namespace {
+
+void PrintTo(const TableBand& band, std::ostream* out) {
+    *out << "[" << band.top << ", " << band.bottom << ")";
+}
+
+// Pages of a printed table: each band ends below a row's text and rule and the next begins at
+// the following row's top, so no row is cut; a table that fits is one page as on screen.
+TEST(TxtTable, PageBandsCutBetweenRows) {
+    TEXTMETRIC small = RecordingDC::DefaultMetrics();
+    small.tmHeight = 12;  // Its rules (y + 13) lie below the row's own 12 units.
+    struct Case {
+        const char* name;
+        int rows;
+        TEXTMETRIC metrics;
+        int page_height;
+        std::vector<TableBand> bands;
+    };
+    const Case cases[] = {
+        {"fits", 3, RecordingDC::DefaultMetrics(), 1000, {{0, 1000}}},
+        {"empty", 0, RecordingDC::DefaultMetrics(), 1000, {{0, 1000}}},
+        // Rows at (i + 2) * 16: the first page holds rows 0..59, the second 60..121.
+        {"140 rows",
+         140,
+         RecordingDC::DefaultMetrics(),
+         1000,
+         {{0, 992}, {992, 1984}, {1984, 2272}}},
+        {"500 ranked, 140 shown",
+         500,
+         RecordingDC::DefaultMetrics(),
+         1000,
+         {{0, 992}, {992, 1984}, {1984, 2272}}},
+        {"exactly two pages", 60, RecordingDC::DefaultMetrics(), 500, {{0, 496}, {496, 992}}},
+        // Rows at (i + 2) * 12 end at their rule, 14 units below their top.
+        {"rules below the row", 10, small, 100, {{0, 98}, {96, 146}}},
+        {"page lower than a row",
+         3,
+         RecordingDC::DefaultMetrics(),
+         10,
+         {{0, 48}, {48, 64}, {64, 80}}},
+    };
+    for (const Case& c : cases) {
+        CTxtDoc doc;
+        SetRankedList(doc, DescendingRows(c.rows, 1));
+        EXPECT_EQ(TxtTablePageBands(c.metrics, doc, c.page_height), c.bands) << c.name;
+    }
+}
+
+}  // namespace

@@ -311,54 +311,130 @@ TEST_F(TxtWindow, BothPicturesOfALargeText) {
     app.Grab().save(QString::fromStdString(PicturePath("txt_window.png")));
 }
 
-TEST_F(TxtWindow, PrintPreviewShowsOnePage) {
+// The preview shows the graph on one page and the table on as many as printing gives it.
+TEST_F(TxtWindow, PrintPreviewShowsTheGraphOnOnePageAndTheWholeTable) {
     Open(WriteFile(app, "sample.txt", SampleText(3, 20000)));
-    app.Command(ID_DRAW_GRAPH);
-    int pages = -1;
-    app.Answer([&](QWidget* widget) {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(widget);
-        ASSERT_NE(preview, nullptr);
-        auto* pane = preview->findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(pane, nullptr);
-        pane->updatePreview();
-        pages = pane->pageCount();
-        preview->grab().save(QString::fromStdString(PicturePath("txt_preview.png")));
-        preview->reject();
-    });
-    app.Command(ID_FILE_PRINT_PREVIEW);
-    EXPECT_EQ(pages, 1);
-    EXPECT_EQ(app.PaneText(1), "sample");
+    for (const auto& [mode, expected_pages] : {std::pair{ID_DRAW_GRAPH, 1}, {ID_DRAW_TABLE, 3}}) {
+        app.Command(mode);
+        int pages = -1;
+        app.Answer([&, mode = mode](QWidget* widget) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(widget);
+            ASSERT_NE(preview, nullptr);
+            auto* pane = preview->findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(pane, nullptr);
+            pane->updatePreview();
+            pages = pane->pageCount();
+            if (mode == ID_DRAW_GRAPH)
+                preview->grab().save(QString::fromStdString(PicturePath("txt_preview.png")));
+            preview->reject();
+        });
+        app.Command(ID_FILE_PRINT_PREVIEW);
+        EXPECT_EQ(pages, expected_pages) << (mode == ID_DRAW_GRAPH ? "graph" : "table");
+        EXPECT_EQ(app.PaneText(1), "sample");
+    }
 }
 
-// Printing to a PDF file through the print dialog: one page with the table, which the
-// pictures/ folder keeps as PNG.
-TEST_F(TxtWindow, PrintsOnePageToPdf) {
+// A text of `distinct` words whose counts all differ, so that word k has rank k + 1.
+std::string RankedWords(int distinct, std::vector<std::string>& words) {
+    std::string text;
+    for (int k = 0; k < distinct; ++k) {
+        std::string word = "w";
+        for (int n = k, digits = 0; digits < 3; ++digits, n /= 26) word += char('a' + n % 26);
+        words.push_back(word);
+        for (int count = distinct - k + 2; count > 0; --count)
+            text += word + (count % 12 ? " " : "\n");
+    }
+    return text;
+}
+
+// The text of each page of a PDF file.
+std::vector<std::string> PdfPages(const std::string& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(pdf)});
+    EXPECT_TRUE(info.waitForFinished(20000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const int at = out.indexOf("Pages:");
+    const int pages = at < 0 ? 0 : out.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+    std::vector<std::string> texts;
+    for (int page = 1; page <= pages; ++page) {
+        QProcess text;
+        text.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page),
+                                 QString::fromStdString(pdf), "-"});
+        EXPECT_TRUE(text.waitForFinished(20000));
+        texts.push_back(text.readAllStandardOutput().toStdString());
+    }
+    return texts;
+}
+
+// Printing the table to a PDF file through the print dialog: the table goes on as many pages
+// as it needs, each cut between rows, so every one of its 140 rows is on exactly one page, in
+// order, the last on the last page; the first page starts with the title as the screen does.
+// The first page is kept in pictures/ as PNG.
+TEST_F(TxtWindow, PrintsTheWholeTableCutBetweenRows) {
+    for (const int distinct : {140, 500}) {
+        std::vector<std::string> words;
+        Open(WriteFile(app, "ranked.txt", RankedWords(distinct, words)));
+        const std::string pdf = app.TempPath("printed.pdf");
+        QFile::remove(QString::fromStdString(pdf));
+        QPrinter& printer = app.app().GetPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        app.Answer([](QWidget* widget) {
+            auto* dialog = qobject_cast<QPrintDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            dialog->accept();
+        });
+        app.Command(ID_FILE_PRINT);
+        const std::vector<std::string> pages = PdfPages(pdf);
+        ASSERT_GE(pages.size(), 3u) << distinct << " words: 140 rows of 16 units need three pages";
+        EXPECT_NE(pages[0].find("APPEARENCE"), std::string::npos);
+        std::size_t page_of_previous = 0;
+        for (int rank = 1; rank <= 140; ++rank) {
+            const std::string& word = words[rank - 1];
+            std::vector<std::size_t> holding;
+            for (std::size_t page = 0; page < pages.size(); ++page) {
+                if (pages[page].find(word) != std::string::npos) holding.push_back(page);
+            }
+            ASSERT_EQ(holding.size(), 1u) << distinct << " words: rank " << rank << " " << word;
+            EXPECT_GE(holding[0], page_of_previous) << "rank " << rank;
+            page_of_previous = holding[0];
+        }
+        EXPECT_EQ(page_of_previous, pages.size() - 1) << "the last row is on the last page";
+        if (distinct == 500) EXPECT_EQ(pages.back().find(words[140]), std::string::npos);
+
+        // The first and the last page as a person sees them.
+        const QString last = QString::number(pages.size());
+        for (const auto& [name, page_number] :
+             {std::pair<std::string, QString>{"txt_printed", "1"}, {"txt_printed_last", last}}) {
+            const std::string png = PicturePath(name);
+            QProcess render;
+            render.start("pdftoppm",
+                         {"-png", "-r", "96", "-singlefile", "-f", page_number, "-l", page_number,
+                          QString::fromStdString(pdf), QString::fromStdString(png)});
+            ASSERT_TRUE(render.waitForFinished(20000));
+            const QImage page(QString::fromStdString(png + ".png"));
+            ASSERT_FALSE(page.isNull());
+            if (page_number == "1") {
+                EXPECT_GT(CountPixels(page, kOrange), 200);  // The title rule.
+            } else {
+                EXPECT_EQ(CountPixels(page, kOrange), 0);  // No title on a further page.
+                EXPECT_GT(CountPixels(page, kBlue), 200);  // Row rules and column lines.
+            }
+        }
+    }
+}
+
+// The graph prints on one page.
+TEST_F(TxtWindow, PrintsTheGraphOnOnePage) {
     Open(WriteFile(app, "sample.txt", SampleText(5, 20000)));
-    const std::string pdf = app.TempPath("printed.pdf");
+    app.Command(ID_DRAW_GRAPH);
+    const std::string pdf = app.TempPath("graph.pdf");
     QPrinter& printer = app.app().GetPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
-    app.Answer([](QWidget* widget) {
-        auto* dialog = qobject_cast<QPrintDialog*>(widget);
-        ASSERT_NE(dialog, nullptr);
-        dialog->accept();
-    });
+    app.Answer([](QWidget* widget) { qobject_cast<QPrintDialog*>(widget)->accept(); });
     app.Command(ID_FILE_PRINT);
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
-
-    QProcess info;
-    info.start("pdfinfo", {QString::fromStdString(pdf)});
-    ASSERT_TRUE(info.waitForFinished(20000));
-    EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:           1"));
-
-    const std::string png = PicturePath("txt_printed");
-    QProcess render;
-    render.start("pdftoppm", {"-png", "-r", "96", "-singlefile", QString::fromStdString(pdf),
-                              QString::fromStdString(png)});
-    ASSERT_TRUE(render.waitForFinished(20000));
-    const QImage page(QString::fromStdString(png + ".png"));
-    ASSERT_FALSE(page.isNull());
-    EXPECT_GT(CountPixels(page, kOrange), 200);  // The title rule.
+    EXPECT_EQ(PdfPages(pdf).size(), 1u);
 }
 
 }  // namespace
