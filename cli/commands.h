@@ -16,5 +16,9 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // quorvel-cli words FILE [--format text|tsv|json]
 int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// quorvel-cli kmers FILE... [-k K] [--step S] [--canonical] [--per-record] [--top N | --all]
+//                  [--min-count C] [--histogram] [--format ...] [--threads T] [--picture FILE]
+int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 // quorvel-cli merge COUNTS... [--top N | --all] [--min-count C] [--histogram] [--format ...]
 int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

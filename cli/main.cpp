@@ -26,6 +26,10 @@ const Command kCommands[] = {
      "                   [--picture FILE]"},
     {"words", RunWords,
      "words FILE [--format text|tsv|json] [--picture FILE [--view table|graph]]"},
+    {"kmers", RunKmers,
+     "kmers FILE... [-k K] [--step S] [--canonical] [--per-record] [--top N | --all]\n"
+     "                   [--min-count C] [--histogram] [--format text|tsv|json] [--threads T]\n"
+     "                   [--picture FILE]"},
     {"merge", RunMerge,
      "merge COUNTS... [--top N | --all] [--min-count C] [--histogram]\n"
      "                   [--format text|tsv|json]"},

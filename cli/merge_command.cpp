@@ -4,6 +4,7 @@
 #include "cli/kmers_input.h"
 #include "cli/kmers_options.h"
 #include "cli/kmers_output.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "input/file_source.h"
 
@@ -46,7 +47,8 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
         input::Opened opened = input::OpenPath(path);
         if (!opened) return cli::Unreadable(err, path);
         if (const auto problem = cli::ReadKmerTables(*opened.source, merge)) {
-            err << "quorvel-cli merge: '" << path << "': " << problem->message << "\n";
+            err << "quorvel-cli merge: " << cli::Quoted(path) << ": "
+                << cli::Escaped(problem->message) << "\n";
             return problem->refused ? cli::kExitUsage : cli::kExitUnreadable;
         }
     }

@@ -1,0 +1,191 @@
+// quorvel-cli kmers: the whole k-mer spectrum of sequence files.
+#include <memory>
+#include <thread>
+
+#include "analysis/kmer_code.h"
+#include "analysis/kmer_summary.h"
+#include "analysis/kmers.h"
+#include "analysis_view/kmers_renderer.h"
+#include "cli/commands.h"
+#include "cli/kmers_options.h"
+#include "cli/kmers_output.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/picture_option.h"
+#include "input/open_input.h"
+#include "records/read_records.h"
+
+namespace {
+
+constexpr const char* kKmersUsage =
+    "Usage: quorvel-cli kmers FILE... [-k K] [--step S] [--canonical] [--per-record]\n"
+    "                         [--top N | --all] [--min-count C] [--histogram]\n"
+    "                         [--format text|tsv|json] [--threads T] [--picture PICTURE]\n"
+    "Counts every word of K bases (1 to 31, default 6) in the records of each FILE (GenBank,\n"
+    "FASTA, EMBL or bare sequence, told by the content; compressed or not; \"-\" for standard\n"
+    "input). Positions are counted over every sequence character of a record; words start at\n"
+    "positions 1, 1+S, 1+2S, ... (--step S, default 1: overlapping words; --step K tiles the\n"
+    "record). A word holding anything but A, C, G, T (either case; U is not T) is not counted\n"
+    "but skipped, and shifts no later word; a word that would run past the record's end is\n"
+    "neither. --canonical counts a word and its reverse complement together under the one of\n"
+    "the two that comes first in a-c-g-t order.\n"
+    "Each FILE is its own result, pooling its records; --per-record gives one result a record.\n"
+    "Rows: kmer, count and frequency (count / counted words), most counted first, equal counts\n"
+    "in a-c-g-t order; --top N rows (default 50 in text, every row in TSV and JSON), --all\n"
+    "every row, --min-count C only words counted at least C times. Totals in every format:\n"
+    "words (counted), distinct, skipped, entropy_bits (Shannon entropy of the words), k, step,\n"
+    "canonical, and complete (false when --top or --min-count cut rows). Complete TSV or JSON\n"
+    "results can be summed with 'quorvel-cli merge'.\n"
+    "--histogram writes the count-of-counts instead of rows: for each count c, the number n of\n"
+    "distinct words seen exactly c times, ascending c; in TSV as bare lines c<TAB>n.\n"
+    "--threads T counts on T threads (default: every core); the results are the same for any T.\n"
+    "--picture also draws the top words as bars (with --histogram: the histogram on log-log\n"
+    "axes) of the first result into PICTURE (.png, .svg, .pdf).\n"
+    "Memory: up to k = 12, 8 x 4^k bytes (128 MiB at k = 12) and 4 x 4^k bytes more for each\n"
+    "thread; above, 12 bytes a slot of a hash table kept 40% to 80% full, growing with the\n"
+    "distinct words only, never with the file: a 3 Gbp genome, with about 2.5 billion distinct\n"
+    "31-mers, needs 40 to 75 GB at k = 31 (a bacterial genome of 5 Mbp: under 200 MB).\n"
+    "Exit codes: 0 done; 1 a FILE cannot be read or holds no sequence; 2 bad usage.\n"
+    "Examples: quorvel-cli kmers genome.fa.gz -k 21 --canonical --histogram --format tsv\n"
+    "          quorvel-cli kmers reads.fa -k 12 --top 20 --picture top.png\n";
+
+// "-k K" and "-kK" as the long option --k.
+std::vector<std::string> LongK(const std::vector<std::string>& args) {
+    std::vector<std::string> result;
+    bool options_ended = false;
+    for (const std::string& arg : args) {
+        if (!options_ended && arg == "-k") {
+            result.push_back("--k");
+        } else if (!options_ended && arg.size() > 2 && arg.rfind("-k", 0) == 0) {
+            result.push_back("--k=" + arg.substr(2));
+        } else {
+            options_ended = options_ended || arg == "--";
+            result.push_back(arg);
+        }
+    }
+    return result;
+}
+
+// The value of option `name` within [1, high], `fallback` when absent; nothing with `error`
+// set when it is out of range.
+std::optional<int> IntOption(const cli::ParsedArgs& parsed, const std::string& name,
+                             const std::string& shown, int fallback, int high,
+                             const std::string& range, std::string& error) {
+    const std::optional<std::string> text = parsed.Last(name);
+    if (!text) return fallback;
+    const std::optional<int64_t> value = cli::ParseInteger(*text, 1, high);
+    if (!value) {
+        error = shown + " must be " + range + ", not " + cli::Quoted(*text);
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
+std::string Title(const std::string& file, const analysis::KmerSpectrum& spectrum, bool histogram) {
+    std::string title = file;
+    if (spectrum.record.index > 0)
+        title += ", record " + std::to_string(spectrum.record.index) + " " + spectrum.record.name;
+    title += histogram ? ": count of counts, k = " : ": top words, k = ";
+    title += std::to_string(spectrum.k);
+    if (spectrum.step != 1) title += ", step " + std::to_string(spectrum.step);
+    if (spectrum.canonical) title += ", canonical";
+    return title;
+}
+
+int DrawPicture(const std::string& path, const std::string& file,
+                const analysis::KmerSpectrum& spectrum, const cli::KmerOutput& output,
+                std::ostream& err) {
+    const std::string title = Title(file, spectrum, output.histogram);
+    if (output.histogram) {
+        const std::vector<analysis::HistogramBin> bins = analysis::Histogram(spectrum.counts);
+        return cli::WriteRenderedPicture(
+            path, [&](CDC& dc) { DrawKmerHistogram(dc, title, bins); }, KmerHistogramExtent(), err);
+    }
+    analysis::RowChoice choice = output.rows;
+    if (!choice.top || *choice.top > static_cast<std::uint64_t>(kMaxBars)) choice.top = kMaxBars;
+    const std::vector<analysis::KmerRow> rows = analysis::RankedRows(spectrum.counts, choice);
+    return cli::WriteRenderedPicture(
+        path, [&](CDC& dc) { DrawKmerBars(dc, title, spectrum.k, rows); },
+        KmerBarsExtent(rows.size()), err);
+}
+
+}  // namespace
+
+int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(
+        LongK(args), {"k", "step", "top", "min-count", "format", "threads", "picture"}, error,
+        {"canonical", "per-record", "all", "histogram"});
+    if (!parsed) return cli::UsageError(err, "kmers", error);
+    if (parsed->help) {
+        out << kKmersUsage;
+        return cli::kExitOk;
+    }
+    if (parsed->positional.empty()) return cli::UsageError(err, "kmers", "expects a FILE");
+    analysis::KmerSettings settings;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::optional<int> k =
+        IntOption(*parsed, "k", "-k K", 6, analysis::kMaxKmerLength, "1 to 31", error);
+    if (!k) return cli::UsageError(err, "kmers", error);
+    const std::optional<int> step =
+        IntOption(*parsed, "step", "--step S", 1, INT32_MAX, "at least 1", error);
+    if (!step) return cli::UsageError(err, "kmers", error);
+    const std::optional<int> threads =
+        IntOption(*parsed, "threads", "--threads T", cores, 4096, "1 to 4096", error);
+    if (!threads) return cli::UsageError(err, "kmers", error);
+    settings.k = *k;
+    settings.step = *step;
+    settings.threads = *threads;
+    settings.canonical = parsed->Last("canonical").has_value();
+    settings.per_record = parsed->Last("per-record").has_value();
+    std::optional<cli::KmerOutput> output = cli::KmerOutputOptions(*parsed, error);
+    if (!output) return cli::UsageError(err, "kmers", error);
+    output->per_record = settings.per_record;
+    output->labelled = settings.per_record || parsed->positional.size() > 1;
+    const std::optional<std::string> picture =
+        cli::PictureOption(*parsed, parsed->positional, error);
+    if (!error.empty()) return cli::UsageError(err, "kmers", error);
+
+    // Every FILE is opened before any is counted, so that a name mistyped at the end costs
+    // no counting and leaves no partial output.
+    std::vector<std::unique_ptr<input::Source>> sources;
+    for (const std::string& path : parsed->positional) {
+        input::Opened opened = input::OpenInput(path);
+        if (!opened) {
+            err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": "
+                << cli::Escaped(opened.error) << "\n";
+            return cli::kExitUnreadable;
+        }
+        sources.push_back(std::move(opened.source));
+    }
+
+    cli::KmerWriter writer(out, *output);
+    bool pictured = !picture;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string& path = parsed->positional[i];
+        int picture_code = cli::kExitOk;
+        analysis::KmerCounter counter(settings, [&](analysis::KmerSpectrum&& spectrum) {
+            if (!pictured) {
+                picture_code = DrawPicture(*picture, path, spectrum, *output, err);
+                pictured = true;
+            }
+            writer.Write(path, spectrum);
+        });
+        const records::ReadReport report = records::ReadRecords(*sources[i], counter);
+        if (!report.error.empty()) {
+            err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": "
+                << cli::Escaped(report.error) << "\n";
+            return cli::kExitUnreadable;
+        }
+        if (counter.Records() == 0) {
+            const std::string why = report.records.empty() || report.records[0].problem.empty()
+                                        ? "no sequence found"
+                                        : report.records[0].problem;
+            err << "quorvel-cli: " << cli::Quoted(path) << ": " << cli::Escaped(why) << "\n";
+            return cli::kExitUnreadable;
+        }
+        counter.Finish();
+        if (picture_code != cli::kExitOk) return picture_code;
+    }
+    return cli::kExitOk;
+}
