@@ -107,4 +107,9 @@ int Unreadable(std::ostream& err, const std::string& path) {
     return kExitUnreadable;
 }
 
+int ChangedWhileRead(std::ostream& err, const std::string& path) {
+    err << "quorvel-cli: " << Quoted(path) << " changed while it was being read\n";
+    return kExitUnreadable;
+}
+
 }  // namespace cli

@@ -48,4 +48,8 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
 // Writes why `path` cannot be read; returns kExitUnreadable.
 int Unreadable(std::ostream& err, const std::string& path);
 
+// Writes that `path` changed while it was being read, so its result is shown nowhere; returns
+// kExitUnreadable.
+int ChangedWhileRead(std::ostream& err, const std::string& path);
+
 }  // namespace cli

@@ -88,6 +88,7 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
     doc.m_Ready_Table = 0;
     doc.ReadFileTable();
     if (doc.m_OpenFailed) return cli::Unreadable(err, path);
+    if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
     if (picture) {
         if (const int code = cli::WritePicture(*picture, doc, DrawWordTable, WordTableExtent(), err); code != 0)
             return code;

@@ -163,6 +163,7 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     doc.ReadFileGraph();
     std::vector<Walk> walks;
     if (doc.m_OpenFailed) return cli::Unreadable(err, path);
+    if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
     walks.push_back(TakeWalk(doc));
     for (const auto& [first, last] : zooms) {
         doc.min_num = first;
@@ -170,6 +171,7 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         doc.flag_eq_file = 1;
         doc.ReadFileGraph();
         if (doc.m_OpenFailed) return cli::Unreadable(err, path);
+        if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
         walks.push_back(TakeWalk(doc));
     }
     if (picture) {

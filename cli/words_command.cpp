@@ -105,6 +105,7 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
     doc.open_input = input::OpenPath;
     doc.ReadFile();
     if (doc.m_OpenFailed) return cli::Unreadable(err, path);
+    if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
     if (doc.m_ready != 1) {
         err << "quorvel-cli: not enough memory to count the words of " << cli::Quoted(path) << "\n";
         return cli::kExitUnreadable;

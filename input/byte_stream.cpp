@@ -31,6 +31,10 @@ bool ByteStream::Open(std::unique_ptr<input::Source> source) {
     return true;
 }
 
+bool ByteStream::SourceChanged() const {
+    return source_ != nullptr && !(source_->CurrentIdentity() == identity_);
+}
+
 void ByteStream::Close() {
     source_.reset();
     block_start_ = 0;

@@ -37,6 +37,9 @@ class ByteStream {
     bool ReadFailed() const { return read_failed_; }
     // The identity of the open source, taken when it was opened.
     const FileIdentity& Identity() const { return identity_; }
+    // True when the open source's size or modification time moved since it was opened: what
+    // was read is then no consistent state of the file.
+    bool SourceChanged() const;
 
     // Position of the next byte that Get would return.
     int64_t Tell() const { return block_start_ + (cur_ - buffer_.get()); }

@@ -30,6 +30,7 @@ void CDnaDoc::InitDocument() {
     OldFileName.clear();
     ThisFileTableDone = ThisFileGraphDone = 0;
     m_OpenFailed = false;
+    m_InputChanged = false;
 }
 
 void CDnaDoc::free_sort_arr() {
@@ -134,6 +135,7 @@ void CDnaDoc::ReadFileTable() {
     m_Length = std::clamp<uint16_t>(m_Length, 3, 6);
     NewFileName = OldFileName;
     m_OpenFailed = !fp.Open(open_input(NewFileName).source);
+    m_InputChanged = false;
     if (!m_OpenFailed) {
         // Words tile the bases of all groups in order, across group and line ends; a
         // non-base character is skipped, and a partial word at the end is dropped.
@@ -148,6 +150,7 @@ void CDnaDoc::ReadFileTable() {
                 std::min<int64_t>(counter->Count(i), std::numeric_limits<int32_t>::max()));
         }
         m_OpenFailed = fp.ReadFailed();
+        m_InputChanged = fp.SourceChanged();
         fp.Close();
         if (m_OpenFailed) initialise_array();
     }

@@ -59,6 +59,9 @@ class CDnaDoc : public CDocument {
     // file it can go back in, not a pipe. Its results are then the empty ones, not the
     // file's, and its ThisFile...Done flag stays 0 so the next command tries again.
     bool m_OpenFailed = false;
+    // True when the file changed while the last computation read it: its results are then
+    // those of no state of the file, and the next zoom scans the file again.
+    bool m_InputChanged = false;
 
     ByteStream fp;            // The sequence file while a computation runs.
     // Opens OldFileName for each computation: the file itself in the windows; the command

@@ -55,6 +55,7 @@ void CDnaDoc::ReadFileGraph() {
     NewFileName = OldFileName;
     // The walk goes back in the file, which a pipe cannot do.
     m_OpenFailed = !fp.Open(open_input(NewFileName).source) || !fp.Seekable();
+    m_InputChanged = false;
     bool have_range = !m_OpenFailed;
     if (have_range) {
         if (flag_eq_file == 0) init_min_num = 0;
@@ -103,6 +104,9 @@ void CDnaDoc::ReadFileGraph() {
             have_range = false;
         }
     }
+    m_InputChanged = fp.SourceChanged();
+    // Positions found in a file that changed under the scan hold for no state of it.
+    if (m_InputChanged) scanned_ = FileIdentity{};
     fp.Close();
     if (!have_range) SetEmptyProfile();
     m_Ready_Graph = 1;

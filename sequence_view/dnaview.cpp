@@ -1,6 +1,8 @@
 #include "sequence_view/dnaview.h"
 
 #include <cctype>
+#include <functional>
+#include <tuple>
 
 #include "input/file_source.h"
 #include "platform/file_dialog.h"
@@ -23,6 +25,24 @@ constexpr const char* kInvalidFile =
     "LENAME or FILEPATH ";
 
 void ShowExclamation(const char* text) { AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK); }
+
+// Everything the window shows of the last computations and the parameters they were made
+// with, so that a computation over a file that changed under it can be undone.
+auto Shown(CDnaDoc& doc) {
+    return std::tie(doc.sort_arr, doc.dna_array, doc.limit_array, doc.m_Max_array, doc.m_Length,
+                    doc.m_Ready_Table, doc.ThisFileTableDone, doc.step, doc.max_step, doc.max_array,
+                    doc.scale, doc.base, doc.min_num, doc.max_num, doc.init_min_num,
+                    doc.init_max_num, doc.prev_min_num, doc.prev_max_num, doc.num,
+                    doc.m_Ready_Graph, doc.ThisFileGraphDone, doc.m_A_up, doc.m_A_dn, doc.m_C_up,
+                    doc.m_C_dn, doc.m_G_up, doc.m_G_dn, doc.m_T_up, doc.m_T_dn);
+}
+
+// Puts back into `doc` what it shows now.
+std::function<void()> KeepShown(CDnaDoc& doc) {
+    return
+        [&doc, kept = std::apply([](const auto&... member) { return std::make_tuple(member...); },
+                                 Shown(doc))] { Shown(doc) = kept; };
+}
 
 std::string UpperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -222,13 +242,15 @@ void CDnaView::SetZoomData() {
 }
 
 void CDnaView::ChangeLenData() {
+    const std::function<void()> undo = KeepShown(*GetDocument());
     GetDocument()->m_Length = m_pLenDlg->m_Length;
     ParametersChanged();
-    ReadFile(Computation::kTable);
+    ReadFile(Computation::kTable, undo);
 }
 
 void CDnaView::ChangeAgctData() {
     CDnaDoc* doc = GetDocument();
+    const std::function<void()> undo = KeepShown(*doc);
     doc->m_A_up = m_pAgctDlg->m_A_up;
     doc->m_A_dn = m_pAgctDlg->m_A_dn;
     doc->m_G_up = m_pAgctDlg->m_G_up;
@@ -238,7 +260,7 @@ void CDnaView::ChangeAgctData() {
     doc->m_T_up = m_pAgctDlg->m_T_up;
     doc->m_T_dn = m_pAgctDlg->m_T_dn;
     ParametersChanged();
-    ReadFile(Computation::kFreshWalk);
+    ReadFile(Computation::kFreshWalk, undo);
 }
 
 void CDnaView::ChangeZoomData() {
@@ -249,8 +271,10 @@ void CDnaView::ChangeZoomData() {
 
 void CDnaView::FlagOn() {
     CDnaDoc* doc = GetDocument();
+    const std::function<void()> undo = KeepShown(*doc);
     doc->flag_eq_file = 1;
     doc->ReadFileGraph();
+    if (UndoneAfterChange(undo)) return;
     CheckFileRead(doc->m_Ready_Graph);
 }
 
@@ -270,11 +294,12 @@ void CDnaView::ParametersChanged() {
 
 // Each dialog's OK starts the computation its parameter belongs to: the length the table,
 // the directions a fresh walk.
-void CDnaView::ReadFile(Computation computation) {
+void CDnaView::ReadFile(Computation computation, const std::function<void()>& undo) {
     CDnaDoc* doc = GetDocument();
     if (computation == Computation::kTable) {
         doc->m_Ready_Table = 0;
         doc->ReadFileTable();
+        if (UndoneAfterChange(undo)) return;
         CheckFileRead(doc->m_Ready_Table);
         return;
     }
@@ -283,7 +308,17 @@ void CDnaView::ReadFile(Computation computation) {
     Invalidate(true);
     doc->flag_eq_file = 0;
     doc->ReadFileGraph();
+    if (UndoneAfterChange(undo)) return;
     CheckFileRead(doc->m_Ready_Graph);
+}
+
+bool CDnaView::UndoneAfterChange(const std::function<void()>& undo) {
+    CDnaDoc* doc = GetDocument();
+    if (!doc->m_InputChanged) return false;
+    undo();
+    doc->UpdateAllViews(nullptr, 0);
+    ShowExclamation((doc->OldFileName + " changed while it was being read").c_str());
+    return true;
 }
 
 void CDnaView::CheckFileRead(std::int16_t& ready_flag) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,10 +76,14 @@ class CDnaView : public CScrollView {
     // Marks the document modified and repaints this view and then the others.
     void ParametersChanged();
     // Starts a table computation or a fresh walk.
-    void ReadFile(Computation computation);
+    // `undo` puts back what the window showed before its parameters were changed.
+    void ReadFile(Computation computation, const std::function<void()>& undo);
     // After a computation: when it could not open its file, its result is withdrawn and the
     // user told, so that nothing is shown as that file's result.
     void CheckFileRead(std::int16_t& ready_flag);
+    // After a computation: when the file changed while it was read, puts back with `undo`
+    // what the window showed before, tells the user and returns true.
+    bool UndoneAfterChange(const std::function<void()>& undo);
     // Sets pane `index` of the main window's status bar, if there is one; `at_once` repaints
     // the pane now rather than with the next paint.
     void SetPaneText(int index, const std::string& text, bool at_once = true) const;

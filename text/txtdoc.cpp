@@ -79,6 +79,7 @@ void CTxtDoc::ReadFile() {
     BeginWaitCursor();
     m_ready = 0;
     m_OpenFailed = false;
+    m_InputChanged = false;
     free_array();
     // The bytes are taken as they are: a carriage return is white space and a Ctrl-Z is found
     // by the tokenizer, which is all that a text-mode read would ever change.
@@ -103,6 +104,7 @@ void CTxtDoc::ReadFile() {
 
 void CTxtDoc::count_and_rank() {
     const bool read = read_tokens();
+    m_InputChanged = read && !(fp->CurrentIdentity() == fp->Identity());
     close_file();
     if (read && Flag_Memory == 1) finish_counting();
     if (!read) {

@@ -86,6 +86,9 @@ class CTxtDoc : public CDocument {
     // fails the same way.
     std::int16_t Flag_Memory = 1;
     bool m_OpenFailed = false;       // The last ReadFile could not open (or read) m_FileName.
+    // The file's size or modification time moved while the last ReadFile read it: the list is
+    // then that of no state of the file.
+    bool m_InputChanged = false;
     names array_names[kRankedRows];  // The ranked list; rows past the result have count 0.
     WordCounter word_counts;         // The words counted so far; empty between reads.
 

@@ -1,7 +1,10 @@
 #include "text_view/txtview.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <vector>
 
 #include "input/file_source.h"
 #include "platform/cmd_ui.h"
@@ -70,13 +73,27 @@ void CTxtView::OnFopen() {
         Invalidate(true);
         return;
     }
-    CharFileName = name;
-
     CTxtDoc* doc = GetDocument();
+    // What the window shows now, put back when the new file changes while it is read.
+    const std::string shown_name = CharFileName, shown_path = doc->m_FileName;
+    const std::int16_t shown_ready = doc->m_ready;
+    std::vector<names> shown_rows(std::begin(doc->array_names), std::end(doc->array_names));
+
+    CharFileName = name;
     doc->m_FileName = path;
     doc->m_ready = 0;
     doc->free_array();
     doc->ReadFile();
+    if (doc->m_InputChanged) {
+        CharFileName = shown_name;
+        doc->m_FileName = shown_path;
+        doc->m_ready = shown_ready;
+        std::move(shown_rows.begin(), shown_rows.end(), std::begin(doc->array_names));
+        doc->UpdateAllViews(nullptr, 0);
+        MessageBox((path + " changed while it was being read").c_str(), nullptr,
+                   MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
     // The file opened a moment ago but not for the read (removed or locked in between): the
     // document is empty and says so.
     if (doc->m_OpenFailed) {

@@ -55,6 +55,15 @@ struct Case {
     friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
+// Runs `command` on big.dna, a hole of `size` bytes, while the file grows a byte at a time;
+// removes the file again.
+std::string GrowWhileRunning(const std::string& command, const std::string& size = "256M") {
+    return "truncate -s " + size + " big.dna; \"$Q\" " + command +
+           " big.dna & pid=$!\n"
+           "while kill -0 $pid 2>/dev/null; do truncate -s +1 big.dna; sleep 0.01; done\n"
+           "wait $pid; code=$?; rm big.dna; exit $code";
+}
+
 void WriteSequence(const fs::path& dir) { std::ofstream(dir / "e.dna") << kSequence; }
 
 class HostileInput : public testing::TestWithParam<Case> {
@@ -162,6 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
              R"("$Q" walk e.dna --format tsv $(for i in $(seq 40); do echo --zoom 1:20; done) \
                  | head -1; exit ${PIPESTATUS[0]})",
              0, "", "walk\tpoint\tposition\tlevel\n"},
+        // A file that grows all the time it is read: the program notices at the end of its
+        // scan. The file is a large hole, so that the scan takes a while.
+        Case{"table_of_a_growing_file", [](const fs::path&) {}, GrowWhileRunning("table"), 1,
+             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+        Case{"walk_of_a_growing_file", [](const fs::path&) {}, GrowWhileRunning("walk"), 1,
+             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+        Case{"words_of_a_growing_file", [](const fs::path&) {}, GrowWhileRunning("words", "64M"), 1,
+             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
         Case{"endless_device", [](const fs::path&) {}, R"("$Q" table /dev/zero)", 1,
              "quorvel-cli: cannot read '/dev/zero': is a device, not a regular file\n", ""},
         Case{"fifo_without_a_writer",

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "input/memory_source.h"
 #include "sequence/dnadoc.h"
 #include "sequence_files.h"
+#include "tests/input/growing_source.h"
 
 namespace {
 
@@ -66,6 +68,27 @@ TEST(DnaDocument, UnreadableFileIsRecordedAndRetried) {
     doc.ReadFileTable();
     EXPECT_FALSE(doc.m_OpenFailed);
     EXPECT_EQ(doc.ThisFileTableDone, 1);
+}
+
+// Every computation compares the file at its end with the file it opened.
+TEST(DnaDocument, AFileThatChangesWhileReadIsReported) {
+    const std::string file = test_files::GenBank("acgtacgtacgtttgcaaag");
+    CDnaDoc doc;
+    doc.OldFileName = "growing.dna";
+    for (const bool growing : {true, false, true}) {
+        doc.open_input = growing ? input_test::GrowingOpener(file) : input::MemoryOpener(file);
+        doc.ReadFileTable();
+        EXPECT_EQ(doc.m_InputChanged, growing) << "table";
+        doc.flag_eq_file = 0;
+        doc.ReadFileGraph();
+        EXPECT_EQ(doc.m_InputChanged, growing) << "walk";
+        doc.min_num = 3;
+        doc.max_num = 9;
+        doc.flag_eq_file = 1;
+        doc.ReadFileGraph();
+        EXPECT_EQ(doc.m_InputChanged, growing) << "zoom";
+        EXPECT_FALSE(doc.m_OpenFailed);
+    }
 }
 
 TEST(DnaDocument, DestroyingAnUnusedDocumentIsHarmless) {

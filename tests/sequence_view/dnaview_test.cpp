@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/mainfrm.h"
@@ -19,6 +21,7 @@
 #include "sequence_view/agctdlg.h"
 #include "sequence_view/lendlg.h"
 #include "sequence_view/zoomdlg.h"
+#include "tests/input/growing_source.h"
 #include "tests/support/app_harness.h"
 
 namespace {
@@ -26,6 +29,11 @@ namespace {
 const std::string kInvalidFile =
     "INVALID FI\xC3\xBE"
     "LENAME or FILEPATH ";
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 QLineEdit* Field(CDialog* dialog, int id) {
     return qobject_cast<QLineEdit*>(dialog->GetDlgItem(id));
@@ -337,6 +345,40 @@ TEST_F(DnaWindow, FileThatVanishedShowsTheMessageAndNoResult) {
     ComputeTable();
     EXPECT_EQ(doc()->m_Ready_Table, 1);
     EXPECT_EQ(app.PaneText(2), "Length:3");
+}
+
+// A computation over a file that grows while it is read is undone: the window keeps the
+// result and the parameters it showed, and says why.
+TEST_F(DnaWindow, AFileThatChangesWhileReadLeavesThePreviousResult) {
+    const std::string path = File("growing.dna", 300);
+    Open(path);
+    ComputeTable(3);
+    ComputeGraph();
+    const std::string first_word = doc()->sort_arr[0].dna;
+    const std::array<int32_t, CDnaDoc::kEntries> profile = doc()->step;
+    const int32_t last = doc()->max_num;
+
+    const std::string other = File("other.dna", 600);
+    doc()->open_input = input_test::GrowingOpener(Contents(other));
+
+    app.AnswerMessageBox(IDOK);
+    app.Command(ID_COMMAND_LENGTH);
+    Type(view()->m_pLenDlg.get(), 101, "5");
+    Press(view()->m_pLenDlg.get(), IDOK);
+    ASSERT_EQ(MessageCount(), 1u);
+    EXPECT_EQ(LastMessage().text, path + " changed while it was being read");
+    EXPECT_EQ(doc()->m_Length, 3);
+    EXPECT_EQ(doc()->sort_arr[0].dna, first_word);
+    EXPECT_EQ(doc()->m_Ready_Table, 1);
+
+    app.AnswerMessageBox(IDOK);
+    app.Command(ID_COMMAND_AGCT);
+    Press(view()->m_pAgctDlg.get(), IDOK);
+    ASSERT_EQ(MessageCount(), 2u);
+    EXPECT_EQ(LastMessage().text, path + " changed while it was being read");
+    EXPECT_EQ(doc()->step, profile);
+    EXPECT_EQ(doc()->max_num, last);
+    EXPECT_EQ(doc()->m_Ready_Graph, 1);
 }
 
 TEST_F(DnaWindow, FocusEmptiesAndRestoresThePanes) {

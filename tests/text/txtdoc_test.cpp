@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "input/memory_source.h"
+#include "tests/input/growing_source.h"
 #include "tests/text/chain_model.h"
 
 namespace {
@@ -150,6 +152,18 @@ TEST(TxtDoc, TiesGoToLowerBucketThenToFirstOccurrence) {
               (Rows{{2, "a"}, {2, "b"}, {2, "wu"}, {2, "the"}}));
     EXPECT_EQ(ReadText(doc, "the wu the wu b a"),
               (Rows{{2, "the"}, {2, "wu"}, {1, "a"}, {1, "b"}}));
+}
+
+TEST(TxtDoc, AFileThatChangesWhileReadIsReported) {
+    CTxtDoc doc;
+    doc.m_FileName = "growing.txt";
+    for (const bool growing : {true, false, true}) {
+        doc.open_input =
+            growing ? input_test::GrowingOpener("one two two") : input::MemoryOpener("one two two");
+        doc.ReadFile();
+        EXPECT_EQ(doc.m_InputChanged, growing);
+        EXPECT_FALSE(doc.m_OpenFailed);
+    }
 }
 
 TEST(TxtDoc, FileWithoutWordsIsReadyWithNoRows) {

@@ -27,6 +27,7 @@
 #include "platform/resource_ids.h"
 #include "platform/trace.h"
 #include "sample_text.h"
+#include "tests/input/growing_source.h"
 #include "tests/support/app_harness.h"
 
 namespace {
@@ -184,6 +185,22 @@ TEST_F(TxtWindow, RejectedOrCancelledFileKeepsThePreviousResult) {
     EXPECT_EQ(Doc().array_names[0].word, "kept");
     EXPECT_EQ(View().CharFileName, "first");
     EXPECT_TRUE(app.Enabled(ID_DRAW_GRAPH));
+}
+
+// A file that grows while it is read gives no result: the window keeps what it showed.
+TEST_F(TxtWindow, AFileThatChangesWhileReadLeavesThePreviousResult) {
+    Open(WriteFile(app, "first.txt", "kept kept words\n"));
+    const std::string growing = WriteFile(app, "growing.txt", "other other other\n");
+    Doc().open_input = input_test::GrowingOpener("other other other\n");
+    Open(growing, true);
+    ASSERT_EQ(app.Messages().size(), 1u);
+    EXPECT_EQ(app.Messages()[0].text, growing + " changed while it was being read");
+    EXPECT_TRUE(app.Messages()[0].has_icon);
+    EXPECT_EQ(Doc().m_ready, 1);
+    EXPECT_EQ(Doc().array_names[0].word, "kept");
+    EXPECT_EQ(Doc().array_names[0].app, 2);
+    EXPECT_EQ(View().CharFileName, "first");
+    EXPECT_EQ(Doc().m_FileName, app.TempPath("first.txt"));
 }
 
 // A folder named like a text file is refused when it is chosen, as a file that does not
