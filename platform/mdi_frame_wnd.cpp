@@ -169,17 +169,23 @@ void CMDIFrameWnd::PlaceControlBar(QWidget* bar) {
     }
 }
 
-void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame) {
-    // New windows cascade from the top left, each one title bar lower and to the right, and
-    // start again at the corner before they would leave the client area.
+QRect CMDIFrameWnd::CascadeSlot(int index, const QWidget* frame) const {
+    // Windows cascade from the top left, each one title bar lower and to the right, and start
+    // again at the corner before they would leave the client area. Each has the size a new
+    // window gets.
     const QSize area = mdi_area_->viewport()->size();
     const QSize size(std::max(area.width() * 3 / 4, 200), std::max(area.height() * 3 / 4, 150));
     const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + 4;
     const int room = std::min(area.width() - size.width(), area.height() - size.height());
     const int steps = std::max(room / step + 1, 1);
-    const int offset = static_cast<int>(mdi_area_->subWindowList().size() % steps) * step;
+    const int offset = (index % steps) * step;
+    return QRect(QPoint(offset, offset), size);
+}
+
+void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame) {
+    const QRect slot = CascadeSlot(static_cast<int>(mdi_area_->subWindowList().size()), frame);
     mdi_area_->addSubWindow(frame);
-    frame->setGeometry(QRect(QPoint(offset, offset), size));
+    frame->setGeometry(slot);
     frame->show();
     mdi_area_->setActiveSubWindow(frame);
     OnIdleUpdateCmdUI();
@@ -245,7 +251,20 @@ void CMDIFrameWnd::OnWindowNew() {
     view->GetDocTemplate()->CreateNewFrame(view->GetDocument());
 }
 
-void CMDIFrameWnd::OnMDICascade() { mdi_area_->cascadeSubWindows(); }
+void CMDIFrameWnd::OnMDICascade() {
+    // In window order, the active one last so that it ends on top; minimized windows stay.
+    std::vector<CMDIChildWnd*> frames;
+    for (CMDIChildWnd* frame : ChildFrames()) {
+        if (!frame->isMinimized() && frame != MDIGetActive()) frames.push_back(frame);
+    }
+    if (CMDIChildWnd* active = MDIGetActive(); active != nullptr && !active->isMinimized())
+        frames.push_back(active);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i]->isMaximized()) frames[i]->showNormal();
+        frames[i]->setGeometry(CascadeSlot(static_cast<int>(i), frames[i]));
+        frames[i]->raise();
+    }
+}
 
 void CMDIFrameWnd::OnMDITile() { mdi_area_->tileSubWindows(); }
 
@@ -333,8 +352,10 @@ void CMDIFrameWnd::UpdateWindowList() {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             QAction* action = menu->addAction(
                 QStringLiteral("&%1 %2").arg(i + 1).arg(MenuText(frames[i]->windowTitle())));
-            action->setCheckable(true);
-            action->setChecked(frames[i] == MDIGetActive());
+            // Only the active window carries a mark; the others show no check box at all.
+            const bool active = frames[i] == MDIGetActive();
+            action->setCheckable(active);
+            action->setChecked(active);
             connect(action, &QAction::triggered, this,
                     [this, frame = QPointer<CMDIChildWnd>(frames[i])] {
                         if (frame) mdi_area_->setActiveSubWindow(frame);

@@ -72,6 +72,8 @@ class CMDIFrameWnd : public QMainWindow, public CWnd {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Where the `index`th window of a cascade goes, at the size a new window gets.
+    QRect CascadeSlot(int index, const QWidget* frame) const;
     void BuildMenus(unsigned resource_id);
     QMenu* BuildPopup(const struct MenuItemResource& popup);
     void ShowMenuOf(unsigned menu_id);

@@ -120,14 +120,31 @@ void CView::paintEvent(QPaintEvent*) {
     OnDraw(&dc);
 }
 
+namespace {
+
+// Whether a focus change is only a menu at work: a popup menu opening or closing, the menu
+// bar's keyboard mode, or the window giving way to an open popup. A menu does not take the
+// focus from the view, so none of these count as the view losing or gaining it.
+bool IsMenuFocusChange(const QFocusEvent& event) {
+    return event.reason() == Qt::PopupFocusReason || event.reason() == Qt::MenuBarFocusReason ||
+           QApplication::activePopupWidget() != nullptr;
+}
+
+}  // namespace
+
 void CView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
+    const bool back_from_menu = lost_to_menu_;
+    lost_to_menu_ = false;
+    if (back_from_menu || IsMenuFocusChange(*event)) return;
     OnSetFocus(nullptr);
 }
 
 void CView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
+    if (IsMenuFocusChange(*event)) {
+        lost_to_menu_ = true;
+        return;
+    }
     OnKillFocus(CWnd::FromWidget(QApplication::focusWidget()));
 }

@@ -38,8 +38,9 @@ class CView : public QWidget, public CWnd, public DocumentObserver {
     // Called before every OnDraw; `info` is null on screen.
     virtual void OnPrepareDC(CDC* pDC, CPrintInfo* info = nullptr);
 
-    // Keyboard focus came to or left the view (not while a menu is open). `other` is the
-    // window that had or takes the focus when it is one of ours, else null.
+    // Keyboard focus came to or left the view: a real change (a dialog, another child,
+    // another application), never a menu opening, closing or running a command. `other` is
+    // the window that had or takes the focus when it is one of ours, else null.
     virtual void OnSetFocus(CWnd* other);
     virtual void OnKillFocus(CWnd* other);
 
@@ -82,4 +83,5 @@ class CView : public QWidget, public CWnd, public DocumentObserver {
     void PrintPages(QPrinter& printer, CPrintInfo& info);
 
     CMultiDocTemplate* template_ = nullptr;
+    bool lost_to_menu_ = false;  // The focus went to a menu, and comes back without a change.
 };

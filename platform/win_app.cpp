@@ -184,7 +184,7 @@ CDocument* CWinApp::OpenDocumentFile(const std::string& path) {
                     break;
                 }
             }
-            AddToRecentFileList(absolute);
+            // Only the window comes forward: the recent-file list keeps its order.
             return document.get();
         }
     }

@@ -62,9 +62,10 @@ class CWinApp : public CCmdTarget {
     // Asks about every modified document and, unless cancelled, closes the main window.
     void OnAppExit();
 
-    // Activates the window of the document that has `path`, or makes a new document of the
-    // type the extension names (the first type for any other extension) in a new window,
-    // titled with the file's name, and puts the path on the recent-file list. The document
+    // Activates the window of the document that has `path` (the recent-file list stays as it
+    // is), or makes a new document of the type the extension names (the first type for any
+    // other extension) in a new window, titled with the file's name, and puts the path at the
+    // top of the recent-file list. The document
     // reads nothing from the file. A file that does not exist is refused with a message and
     // leaves the recent-file list. Returns the document, or null.
     CDocument* OpenDocumentFile(const std::string& path);

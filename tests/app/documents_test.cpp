@@ -116,12 +116,14 @@ TEST(RecentFiles, FourNewestFirstShownNumberedAndKeptInTheProfile) {
         files.push_back(CopyFixture(app, "short.dna", "seq" + std::to_string(i) + ".dna"));
         app.app().OpenDocumentFile(files.back());
     }
-    app.app().OpenDocumentFile(files[2]);  // Already open: comes to the top again.
-    const Items expected{files[2], files[4], files[3], files[1]};
+    // Already open: its window is activated, and the list does not change.
+    app.app().OpenDocumentFile(files[2]);
+    EXPECT_EQ(app.ActiveChild()->windowTitle().toStdString(), "seq3.dna");
+    const Items expected{files[4], files[3], files[2], files[1]};
     EXPECT_EQ(app.app().GetRecentFiles(), expected);
     const Items menu = app.MenuItems("&File");
     EXPECT_EQ(std::count(menu.begin(), menu.end(), "Recent File"), 0);
-    EXPECT_NE(std::find(menu.begin(), menu.end(), "&1 " + files[2]), menu.end());
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "&1 " + files[4]), menu.end());
     EXPECT_NE(std::find(menu.begin(), menu.end(), "&4 " + files[1]), menu.end());
 
     app.Restart();

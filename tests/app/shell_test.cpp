@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
 
 #include "app/mainfrm.h"
 #include "app/quorvel.h"
@@ -134,6 +137,67 @@ TEST(Shell, MenuFollowsTheActiveChildAndReturnsToMenu2) {
     app.Command(ID_FILE_CLOSE);
     EXPECT_TRUE(app.ChildTitles().empty());
     EXPECT_EQ(app.MenuTitles(), (Items{"&File", "&View", "&Help"}));
+}
+
+// Cascade gives every window the size a new window gets, each one title bar further down and
+// right, the active one on top; Tile still shares the client area out.
+TEST(Shell, CascadeKeepsUsableSizesOneTitleBarApart) {
+    AppHarness app(AppHarness::Start::kDna);
+    app.frame().resize(900, 700);
+    app.Idle();
+    for (int i = 0; i < 2; ++i) {
+        app.AnswerNew(i % 2);
+        app.Command(ID_FILE_NEW);
+    }
+    app.Command(ID_WINDOW_TILE_HORZ);
+    const std::vector<CMDIChildWnd*> frames = app.frame().ChildFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    const QSize area = app.frame().MdiArea()->viewport()->size();
+    for (std::size_t i = 0; i < frames.size(); ++i) {  // Tiled: side by side, no overlap.
+        EXPECT_TRUE(QRect(QPoint(), area).contains(frames[i]->geometry())) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(frames[i]->geometry().intersects(frames[j]->geometry())) << i << "," << j;
+    }
+
+    app.Command(ID_WINDOW_CASCADE);
+    const QSize usable(area.width() * 3 / 4, area.height() * 3 / 4);
+    CMDIChildWnd* active = app.ActiveChild();
+    const int step = active->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, active) + 4;
+    std::vector<int> offsets;
+    for (CMDIChildWnd* frame : frames) {
+        EXPECT_EQ(frame->size(), usable) << frame->windowTitle().toStdString();
+        EXPECT_EQ(frame->x(), frame->y());
+        offsets.push_back(frame->y());
+    }
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_EQ(offsets, (std::vector<int>{0, step, 2 * step}));
+    EXPECT_EQ(active->y(), 2 * step) << "the active window ends on top of the cascade";
+    EXPECT_EQ(app.ActiveChild(), active);
+}
+
+// The Window menu marks the active window only; the others carry no check box.
+TEST(Shell, WindowListMarksOnlyTheActiveWindow) {
+    AppHarness app(AppHarness::Start::kDna);
+    app.AnswerNew(1);
+    app.Command(ID_FILE_NEW);
+    app.Idle();
+    int marked = 0;
+    int plain = 0;
+    auto* window_menu = qobject_cast<QMenu*>(app.MenuAction(ID_WINDOW_NEW)->parent());
+    ASSERT_NE(window_menu, nullptr);
+    for (QAction* action : window_menu->actions()) {
+        const QString text = action->text();  // "&1 Dna1", "&2 Txt1" for the window list.
+        if (text.size() < 3 || text[0] != '&' || !text[1].isDigit()) continue;
+        if (text.endsWith(app.ActiveChild()->windowTitle())) {
+            EXPECT_TRUE(action->isCheckable() && action->isChecked());
+            ++marked;
+        } else {
+            EXPECT_FALSE(action->isCheckable()) << text.toStdString();
+            ++plain;
+        }
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(plain, 1);
 }
 
 TEST(Toolbar, SixButtonsGraphLeftOfTable) {

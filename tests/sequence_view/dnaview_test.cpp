@@ -7,7 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <filesystem>
 #include <fstream>
@@ -397,6 +400,40 @@ TEST_F(DnaWindow, FocusEmptiesAndRestoresThePanes) {
     FocusView();
     EXPECT_EQ(app.PaneText(1), "focus");
     EXPECT_EQ(app.PaneText(2), "Length:3");
+}
+
+// A menu never takes the focus from the view: opening one, the menu bar's keyboard mode, the
+// window giving way to the popup, and a command run from the menu all leave panes 1 to 3.
+TEST_F(DnaWindow, MenusLeaveThePanesAsTheyAre) {
+    Open(File("menus.dna"));
+    ComputeTable();
+    FocusView();
+    const auto panes_kept = [this](const char* when) {
+        EXPECT_EQ(app.PaneText(1), "menus") << when;
+        EXPECT_EQ(app.PaneText(2), "Length:3") << when;
+    };
+    QMenu* file_menu = app.frame().menuBar()->actions().front()->menu();
+    ASSERT_NE(file_menu, nullptr);
+    file_menu->popup(app.frame().mapToGlobal(QPoint(0, 0)));
+    app.Idle();
+    panes_kept("menu open");
+    QFocusEvent lost_to_popup(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view(), &lost_to_popup);
+    app.Idle();
+    panes_kept("window gave way to the popup");
+    app.MenuAction(ID_VIEW_TOOLBAR)->trigger();  // A command from the open menu.
+    file_menu->hide();
+    app.Idle();
+    panes_kept("after a menu command");
+    for (const Qt::FocusReason reason : {Qt::MenuBarFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(view(), &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(view(), &in);
+        app.Idle();
+        panes_kept("menu bar keyboard mode");
+    }
+    app.Command(ID_VIEW_TOOLBAR);
 }
 
 TEST_F(DnaWindow, TwoWindowsOnOneDocumentRepaintTogether) {
