@@ -1,0 +1,125 @@
+#include "analysis/vocab_segmenter.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utext.h>
+
+#include <stdexcept>
+
+namespace analysis {
+
+namespace {
+
+void Check(UErrorCode status, const char* what) {
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
+}
+
+bool IsWordStatus(int32_t status, bool numbers) {
+    if (status >= UBRK_WORD_LETTER && status < UBRK_WORD_IDEO_LIMIT) return true;
+    return numbers && status >= UBRK_WORD_NUMBER && status < UBRK_WORD_NUMBER_LIMIT;
+}
+
+// Calls `transform(dest, capacity, &status)` into `out`, growing it once if it was short.
+template <typename Transform>
+void IntoBuffer(std::u16string& out, int32_t at_least, Transform transform) {
+    if (out.size() < static_cast<std::size_t>(at_least)) out.resize(at_least);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = transform(out.data(), static_cast<int32_t>(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(length);
+        status = U_ZERO_ERROR;
+        length = transform(out.data(), length, &status);
+    }
+    Check(status, "cannot normalise a word");
+    out.resize(length);
+}
+
+}  // namespace
+
+VocabSegmenter::VocabSegmenter(WordRules rules) : rules_(rules) {
+    UErrorCode status = U_ZERO_ERROR;
+    words_ = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
+    Check(status, "cannot make the word break iterator");
+    nfc_ = unorm2_getNFCInstance(&status);
+    Check(status, "cannot load the NFC normaliser");
+}
+
+VocabSegmenter::~VocabSegmenter() {
+    ubrk_close(words_);
+    utext_close(text_);
+}
+
+void VocabSegmenter::SpellInto(const char16_t* text, std::size_t n) {
+    spelling_.clear();
+    bool ascii = true;
+    for (std::size_t i = 0; i < n; ++i) ascii &= text[i] < 0x80;
+    if (ascii) {
+        // NFC leaves ASCII alone and its case folding is plain lower-casing.
+        spelling_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = static_cast<char>(text[i]);
+            if (rules_.fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+            spelling_[i] = c;
+        }
+        return;
+    }
+    const auto length = static_cast<int32_t>(n);
+    UErrorCode status = U_ZERO_ERROR;
+    const UChar* normal = text;
+    int32_t normal_length = length;
+    if (!unorm2_isNormalized(nfc_, text, length, &status)) {
+        normal_.resize(n);  // Composition never lengthens by much; IntoBuffer grows if needed.
+        IntoBuffer(normal_, length + 8, [&](UChar* dest, int32_t capacity, UErrorCode* error) {
+            return unorm2_normalize(nfc_, text, length, dest, capacity, error);
+        });
+        normal = normal_.data();
+        normal_length = static_cast<int32_t>(normal_.size());
+    }
+    Check(status, "cannot check a word's normal form");
+    if (rules_.fold) {
+        // Full folding can lengthen a word ("ß" becomes "ss"), up to three units a unit.
+        IntoBuffer(folded_, normal_length * 3 + 8,
+                   [&](UChar* dest, int32_t capacity, UErrorCode* error) {
+                       return u_strFoldCase(dest, capacity, normal, normal_length,
+                                            U_FOLD_CASE_DEFAULT, error);
+                   });
+        normal = folded_.data();
+        normal_length = static_cast<int32_t>(folded_.size());
+    }
+    int32_t bytes = 0;
+    status = U_ZERO_ERROR;
+    spelling_.resize(static_cast<std::size_t>(normal_length) * 3);
+    u_strToUTF8(spelling_.data(), static_cast<int32_t>(spelling_.size()), &bytes, normal,
+                normal_length, &status);
+    Check(status, "cannot write a word as UTF-8");
+    spelling_.resize(bytes);
+}
+
+std::string VocabSegmenter::Spell(const std::u16string& word) {
+    SpellInto(word.data(), word.size());
+    return spelling_;
+}
+
+void VocabSegmenter::Count(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
+                           PieceCounts& counts) {
+    UErrorCode status = U_ZERO_ERROR;
+    text_ = utext_openUChars(text_, text, static_cast<int64_t>(n), &status);
+    Check(status, "cannot open the text");
+    ubrk_setUText(words_, text_, &status);
+    Check(status, "cannot segment the text");
+    int32_t start = ubrk_first(words_);
+    for (int32_t end = ubrk_next(words_); end != UBRK_DONE; start = end, end = ubrk_next(words_)) {
+        if (!IsWordStatus(ubrk_getRuleStatus(words_), rules_.numbers)) continue;
+        SpellInto(text + start, static_cast<std::size_t>(end - start));
+        if (stop_words != nullptr && stop_words->count(spelling_) != 0) {
+            ++counts.stopped;
+            continue;
+        }
+        counts.table.Add(spelling_, 1, counts.kept);
+        ++counts.kept;
+    }
+}
+
+}  // namespace analysis

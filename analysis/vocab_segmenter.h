@@ -1,0 +1,67 @@
+// The words of a piece of text: its word segments by the default word boundaries of Unicode
+// (ICU's word break iterator), kept when ICU gives the segment a letter, kana or ideograph
+// status (and, when asked, a number status), each spelt in NFC and then, unless told not
+// to, case-folded in full. The same spelling serves the stop-word lists. No Qt; one thread
+// per segmenter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "analysis/vocab_word_table.h"
+
+struct UBreakIterator;
+struct UNormalizer2;
+struct UText;
+
+namespace analysis {
+
+// Which segments count as words and how they are spelt.
+struct WordRules {
+    bool numbers = false;  // Number segments count too.
+    bool fold = true;      // Full case folding after NFC.
+};
+
+// A set of normalised words that are not counted.
+using StopWordSet = std::unordered_set<std::string>;
+
+// The words of one piece of text, counted: `table` holds each word with its count and the
+// ordinal (0-based, among the kept words of the piece) of its first occurrence.
+struct PieceCounts {
+    VocabWordTable table;
+    std::uint64_t kept = 0;     // Words counted.
+    std::uint64_t stopped = 0;  // Words left out as stop words.
+};
+
+class VocabSegmenter {
+  public:
+    explicit VocabSegmenter(WordRules rules);
+    VocabSegmenter(const VocabSegmenter&) = delete;
+    VocabSegmenter& operator=(const VocabSegmenter&) = delete;
+    ~VocabSegmenter();
+
+    // Adds the words of text[0, n) to `counts`, leaving out those in `stop_words` (when
+    // given). The piece must begin and end where words may begin and end: the start or end
+    // of the text, or just after a line feed.
+    void Count(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
+               PieceCounts& counts);
+
+    // `word` in the spelling words are counted under, as UTF-8.
+    std::string Spell(const std::u16string& word);
+
+  private:
+    // Writes the spelling of text[0, n) into spelling_.
+    void SpellInto(const char16_t* text, std::size_t n);
+
+    WordRules rules_;
+    UBreakIterator* words_;
+    UText* text_ = nullptr;
+    const UNormalizer2* nfc_;
+    std::u16string normal_;  // Working buffers, kept between words.
+    std::u16string folded_;
+    std::string spelling_;
+};
+
+}  // namespace analysis
