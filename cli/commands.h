@@ -22,3 +22,6 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 // quorvel-cli merge COUNTS... [--top N | --all] [--min-count C] [--histogram] [--format ...]
 int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// quorvel-cli vocab FILE... [--top N | --all] [--min-count C] [--stop-words LANG|FILE] ...
+int RunVocab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

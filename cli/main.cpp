@@ -33,6 +33,10 @@ const Command kCommands[] = {
     {"merge", RunMerge,
      "merge COUNTS... [--top N | --all] [--min-count C] [--histogram]\n"
      "                   [--format text|tsv|json]"},
+    {"vocab", RunVocab,
+     "vocab FILE... [--top N | --all] [--min-count C] [--stop-words LANG|FILE]\n"
+     "                   [--numbers] [--no-fold] [--encoding NAME] [--zipf-ranks R]\n"
+     "                   [--format text|tsv|json] [--totals] [--picture FILE] [--threads T]"},
 };
 
 void Usage(std::ostream& out) {

@@ -1,0 +1,375 @@
+// quorvel-cli vocab: the vocabulary of texts in any language, with the Zipf and Heaps fits.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/vocab.h"
+#include "analysis/vocab_decoder.h"
+#include "analysis/vocab_stop_words.h"
+#include "analysis_view/vocab_renderer.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/picture_option.h"
+#include "input/open_input.h"
+
+namespace {
+
+bool Has(const cli::ParsedArgs& parsed, const char* flag) { return parsed.Last(flag).has_value(); }
+
+constexpr const char* kVocabUsage =
+    "Usage: quorvel-cli vocab FILE... [--top N | --all] [--min-count C]\n"
+    "                         [--stop-words LANG|FILE] [--numbers] [--no-fold]\n"
+    "                         [--encoding NAME] [--zipf-ranks R] [--format text|tsv|json]\n"
+    "                         [--totals] [--picture PICTURE] [--threads T]\n"
+    "Counts the words of each text FILE (\"-\" reads standard input), in any language. Words\n"
+    "are the word segments of the default Unicode word boundaries that hold a letter, kana\n"
+    "or ideograph (\"l'été\" and \"don't\" are one word, \"state-of-the-art\" four); with\n"
+    "--numbers, number segments too. Each is put in NFC and then case-folded in full\n"
+    "(\"Straße\" and \"STRASSE\" are one word) unless --no-fold is given.\n"
+    "The text is UTF-8, or UTF-16 or UTF-32 when it starts with their byte-order mark;\n"
+    "--encoding NAME reads any encoding ICU converts (latin1, windows-1252, koi8-r...).\n"
+    "Ill-formed bytes become U+FFFD, one per ill-formed sequence, and are reported in one\n"
+    "warning line.\n"
+    "--stop-words leaves out the words of a built-in list (en, fr, de, es, ru) or of FILE,\n"
+    "one word a line (a file named like a language is given as ./NAME).\n"
+    "Rows: rank, word, count, frequency (count / tokens), most frequent first, equal counts\n"
+    "in the order of first occurrence; --top N rows (default 50 in text, all in tsv and\n"
+    "json), --all every row, --min-count C only words seen at least C times.\n"
+    "Totals: tokens (words kept), types, hapax (types seen once), ttr (types / tokens),\n"
+    "stopped (words left out), complete (every type is in the rows). Zipf: the exponent s of\n"
+    "count ~ rank^-s over ranks 1..R (all, or --zipf-ranks R) by maximum likelihood, its\n"
+    "standard error and the least-squares slope of log10 count on log10 rank. Heaps: types\n"
+    "after 10^3, 10^4... tokens and after all, and types = K * tokens^beta fitted to them.\n"
+    "json writes one object a FILE; tsv writes the rows (with a first column file when\n"
+    "there are several FILEs), or with --totals the totals and fits as name, value lines.\n"
+    "--picture draws the rank-frequency points with the Zipf line and the Heaps curve into\n"
+    "PICTURE (.png, .svg, .pdf); it takes one FILE. --threads T counts on T threads (default\n"
+    "all processors); the results are the same for any T.\n"
+    "Examples:\n"
+    "  quorvel-cli vocab book.txt --stop-words en --top 20\n"
+    "  zcat corpus.txt.gz | quorvel-cli vocab - --format json\n";
+
+struct Settings {
+    std::vector<std::string> paths;
+    cli::Format format = cli::Format::kText;
+    std::optional<std::uint64_t> top;  // Rows to write; all when empty.
+    std::uint64_t min_count = 1;
+    bool totals = false;
+    std::optional<std::string> picture;
+    analysis::VocabOptions options;
+    analysis::StopWordSet stop_words;
+};
+
+// Reads the flags into `settings`; an empty result when they are sound, or the usage error.
+std::string ReadSettings(const cli::ParsedArgs& parsed, Settings& settings) {
+    std::string error;
+    settings.paths = parsed.positional;
+    if (settings.paths.empty()) return "expects at least one FILE";
+    const auto format = cli::FormatOption(parsed, error);
+    if (!format) return error;
+    settings.format = *format;
+    settings.picture = cli::PictureOption(parsed, settings.paths, error);
+    if (!error.empty()) return error;
+    if (settings.picture && settings.paths.size() != 1) return "--picture takes one FILE";
+
+    const auto top = parsed.Last("top");
+    if (top && Has(parsed, "all")) return "--top and --all do not go together";
+    if (top) {
+        const auto value = cli::ParseInteger(*top, 0, INT64_MAX);
+        if (!value) return "--top takes a whole number, not " + cli::Quoted(*top);
+        settings.top = static_cast<std::uint64_t>(*value);
+    } else if (settings.format == cli::Format::kText && !Has(parsed, "all")) {
+        settings.top = 50;
+    }
+    if (const auto text = parsed.Last("min-count")) {
+        const auto value = cli::ParseInteger(*text, 1, INT64_MAX);
+        if (!value)
+            return "--min-count takes a whole number of at least 1, not " + cli::Quoted(*text);
+        settings.min_count = static_cast<std::uint64_t>(*value);
+    }
+    if (const auto text = parsed.Last("zipf-ranks")) {
+        const auto value = cli::ParseInteger(*text, 1, INT64_MAX);
+        if (!value)
+            return "--zipf-ranks takes a whole number of at least 1, not " + cli::Quoted(*text);
+        settings.options.zipf_ranks = static_cast<std::size_t>(*value);
+    }
+    settings.options.threads = std::max(1u, std::thread::hardware_concurrency());
+    if (const auto text = parsed.Last("threads")) {
+        const auto value = cli::ParseInteger(*text, 1, 1024);
+        if (!value) return "--threads takes a number from 1 to 1024, not " + cli::Quoted(*text);
+        settings.options.threads = static_cast<unsigned>(*value);
+    }
+    settings.totals = Has(parsed, "totals");
+    if (settings.totals && settings.format != cli::Format::kTsv)
+        return "--totals goes with --format tsv";
+    settings.options.rules.numbers = Has(parsed, "numbers");
+    settings.options.rules.fold = !Has(parsed, "no-fold");
+    if (const auto name = parsed.Last("encoding")) {
+        try {
+            analysis::VocabDecoder probe(*name);
+        } catch (const analysis::UnknownEncoding& unknown) {
+            return "unknown encoding " + cli::Quoted(*name);
+        }
+        settings.options.encoding = *name;
+    }
+    return "";
+}
+
+// Loads the --stop-words list; false (with the message written) when its file is unreadable.
+bool LoadStopWords(const cli::ParsedArgs& parsed, Settings& settings, std::ostream& err) {
+    const auto list = parsed.Last("stop-words");
+    if (!list) return true;
+    if (const char* words = analysis::BuiltInStopWords(*list)) {
+        settings.stop_words = analysis::ParseStopWords(words, settings.options.rules);
+    } else {
+        input::Opened opened = input::OpenInput(*list);
+        if (!opened) {
+            err << "quorvel-cli: cannot read " << cli::Quoted(*list) << ": " << opened.error
+                << "\n";
+            return false;
+        }
+        try {
+            settings.stop_words = analysis::ReadStopWords(*opened.source, settings.options.rules);
+        } catch (const analysis::VocabReadError& failure) {
+            err << "quorvel-cli: cannot read " << cli::Quoted(*list) << ": " << failure.what()
+                << "\n";
+            return false;
+        }
+    }
+    settings.options.stop_words = &settings.stop_words;
+    return true;
+}
+
+std::string Real(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// A fitted value, or `missing` when there was too little to fit.
+std::string Fitted(bool fitted, const char* format, double value, const char* missing) {
+    return fitted ? Real(format, value) : missing;
+}
+
+double Ratio(std::uint64_t part, std::uint64_t whole) {
+    return whole == 0 ? 0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// The rows a result shows under the --top and --min-count settings.
+std::size_t ShownRows(const analysis::VocabResult& result, const Settings& settings) {
+    std::size_t rows = result.rows.size();
+    if (settings.top && *settings.top < rows) rows = static_cast<std::size_t>(*settings.top);
+    while (rows > 0 && result.rows[rows - 1].count < settings.min_count) --rows;
+    return rows;
+}
+
+// Columns a word takes: one a code point (UTF-8 continuation bytes take none).
+std::size_t Columns(const std::string& word) {
+    std::size_t columns = 0;
+    for (const char c : word) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
+}
+
+void WriteText(const std::string& path, const analysis::VocabResult& result,
+               const Settings& settings, std::ostream& out) {
+    const std::size_t rows = ShownRows(result, settings);
+    out << path << ": " << result.tokens << " tokens, " << result.types() << " types, "
+        << result.hapax << " hapax, ttr " << Real("%.6f", Ratio(result.types(), result.tokens))
+        << ", " << result.stopped << " stopped\n";
+    out << "rank  word                  count  frequency\n";
+    for (std::size_t i = 0; i < rows; ++i) {
+        const analysis::VocabRow& row = result.rows[i];
+        const std::size_t columns = Columns(row.word);
+        char number[32];
+        std::snprintf(number, sizeof number, "%4zu  ", i + 1);
+        out << number << row.word << std::string(columns < 20 ? 20 - columns : 0, ' ');
+        std::snprintf(number, sizeof number, " %7llu  %.6f\n",
+                      static_cast<unsigned long long>(row.count), Ratio(row.count, result.tokens));
+        out << number;
+    }
+    if (rows < result.rows.size())
+        out << "(" << rows << " of " << result.types() << " types shown; --all shows every one)\n";
+    const analysis::ZipfFit& zipf = result.zipf;
+    if (zipf.fitted) {
+        out << "zipf: s = " << Real("%.6f", zipf.s) << " (standard error "
+            << Real("%.6g", zipf.s_stderr) << ") over ranks 1.." << zipf.ranks
+            << "; least-squares slope " << Real("%.6f", zipf.ols_slope) << "\n";
+    } else {
+        out << "zipf: not fitted (fewer than two ranks)\n";
+    }
+    const analysis::HeapsFit& heaps = result.heaps;
+    if (heaps.fitted) {
+        out << "heaps: types = " << Real("%.6g", heaps.K) << " * tokens^"
+            << Real("%.6f", heaps.beta);
+    } else {
+        out << "heaps: not fitted (fewer than two points)";
+    }
+    for (std::size_t i = 0; i < heaps.points.size(); ++i) {
+        out << (i == 0 ? "; types after " : ", ") << heaps.points[i].tokens
+            << " tokens: " << heaps.points[i].types;
+    }
+    out << "\n";
+}
+
+void WriteTsvRows(const std::string* file, const analysis::VocabResult& result,
+                  const Settings& settings, std::ostream& out) {
+    const std::size_t rows = ShownRows(result, settings);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const analysis::VocabRow& row = result.rows[i];
+        if (file) out << *file << '\t';
+        out << i + 1 << '\t' << row.word << '\t' << row.count << '\t'
+            << Real("%.6g", Ratio(row.count, result.tokens)) << '\n';
+    }
+}
+
+void WriteTsvTotals(const std::string* file, const analysis::VocabResult& result,
+                    const Settings& settings, std::ostream& out) {
+    const auto line = [&](const std::string& name, const std::string& value) {
+        if (file) out << *file << '\t';
+        out << name << '\t' << value << '\n';
+    };
+    const analysis::ZipfFit& zipf = result.zipf;
+    const analysis::HeapsFit& heaps = result.heaps;
+    line("tokens", std::to_string(result.tokens));
+    line("types", std::to_string(result.types()));
+    line("hapax", std::to_string(result.hapax));
+    line("ttr", Real("%.6g", Ratio(result.types(), result.tokens)));
+    line("stopped", std::to_string(result.stopped));
+    line("complete", ShownRows(result, settings) == result.rows.size() ? "true" : "false");
+    line("zipf_s", Fitted(zipf.fitted, "%.6f", zipf.s, "nan"));
+    line("zipf_s_stderr", Fitted(zipf.fitted, "%.6g", zipf.s_stderr, "nan"));
+    line("zipf_ols_slope", Fitted(zipf.fitted, "%.6f", zipf.ols_slope, "nan"));
+    line("zipf_ranks", std::to_string(zipf.ranks));
+    for (const analysis::HeapsPoint& point : heaps.points)
+        line("heaps_types_" + std::to_string(point.tokens), std::to_string(point.types));
+    line("heaps_beta", Fitted(heaps.fitted, "%.6f", heaps.beta, "nan"));
+    line("heaps_K", Fitted(heaps.fitted, "%.6g", heaps.K, "nan"));
+}
+
+void WriteJson(const std::string& path, const analysis::VocabResult& result,
+               const Settings& settings, std::ostream& out) {
+    const std::size_t rows = ShownRows(result, settings);
+    out << "{\"file\": " << cli::JsonString(path) << ", \"rows\": [";
+    for (std::size_t i = 0; i < rows; ++i) {
+        const analysis::VocabRow& row = result.rows[i];
+        out << (i ? ", " : "") << "{\"rank\": " << i + 1
+            << ", \"word\": " << cli::JsonString(row.word) << ", \"count\": " << row.count
+            << ", \"frequency\": " << Real("%.6g", Ratio(row.count, result.tokens)) << "}";
+    }
+    const analysis::ZipfFit& zipf = result.zipf;
+    const analysis::HeapsFit& heaps = result.heaps;
+    out << "], \"totals\": {\"tokens\": " << result.tokens << ", \"types\": " << result.types()
+        << ", \"hapax\": " << result.hapax
+        << ", \"ttr\": " << Real("%.6g", Ratio(result.types(), result.tokens))
+        << ", \"stopped\": " << result.stopped
+        << ", \"complete\": " << (rows == result.rows.size() ? "true" : "false") << "}";
+    out << ", \"zipf\": {\"s\": " << Fitted(zipf.fitted, "%.6f", zipf.s, "null")
+        << ", \"s_stderr\": " << Fitted(zipf.fitted, "%.6g", zipf.s_stderr, "null")
+        << ", \"ols_slope\": " << Fitted(zipf.fitted, "%.6f", zipf.ols_slope, "null")
+        << ", \"ranks\": " << zipf.ranks << "}";
+    out << ", \"heaps\": {\"points\": [";
+    for (std::size_t i = 0; i < heaps.points.size(); ++i) {
+        out << (i ? ", " : "") << "{\"tokens\": " << heaps.points[i].tokens
+            << ", \"types\": " << heaps.points[i].types << "}";
+    }
+    out << "], \"beta\": " << Fitted(heaps.fitted, "%.6f", heaps.beta, "null")
+        << ", \"K\": " << Fitted(heaps.fitted, "%.6g", heaps.K, "null") << "}}\n";
+}
+
+// Counts the text at `path`; nothing (with the message written) when it cannot be read.
+std::optional<analysis::VocabResult> Count(const std::string& path, const Settings& settings,
+                                           std::ostream& err) {
+    input::Opened opened = input::OpenInput(path);
+    if (!opened) {
+        err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": " << opened.error << "\n";
+        return std::nullopt;
+    }
+    try {
+        analysis::VocabResult result = analysis::CountVocabulary(*opened.source, settings.options);
+        if (result.replacements > 0) {
+            err << "quorvel-cli: warning: " << cli::Quoted(path) << ": " << result.replacements
+                << (result.replacements == 1 ? " ill-formed byte sequence"
+                                             : " ill-formed byte sequences")
+                << " of " << result.encoding << " replaced by U+FFFD\n";
+        }
+        return result;
+    } catch (const analysis::VocabReadError& failure) {
+        err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": " << failure.what() << "\n";
+    } catch (const std::exception& failure) {
+        err << "quorvel-cli: " << cli::Quoted(path) << ": " << failure.what() << "\n";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunVocab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<cli::ParsedArgs> parsed =
+        cli::ParseArgs(args,
+                       {"top", "min-count", "stop-words", "encoding", "zipf-ranks", "format",
+                        "picture", "threads"},
+                       error, {"all", "numbers", "no-fold", "totals"});
+    if (!parsed) return cli::UsageError(err, "vocab", error);
+    if (parsed->help) {
+        out << kVocabUsage;
+        return cli::kExitOk;
+    }
+    Settings settings;
+    error = ReadSettings(*parsed, settings);
+    if (!error.empty()) return cli::UsageError(err, "vocab", error);
+    if (!LoadStopWords(*parsed, settings, err)) return cli::kExitUnreadable;
+
+    // Every FILE is counted before anything is written, so that an unreadable one leaves
+    // the output empty.
+    std::vector<analysis::VocabResult> results;
+    for (const std::string& path : settings.paths) {
+        std::optional<analysis::VocabResult> result = Count(path, settings, err);
+        if (!result) return cli::kExitUnreadable;
+        results.push_back(std::move(*result));
+    }
+    if (settings.picture) {
+        const analysis::VocabResult& result = results.front();
+        const std::string& title = settings.paths.front();
+        if (const int code = cli::WriteRenderedPicture(
+                *settings.picture, [&](CDC& dc) { DrawVocabPicture(dc, result, title); },
+                VocabPictureSize(), err);
+            code != cli::kExitOk)
+            return code;
+    }
+
+    const bool several = settings.paths.size() > 1;
+    if (settings.format == cli::Format::kTsv) {
+        if (settings.totals) {
+            out << (several ? "file\t" : "") << "name\tvalue\n";
+        } else {
+            out << (several ? "file\t" : "") << "rank\tword\tcount\tfrequency\n";
+        }
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const std::string& path = settings.paths[i];
+        const std::string* file = several ? &path : nullptr;
+        switch (settings.format) {
+            case cli::Format::kText:
+                if (i > 0) out << "\n";
+                WriteText(path, results[i], settings, out);
+                break;
+            case cli::Format::kTsv:
+                if (settings.totals) {
+                    WriteTsvTotals(file, results[i], settings, out);
+                } else {
+                    WriteTsvRows(file, results[i], settings, out);
+                }
+                break;
+            case cli::Format::kJson:
+                WriteJson(path, results[i], settings, out);
+                break;
+        }
+    }
+    return cli::kExitOk;
+}
