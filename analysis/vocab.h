@@ -41,12 +41,12 @@ struct VocabRow {
 };
 
 struct VocabResult {
-    std::string encoding;        // The encoding the text was read in.
-    std::vector<VocabRow> rows;  // Every word: most frequent first, equal counts in the
-                                 // order of their first occurrence.
-    std::uint64_t tokens = 0;    // Words counted (stop words left out).
-    std::uint64_t stopped = 0;   // Words left out as stop words.
-    std::uint64_t hapax = 0;     // Words seen once.
+    std::string encoding;            // The encoding the text was read in.
+    std::vector<VocabRow> rows;      // Every word: most frequent first, equal counts in the
+                                     // order of their first occurrence.
+    std::uint64_t tokens = 0;        // Words counted (stop words left out).
+    std::uint64_t stopped = 0;       // Words left out as stop words.
+    std::uint64_t hapax = 0;         // Words seen once.
     std::uint64_t replacements = 0;  // Ill-formed byte sequences replaced.
     ZipfFit zipf;
     HeapsFit heaps;

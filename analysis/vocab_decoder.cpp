@@ -24,14 +24,13 @@ void CountingSubstitute(const void* context, UConverterToUnicodeArgs* args, cons
 DetectedEncoding DetectEncoding(const char* bytes, std::size_t n) {
     UErrorCode status = U_ZERO_ERROR;
     int32_t mark = 0;
-    const char* name = ucnv_detectUnicodeSignature(
-        bytes, static_cast<int32_t>(n < 4 ? n : 4), &mark, &status);
+    const char* name =
+        ucnv_detectUnicodeSignature(bytes, static_cast<int32_t>(n < 4 ? n : 4), &mark, &status);
     if (U_SUCCESS(status) && name != nullptr) {
         // Only the marks of the encodings a text file is commonly stored in; the others ICU
         // recognises (UTF-7, SCSU, BOCU-1...) are too rare to be guessed from four bytes.
         for (const char* known : {"UTF-8", "UTF-16BE", "UTF-16LE", "UTF-32BE", "UTF-32LE"}) {
-            if (std::strcmp(name, known) == 0)
-                return {known, static_cast<std::size_t>(mark)};
+            if (std::strcmp(name, known) == 0) return {known, static_cast<std::size_t>(mark)};
         }
     }
     return {"UTF-8", 0};
@@ -40,9 +39,9 @@ DetectedEncoding DetectEncoding(const char* bytes, std::size_t n) {
 VocabDecoder::VocabDecoder(const std::string& name) {
     UErrorCode status = U_ZERO_ERROR;
     converter_ = ucnv_open(name.c_str(), &status);
-    if (U_FAILURE(status) || converter_ == nullptr) throw UnknownEncoding("unknown encoding '" + name + "'");
-    ucnv_setToUCallBack(converter_, CountingSubstitute, &replacements_, nullptr, nullptr,
-                        &status);
+    if (U_FAILURE(status) || converter_ == nullptr)
+        throw UnknownEncoding("unknown encoding '" + name + "'");
+    ucnv_setToUCallBack(converter_, CountingSubstitute, &replacements_, nullptr, nullptr, &status);
 
     // A line feed byte that decodes to U+000A alone, in an encoding whose characters are
     // one byte each or that is UTF-8 (where 0x0A never continues a character).
@@ -71,8 +70,8 @@ void VocabDecoder::Decode(const char* bytes, std::size_t n, bool last, std::u16s
         UChar* target = out.data() + start;
         UChar* const target_begin = target;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter_, &target, target_begin + room, &source, source_end, nullptr,
-                       last, &status);
+        ucnv_toUnicode(converter_, &target, target_begin + room, &source, source_end, nullptr, last,
+                       &status);
         out.resize(start + static_cast<std::size_t>(target - target_begin));
         if (status == U_BUFFER_OVERFLOW_ERROR) continue;
         // The substitute callback handles every ill-formed sequence; any other failure is

@@ -11,12 +11,12 @@
 namespace analysis {
 
 struct ZipfFit {
-    bool fitted = false;     // False with fewer than two ranks, where s is not determined.
-    std::size_t ranks = 0;   // R, the ranks fitted.
-    double s = 0;            // The exponent that maximises the likelihood.
-    double s_stderr = 0;     // 1 / sqrt(-L''(s)).
-    double ols_slope = 0;    // Least-squares slope of log10 count on log10 rank.
-    double rank_one = 0;     // The fitted count at rank 1: T / H(R, s), for drawing the line.
+    bool fitted = false;    // False with fewer than two ranks, where s is not determined.
+    std::size_t ranks = 0;  // R, the ranks fitted.
+    double s = 0;           // The exponent that maximises the likelihood.
+    double s_stderr = 0;    // 1 / sqrt(-L''(s)).
+    double ols_slope = 0;   // Least-squares slope of log10 count on log10 rank.
+    double rank_one = 0;    // The fitted count at rank 1: T / H(R, s), for drawing the line.
 };
 
 // Fits counts[0..R) (most frequent first; R = min(ranks, size), all when ranks is 0).

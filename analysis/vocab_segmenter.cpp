@@ -12,8 +12,7 @@ namespace analysis {
 namespace {
 
 void Check(UErrorCode status, const char* what) {
-    if (U_FAILURE(status))
-        throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
+    if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
 
 bool IsWordStatus(int32_t status, bool numbers) {

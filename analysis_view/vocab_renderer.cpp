@@ -123,10 +123,15 @@ void DrawPowerLaw(CDC& dc, const LogLogArea& area, double a, double b, double fr
     dc.LineTo(area.X(to), area.Y(y_at(to)));
 }
 
-void DrawLegendLine(CDC& dc, int x, int y, CPen& pen, const std::string& text) {
+// A legend entry: a sample of the pen (a line, or a point's circle) and its text.
+void DrawLegendEntry(CDC& dc, int x, int y, CPen& pen, bool point, const std::string& text) {
     CPen* held = dc.SelectObject(&pen);
-    dc.MoveTo(x, y + 8);
-    dc.LineTo(x + 24, y + 8);
+    if (point) {
+        dc.Ellipse(x + 10, y + 6, x + 14, y + 10);
+    } else {
+        dc.MoveTo(x, y + 8);
+        dc.LineTo(x + 24, y + 8);
+    }
     dc.SelectObject(held);
     dc.TextOut(x + 30, y, text);
 }
@@ -161,26 +166,35 @@ void DrawZipf(CDC& dc, const analysis::VocabResult& result) {
         dc.SelectObject(held);
     }
 
+    // The first words, each joined to its point by a short line; a label that would run into
+    // the one above it moves down.
     CFont words = MakeFont(14);
     CFont* held_font = dc.SelectObject(&words);
+    held = dc.SelectObject(&points);
+    int label_y = kPlotTop - 100;
     for (std::size_t r = 0; r < result.rows.size() && r < kLabelledWords; ++r) {
         const int x = area.X(static_cast<double>(r + 1));
         const int y = area.Y(static_cast<double>(result.rows[r].count));
-        dc.TextOut(x + 5, y - 4 + 14 * static_cast<int>(r % 2), result.rows[r].word);
+        label_y = std::max(y - 8, label_y + 18);
+        const int label_x = x + 28;
+        dc.MoveTo(x + 3, y);
+        dc.LineTo(label_x - 3, label_y + 8);
+        dc.TextOut(label_x, label_y, result.rows[r].word);
     }
+    dc.SelectObject(held);
     dc.SelectObject(held_font);
 
     const int legend_x = kZipfLeft + kPlotWidth - 190;
-    DrawLegendLine(dc, legend_x, kPlotTop + 4, points, "observed");
-    DrawLegendLine(dc, legend_x, kPlotTop + 24, fit,
-                   result.zipf.fitted ? "Zipf, s = " + Number("%.4f", result.zipf.s)
-                                      : "Zipf: too few words");
+    DrawLegendEntry(dc, legend_x, kPlotTop + 4, points, true, "observed");
+    DrawLegendEntry(
+        dc, legend_x, kPlotTop + 24, fit, false,
+        result.zipf.fitted ? "Zipf, s = " + Number("%.4f", result.zipf.s) : "Zipf: too few words");
 }
 
 void DrawHeaps(CDC& dc, const analysis::VocabResult& result) {
     const auto& heaps = result.heaps;
     const double tokens = static_cast<double>(std::max<std::uint64_t>(result.tokens, 1));
-    const double types = static_cast<double>(std::max<std::uint64_t>(result.types(), 1));
+    const double types = heaps.points.empty() ? 1 : static_cast<double>(heaps.points.back().types);
     const LogLogArea area{kHeapsLeft, DecadesFor(tokens), DecadesFor(types)};
     DrawAxes(dc, area, "tokens", "types");
 
@@ -189,9 +203,12 @@ void DrawHeaps(CDC& dc, const analysis::VocabResult& result) {
     CPen* held = dc.SelectObject(&points);
     for (std::size_t i = 0; i < heaps.points.size(); ++i) {
         const int x = area.X(static_cast<double>(heaps.points[i].tokens));
-        const int y = area.Y(static_cast<double>(std::max<std::uint64_t>(heaps.points[i].types, 1)));
-        if (i == 0) dc.MoveTo(x, y);
-        else dc.LineTo(x, y);
+        const int y =
+            area.Y(static_cast<double>(std::max<std::uint64_t>(heaps.points[i].types, 1)));
+        if (i == 0)
+            dc.MoveTo(x, y);
+        else
+            dc.LineTo(x, y);
     }
     for (const analysis::HeapsPoint& point : heaps.points) {
         const int x = area.X(static_cast<double>(point.tokens));
@@ -206,11 +223,11 @@ void DrawHeaps(CDC& dc, const analysis::VocabResult& result) {
         dc.SelectObject(held);
     }
     const int legend_x = kHeapsLeft + 10;
-    DrawLegendLine(dc, legend_x, kPlotTop + 4, points, "types after n tokens");
-    DrawLegendLine(dc, legend_x, kPlotTop + 24, fit,
-                   heaps.fitted ? "Heaps, beta = " + Number("%.4f", heaps.beta) +
-                                      ", K = " + Number("%.4g", heaps.K)
-                                : "Heaps: too few points");
+    DrawLegendEntry(dc, legend_x, kPlotTop + 4, points, false, "types after n tokens");
+    DrawLegendEntry(dc, legend_x, kPlotTop + 24, fit, false,
+                    heaps.fitted ? "Heaps, beta = " + Number("%.4f", heaps.beta) +
+                                       ", K = " + Number("%.4g", heaps.K)
+                                 : "Heaps: too few points");
 }
 
 }  // namespace

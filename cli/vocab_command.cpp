@@ -181,7 +181,7 @@ void WriteText(const std::string& path, const analysis::VocabResult& result,
     out << path << ": " << result.tokens << " tokens, " << result.types() << " types, "
         << result.hapax << " hapax, ttr " << Real("%.6f", Ratio(result.types(), result.tokens))
         << ", " << result.stopped << " stopped\n";
-    out << "rank  word                  count  frequency\n";
+    out << "rank  word                   count  frequency\n";
     for (std::size_t i = 0; i < rows; ++i) {
         const analysis::VocabRow& row = result.rows[i];
         const std::size_t columns = Columns(row.word);

@@ -1,0 +1,360 @@
+#include "analysis/vocab.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/vocab_decoder.h"
+#include "analysis/vocab_stop_words.h"
+#include "input/memory_source.h"
+
+namespace {
+
+using analysis::VocabOptions;
+using analysis::VocabResult;
+
+// A source that hands out at most `step` bytes a read, as a pipe may, so that characters and
+// words fall across the reader's buffer ends.
+class TrickleSource : public input::Source {
+  public:
+    TrickleSource(std::string bytes, std::size_t step)
+        : Source("trickle"), bytes_(std::move(bytes)), step_(step) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        const std::size_t take = std::min({n, step_, bytes_.size() - at_});
+        std::memcpy(buffer, bytes_.data() + at_, take);
+        at_ += take;
+        return static_cast<std::ptrdiff_t>(take);
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t step_;
+    std::size_t at_ = 0;
+};
+
+// A source whose second read fails.
+class FailingSource : public input::Source {
+  public:
+    FailingSource() : Source("failing") {}
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        if (reads_++ > 0) {
+            SetError("Input/output error");
+            return -1;
+        }
+        const std::size_t take = std::min<std::size_t>(n, 6);
+        std::memcpy(buffer, "words ", take);
+        return static_cast<std::ptrdiff_t>(take);
+    }
+
+  private:
+    int reads_ = 0;
+};
+
+VocabResult Count(const std::string& bytes, VocabOptions options = {}) {
+    const auto source = input::MemorySource("text", bytes);
+    return analysis::CountVocabulary(*source, options);
+}
+
+// The words of a result in rank order: for a text of distinct words, the text's order.
+std::vector<std::string> Words(const VocabResult& result) {
+    std::vector<std::string> words;
+    for (const auto& row : result.rows) words.push_back(row.word);
+    return words;
+}
+
+struct SegmentCase {
+    const char* name;
+    const char* text;
+    bool numbers;
+    std::vector<std::string> words;
+};
+
+class Segmentation : public testing::TestWithParam<SegmentCase> {};
+
+TEST_P(Segmentation, KeepsTheLetterSegmentsInOrder) {
+    VocabOptions options;
+    options.rules.numbers = GetParam().numbers;
+    EXPECT_EQ(Words(Count(GetParam().text, options)), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vocab, Segmentation,
+    testing::Values(
+        SegmentCase{"Apostrophes",
+                    "L'été où l’on don't 'quoted'",
+                    false,
+                    {"l'été", "où", "l’on", "don't", "quoted"}},
+        SegmentCase{
+            "Hyphens", "state-of-the-art co-op", false, {"state", "of", "the", "art", "co", "op"}},
+        SegmentCase{"LettersOfEveryScript",
+                    "naïve Straße Москва Ελλάδα",
+                    false,
+                    {"naïve", "strasse", "москва", "ελλάδα"}},
+        // ICU's status decides: a segment that ends in a digit is a number.
+        SegmentCase{"DigitsLeftOut", "route 66, a1 1a 3.14", false, {"route", "1a"}},
+        SegmentCase{
+            "DigitsKept", "route 66, a1 1a 3.14", true, {"route", "66", "a1", "1a", "3.14"}},
+        SegmentCase{"Ideographs", "東京都に住む", false, {"東京", "都", "に", "住む"}},
+        SegmentCase{"Kana", "カタカナ、ひ", false, {"カタカナ", "ひ"}},
+        SegmentCase{
+            "CombiningMarksStayOnTheirLetter", "e\u0301te\u0301 n\u0303", false, {"été", "ñ"}},
+        SegmentCase{
+            "EmojiAreNoWords", "I \u2764\ufe0f tea 😀🍵 👩‍💻", false, {"i", "tea"}},
+        SegmentCase{"PunctuationAndSpaceOnly", " ,.;!? -- \t\r\n", false, {}},
+        SegmentCase{"CrLfLines", "one\r\ntwo\rthree\n", false, {"one", "two", "three"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Vocab, OneSpellingIsOneWord) {
+    struct Case {
+        const char* text;
+        bool fold;
+        std::vector<std::pair<std::string, std::uint64_t>> rows;
+    };
+    const Case cases[] = {
+        {"Straße STRASSE strasse", true, {{"strasse", 3}}},
+        // Composed and decomposed accents, and the Angstrom sign, meet in NFC.
+        {"café cafe\u0301 CAFÉ", true, {{"café", 3}}},
+        {"\u212b \u00c5 a\u030a", true, {{"å", 3}}},
+        // Full folding maps the final sigma to sigma.
+        {"ΣΊΣΥΦΟΣ σίσυφος", true, {{"σίσυφοσ", 2}}},
+        {"Ǆ ǅ ǆ", true, {{"ǆ", 3}}},
+        {"The the THE", false, {{"The", 1}, {"the", 1}, {"THE", 1}}},
+        {"café cafe\u0301 Café", false, {{"café", 2}, {"Café", 1}}},
+    };
+    for (const Case& c : cases) {
+        VocabOptions options;
+        options.rules.fold = c.fold;
+        const VocabResult result = Count(c.text, options);
+        std::vector<std::pair<std::string, std::uint64_t>> rows;
+        for (const auto& row : result.rows) rows.emplace_back(row.word, row.count);
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
+}
+
+TEST(Vocab, EqualCountsKeepTheOrderOfFirstOccurrence) {
+    const VocabResult result = Count("b a c a b d c e\n");
+    EXPECT_EQ(Words(result), (std::vector<std::string>{"b", "a", "c", "d", "e"}));
+    EXPECT_EQ(result.tokens, 8u);
+    EXPECT_EQ(result.types(), 5u);
+    EXPECT_EQ(result.hapax, 2u);
+}
+
+TEST(Vocab, LeavesOutStopWordsSpeltAsTheText) {
+    VocabOptions options;
+    const analysis::StopWordSet english =
+        analysis::ParseStopWords(analysis::BuiltInStopWords("en"), options.rules);
+    options.stop_words = &english;
+    VocabResult result = Count("The cat and THE hat", options);
+    EXPECT_EQ(Words(result), (std::vector<std::string>{"cat", "hat"}));
+    EXPECT_EQ(result.tokens, 2u);
+    EXPECT_EQ(result.stopped, 3u);
+
+    // A list of its own: blanks and CR around a word go, and the word is folded and put in
+    // NFC as the text is, so "Cafe\u0301" in the list stops "CAFÉ".
+    const analysis::StopWordSet own =
+        analysis::ParseStopWords("  Straße \r\n\nCafe\u0301\n", options.rules);
+    EXPECT_EQ(own, (analysis::StopWordSet{"strasse", "café"}));
+    options.stop_words = &own;
+    result = Count("STRASSE CAFÉ tea", options);
+    EXPECT_EQ(Words(result), (std::vector<std::string>{"tea"}));
+    EXPECT_EQ(result.stopped, 2u);
+
+    // French elisions are words of their own; the article alone is stopped.
+    const analysis::StopWordSet french =
+        analysis::ParseStopWords(analysis::BuiltInStopWords("fr"), options.rules);
+    options.stop_words = &french;
+    EXPECT_EQ(Words(Count("Le soleil de l'été où nous sommes", options)),
+              (std::vector<std::string>{"soleil", "l'été"}));
+}
+
+TEST(Vocab, EveryBuiltInListIsAListOfCommonWords) {
+    for (const std::string& language : analysis::StopWordLanguages()) {
+        const analysis::StopWordSet words =
+            analysis::ParseStopWords(analysis::BuiltInStopWords(language), {});
+        EXPECT_GE(words.size(), 100u) << language;
+        EXPECT_LE(words.size(), 200u) << language;
+    }
+    EXPECT_EQ(analysis::StopWordLanguages(),
+              (std::vector<std::string>{"en", "fr", "de", "es", "ru"}));
+    EXPECT_EQ(analysis::BuiltInStopWords("xx"), nullptr);
+    EXPECT_TRUE(analysis::ParseStopWords(analysis::BuiltInStopWords("ru"), {}).count("это"));
+}
+
+TEST(Vocab, ReplacesEachIllFormedSequenceOnce) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> words;
+        std::uint64_t replacements;
+    };
+    const Case cases[] = {
+        {"abc \xC3", {"abc"}, 1},       // A character cut short by the end.
+        {"word\xE2\x82", {"word"}, 1},  // Two bytes of three, at the end.
+        {"ab\xFF"
+         "cd",
+         {"ab", "cd"},
+         1},                                // A byte that never starts a character.
+        {"x\xF0\x80\x80y", {"x", "y"}, 3},  // No maximal part: each byte alone.
+        {"\xED\xA0\x80z", {"z"}, 3},        // An encoded surrogate.
+        {"clean text", {"clean", "text"}, 0},
+    };
+    for (const Case& c : cases) {
+        const VocabResult result = Count(c.bytes);
+        EXPECT_EQ(Words(result), c.words) << c.bytes;
+        EXPECT_EQ(result.replacements, c.replacements) << c.bytes;
+    }
+}
+
+TEST(Vocab, ReadsTheEncodingItIsToldOrTheByteOrderMarkSays) {
+    struct Case {
+        std::string bytes;
+        const char* encoding;
+        const char* read_as;
+    };
+    const Case cases[] = {
+        {"caf\xE9 na\xEFve", "latin1", "latin1"},
+        {"\xCD\xC9\xD2", "koi8-r", "koi8-r"},
+        {"\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         "", "UTF-8"},
+        {std::string("\xFF\xFE"
+                     "c\0a\0f\0\xE9\0",
+                     10),
+         "", "UTF-16LE"},
+        {std::string("\xFE\xFF\0c\0a\0f\0\xE9", 10), "", "UTF-16BE"},
+        {std::string("\xFF\xFE\0\0c\0\0\0\xE9\0\0\0", 12), "", "UTF-32LE"},
+        {std::string("\0\0\xFE\xFF\0\0\0c\0\0\0\xE9", 12), "", "UTF-32BE"},
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"café", "naïve"}, {"мир"}, {"café"}, {"café"}, {"café"}, {"cé"}, {"cé"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        VocabOptions options;
+        options.encoding = cases[i].encoding;
+        const VocabResult result = Count(cases[i].bytes, options);
+        EXPECT_EQ(Words(result), expected[i]) << i;
+        EXPECT_EQ(result.encoding, cases[i].read_as) << i;
+        EXPECT_EQ(result.replacements, 0u) << i;
+    }
+    VocabOptions unknown;
+    unknown.encoding = "no-such-encoding";
+    EXPECT_THROW(Count("text", unknown), analysis::UnknownEncoding);
+}
+
+TEST(Vocab, AReadFailureEndsTheCount) {
+    FailingSource source;
+    try {
+        analysis::CountVocabulary(source, {});
+        FAIL() << "the count went on";
+    } catch (const analysis::VocabReadError& failure) {
+        EXPECT_STREQ(failure.what(), "Input/output error");
+    }
+}
+
+// A text of many lines whose words repeat unevenly, in two scripts, with a decomposed
+// accent, an ill-formed byte and a last line without its line feed.
+std::string MixedText() {
+    std::string text;
+    const char* const words[] = {"alpha", "Beta",  "ГАММА", "delta", "e\u0301te\u0301",
+                                 "l'été", "don't", "x1",    "東京"};
+    unsigned state = 7;
+    for (int line = 0; line < 400; ++line) {
+        for (int w = 0; w < 1 + line % 9; ++w) {
+            state = state * 1103515245u + 12345u;
+            text += words[(state >> 16) % std::size(words)];
+            text += std::to_string((state >> 8) % (1 + line % 5));
+            text += w % 4 == 3 ? ", " : " ";
+        }
+        text += line % 50 == 0 ? "\xC3\r\n" : line % 7 == 0 ? "\r\n" : "\n";
+    }
+    return text + "last words";
+}
+
+void ExpectSameResult(const VocabResult& a, const VocabResult& b) {
+    ASSERT_EQ(a.rows.size(), b.rows.size());
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        EXPECT_EQ(a.rows[i].word, b.rows[i].word) << i;
+        EXPECT_EQ(a.rows[i].count, b.rows[i].count) << i;
+    }
+    EXPECT_EQ(a.tokens, b.tokens);
+    EXPECT_EQ(a.stopped, b.stopped);
+    EXPECT_EQ(a.replacements, b.replacements);
+    ASSERT_EQ(a.heaps.points.size(), b.heaps.points.size());
+    for (std::size_t i = 0; i < a.heaps.points.size(); ++i)
+        EXPECT_EQ(a.heaps.points[i].types, b.heaps.points[i].types) << i;
+    EXPECT_EQ(a.zipf.s, b.zipf.s);
+}
+
+// Pieces of any size on any number of threads, and reads of any size, give the result of one
+// piece on one thread: first occurrences, replacements and Heaps points included.
+TEST(Vocab, ThreadsPiecesAndReadSizesChangeNothing) {
+    const std::string text = MixedText();
+    VocabOptions options;
+    options.rules.numbers = true;
+    const analysis::StopWordSet stop = {"alpha0"};
+    options.stop_words = &stop;
+    options.piece_bytes = std::size_t{1} << 30;
+    const VocabResult whole = Count(text, options);
+    ASSERT_GT(whole.types(), 30u);
+    ASSERT_EQ(whole.replacements, 8u);
+    ASSERT_GT(whole.stopped, 0u);
+
+    for (const unsigned threads : {1u, 2u, 5u}) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{37}, std::size_t{1000}}) {
+            for (const std::size_t step : {std::size_t{1}, std::size_t{3}, text.size()}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads, pieces of " << piece
+                                                << ", reads of " << step);
+                options.threads = threads;
+                options.piece_bytes = piece;
+                TrickleSource source(text, step);
+                ExpectSameResult(analysis::CountVocabulary(source, options), whole);
+            }
+        }
+    }
+}
+
+// The same for a text the reader decodes itself (UTF-16), whose characters fall across reads.
+TEST(Vocab, DecodedPiecesChangeNothing) {
+    std::u16string wide = u"\uFEFF";
+    for (int i = 0; i < 300; ++i) wide += i % 3 ? u"Ёлка елка 𝔘nicode\n" : u"zwei Wörter\r\n";
+    std::string bytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    const VocabResult whole = Count(bytes);
+    EXPECT_EQ(whole.encoding, "UTF-16LE");
+    EXPECT_EQ(Words(whole),
+              (std::vector<std::string>{"ёлка", "елка", "𝔘nicode", "zwei", "wörter"}));
+    VocabOptions options;
+    options.threads = 4;
+    options.piece_bytes = 50;
+    TrickleSource source(bytes, 3);
+    ExpectSameResult(analysis::CountVocabulary(source, options), whole);
+}
+
+TEST(Vocab, HeapsPointsCountTheTypesSoFar) {
+    // 2,500 words: "w0".."w999" once each, then "a" 1,000 times, then "b0".."b499".
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "w" + std::to_string(i) + "x ";
+    for (int i = 0; i < 1000; ++i) text += "a ";
+    for (int i = 0; i < 500; ++i) text += "b" + std::to_string(i) + "x\n";
+    const VocabResult result = Count(text);
+    ASSERT_EQ(result.heaps.points.size(), 2u);
+    EXPECT_EQ(result.heaps.points[0].tokens, 1000u);
+    EXPECT_EQ(result.heaps.points[0].types, 1000u);
+    EXPECT_EQ(result.heaps.points[1].tokens, 2500u);
+    EXPECT_EQ(result.heaps.points[1].types, 1501u);
+    EXPECT_EQ(result.rows.front().word, "a");
+    EXPECT_EQ(result.hapax, 1500u);
+}
+
+TEST(Vocab, AnEmptyTextHasNoWordsAndNoFits) {
+    for (const char* text : {"", "\xEF\xBB\xBF", "12 34 ..."}) {
+        const VocabResult result = Count(text);
+        EXPECT_TRUE(result.rows.empty());
+        EXPECT_EQ(result.tokens, 0u);
+        EXPECT_FALSE(result.zipf.fitted);
+        EXPECT_TRUE(result.heaps.points.empty());
+        EXPECT_FALSE(result.heaps.fitted);
+    }
+}
+
+}  // namespace
