@@ -17,7 +17,9 @@ namespace input {
 namespace {
 
 // Blocks of decompressed bytes: large, so that handing one over costs nothing per byte, and
-// few, so that memory stays flat. The compressed input is read in smaller pieces.
+// few, so that memory stays flat. The first blocks are smaller, so that a small input costs
+// little to open. The compressed input is read in smaller pieces.
+constexpr std::size_t kFirstBlockSize = std::size_t{64} << 10;
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr std::size_t kBlocks = 4;
 constexpr std::size_t kInputSize = std::size_t{256} << 10;
@@ -130,6 +132,7 @@ class Decompressed final : public Source {
   private:
     struct Block {
         std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
         std::size_t size = 0;  // Bytes of decompressed data in `bytes`.
     };
 
@@ -148,23 +151,30 @@ class Decompressed final : public Source {
     }
 
     void Decode() {
-        const std::unique_ptr<char[]> input(new char[kInputSize]);
+        // A compressed input of known size needs no larger buffer than itself (one more byte
+        // sees its end at once).
+        const std::int64_t known_size = raw_->Identity().size;
+        const std::size_t input_size =
+            known_size >= 0 && static_cast<std::uint64_t>(known_size) < kInputSize
+                ? static_cast<std::size_t>(known_size) + 1
+                : kInputSize;
+        const std::unique_ptr<char[]> input(new char[input_size]);
         std::span<const char> in;
         bool input_ended = false;
         Block block = TakeRoom();
         if (block.bytes == nullptr) return;
-        std::span<char> out(block.bytes.get(), kBlockSize);
+        std::span<char> out(block.bytes.get(), block.capacity);
         const std::string format = decoder_->Format();
         for (;;) {
             if (in.empty() && !input_ended) {
-                const std::ptrdiff_t got = ReadCompressed(input.get(), kInputSize);
+                const std::ptrdiff_t got = ReadCompressed(input.get(), input_size);
                 if (got < 0) return Finish(std::move(block), raw_->Error());
                 input_ended = got == 0;
                 in = std::span<const char>(input.get(), static_cast<std::size_t>(got));
             }
             const std::size_t before = in.size() + out.size();
             const Decoder::Status status = decoder_->Decode(in, out, input_ended);
-            block.size = kBlockSize - out.size();
+            block.size = block.capacity - out.size();
             if (status == Decoder::Status::kError)
                 return Finish(std::move(block), format + ": " + decoder_->Error());
             if (status == Decoder::Status::kEnd) return Finish(std::move(block), "");
@@ -172,7 +182,7 @@ class Decompressed final : public Source {
                 Publish(std::move(block));
                 block = TakeRoom();
                 if (block.bytes == nullptr) return;
-                out = std::span<char>(block.bytes.get(), kBlockSize);
+                out = std::span<char>(block.bytes.get(), block.capacity);
                 continue;
             }
             if (in.size() + out.size() == before) {
@@ -208,8 +218,10 @@ class Decompressed final : public Source {
         room_.wait(lock, [this] { return stopping_ || !free_.empty() || allocated_ < kBlocks; });
         if (stopping_) return Block{};
         if (free_.empty()) {
+            // 64 KiB, 256 KiB, then 1 MiB: small inputs stop in the first blocks.
+            const std::size_t capacity = std::min(kBlockSize, kFirstBlockSize << (2 * allocated_));
             ++allocated_;
-            return Block{std::unique_ptr<char[]>(new char[kBlockSize]), 0};
+            return Block{std::unique_ptr<char[]>(new char[capacity]), capacity, 0};
         }
         Block block = std::move(free_.back());
         free_.pop_back();
