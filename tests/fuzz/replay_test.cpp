@@ -1,5 +1,5 @@
-// Runs the sequence fuzzer's checks on the kept inputs (seeds and past findings) in the
-// regular suite, without the fuzzing engine.
+// Runs a fuzz target's checks on its kept inputs (seeds and past findings, in the folder
+// QUORVEL_FUZZ_SEEDS names) in the regular suite, without the fuzzing engine.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-TEST(SequenceFuzzReplay, KeptInputsKeepTheInvariants) {
+TEST(FuzzReplay, KeptInputsKeepTheInvariants) {
     const std::filesystem::path dir =
-        std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/fuzz/seeds/sequence";
+        std::filesystem::path(QUORVEL_SOURCE_DIR) / QUORVEL_FUZZ_SEEDS;
     int inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);

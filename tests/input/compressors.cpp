@@ -75,7 +75,7 @@ std::string Bzip2(std::string_view bytes) {
     unsigned int size = static_cast<unsigned int>(bytes.size() + bytes.size() / 100 + 600);
     std::string out(size, '\0');
     Check(BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(bytes.data()),
-                                   static_cast<unsigned int>(bytes.size()), 9, 0, 0) == BZ_OK);
+                                   static_cast<unsigned int>(bytes.size()), 1, 0, 0) == BZ_OK);
     out.resize(size);
     return out;
 }
@@ -83,7 +83,7 @@ std::string Bzip2(std::string_view bytes) {
 std::string Xz(std::string_view bytes) {
     std::string out(lzma_stream_buffer_bound(bytes.size()), '\0');
     std::size_t size = 0;
-    Check(lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr,
+    Check(lzma_easy_buffer_encode(0, LZMA_CHECK_CRC64, nullptr,
                                   reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
                                   reinterpret_cast<std::uint8_t*>(out.data()), &size,
                                   out.size()) == LZMA_OK);
