@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "platform/dialog.h"
 #include "platform/message_box.h"
@@ -11,6 +12,7 @@
 namespace {
 
 const char kNotAnInteger[] = "Please enter an integer.";
+const char kNotAPositiveInteger[] = "Please enter a positive integer.";
 const char kOutOfRange[] = "Please enter an integer between %1 and %2.";
 
 [[noreturn]] void FailWith(CDataExchange* pDX, const std::string& message) {
@@ -20,13 +22,6 @@ const char kOutOfRange[] = "Please enter an integer between %1 and %2.";
 
 [[noreturn]] void FailRange(CDataExchange* pDX, long long min, long long max) {
     FailWith(pDX, QString::fromLatin1(kOutOfRange).arg(min).arg(max).toStdString());
-}
-
-// Reads the field as a whole integer (blanks around it allowed); false when it is not one.
-bool ParseInteger(const QString& text, long long& value) {
-    bool ok = false;
-    value = text.trimmed().toLongLong(&ok, 10);
-    return ok;
 }
 
 QLineEdit* Edit(CDataExchange* pDX, int id) {
@@ -41,11 +36,17 @@ void ExchangeInteger(CDataExchange* pDX, int id, Integer& value) {
         edit->setText(QString::number(value));
         return;
     }
-    long long parsed = 0;
-    if (!ParseInteger(edit->text(), parsed)) FailWith(pDX, kNotAnInteger);
+    const QString text = edit->text();
+    if (!IsIntegerText(text))
+        FailWith(pDX, std::is_signed_v<Integer> ? kNotAnInteger : kNotAPositiveInteger);
     constexpr long long lowest = std::numeric_limits<Integer>::min();
     constexpr long long highest = std::numeric_limits<Integer>::max();
-    if (parsed < lowest || parsed > highest) FailRange(pDX, lowest, highest);
+    bool fits = false;
+    const long long parsed = text.trimmed().toLongLong(&fits, 10);  // False beyond 64 bits.
+    if (!fits || parsed < lowest || parsed > highest) {
+        pDX->SetOutOfType(lowest, highest);
+        return;
+    }
     value = static_cast<Integer>(parsed);
 }
 
@@ -54,9 +55,36 @@ void ExchangeInteger(CDataExchange* pDX, int id, Integer& value) {
 CDataExchange::CDataExchange(CDialog* dialog, bool save_and_validate)
     : m_bSaveAndValidate(save_and_validate), m_pDlgWnd(dialog) {}
 
+bool IsIntegerText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const qsizetype first = trimmed.startsWith('-') || trimmed.startsWith('+') ? 1 : 0;
+    if (trimmed.size() == first) return false;
+    for (qsizetype i = first; i < trimmed.size(); ++i) {
+        if (trimmed[i] < '0' || trimmed[i] > '9') return false;
+    }
+    return true;
+}
+
 QWidget* CDataExchange::PrepareCtrl(int id) {
+    Finish();
     last_control_ = m_pDlgWnd->GetDlgItem(id);
     return last_control_;
+}
+
+void CDataExchange::SetOutOfType(long long lowest, long long highest) {
+    out_of_type_ = true;
+    type_lowest_ = lowest;
+    type_highest_ = highest;
+}
+
+bool CDataExchange::TakeOutOfType() {
+    const bool was = out_of_type_;
+    out_of_type_ = false;
+    return was;
+}
+
+void CDataExchange::Finish() {
+    if (TakeOutOfType()) FailRange(this, type_lowest_, type_highest_);
 }
 
 void CDataExchange::Fail() {
@@ -82,9 +110,11 @@ void DDX_Check(CDataExchange* pDX, int id, std::int16_t& value) {
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, unsigned value, unsigned min, unsigned max) {
-    if (pDX->m_bSaveAndValidate && (value < min || value > max)) FailRange(pDX, min, max);
+    if (!pDX->m_bSaveAndValidate) return;
+    if (pDX->TakeOutOfType() || value < min || value > max) FailRange(pDX, min, max);
 }
 
 void DDV_MinMaxLong(CDataExchange* pDX, long value, long min, long max) {
-    if (pDX->m_bSaveAndValidate && (value < min || value > max)) FailRange(pDX, min, max);
+    if (!pDX->m_bSaveAndValidate) return;
+    if (pDX->TakeOutOfType() || value < min || value > max) FailRange(pDX, min, max);
 }

@@ -6,17 +6,21 @@
 //       DDV_MinMaxUInt(pDX, m_Length, 3, 6);
 //   }
 //
-// Moving into members, a text that is not an integer shows "Please enter an integer.", an
-// integer that does not fit the member or lies outside the DDV bounds shows "Please enter an
-// integer between %1 and %2." (the bounds filled in); either puts the focus on the control,
-// selects its text and stops the exchange, so UpdateData reports failure. A number that is
-// only out of the DDV bounds has already been stored in its member. Moving into controls,
-// DDX writes the member and DDV checks nothing.
+// Moving into members, a text that is not a whole number shows the framework's message for
+// the member's type ("Please enter a positive integer." for an unsigned member, "Please
+// enter an integer." for a signed one). A whole number outside the DDV bounds, whether or not
+// it fits the member (negative numbers and numbers beyond 32 bits included), shows "Please
+// enter an integer between %1 and %2." with the DDV bounds; without a DDV, the bounds of the
+// member's type. Either puts the focus on the control, selects its text and stops the
+// exchange, so UpdateData reports failure. A number that fits the member has already been
+// stored in it; one that does not leaves the member as it was. Moving into controls, DDX
+// writes the member and DDV checks nothing.
 #pragma once
 
 #include <cstdint>
 
 class CDialog;
+class QString;
 class QWidget;
 
 // Thrown by CDataExchange::Fail to stop an exchange; UpdateData catches it.
@@ -33,12 +37,27 @@ class CDataExchange {
     // DataExchangeFailed.
     [[noreturn]] void Fail();
 
+    // A DDX found a number that its member cannot hold (between `lowest` and `highest`): the
+    // DDV that follows reports it with its own bounds; without one, the next control or the
+    // end of the exchange reports it with these.
+    void SetOutOfType(long long lowest, long long highest);
+    // Whether such a number waits for its DDV; clears it.
+    bool TakeOutOfType();
+    // Reports a number still waiting for a DDV; UpdateData calls it after DoDataExchange.
+    void Finish();
+
     const bool m_bSaveAndValidate;  // True: controls into members, with validation.
     CDialog* const m_pDlgWnd;
 
   private:
     QWidget* last_control_ = nullptr;
+    bool out_of_type_ = false;
+    long long type_lowest_ = 0;
+    long long type_highest_ = 0;
 };
+
+// Whether `text` is a whole number, blanks around it allowed, of any size and sign.
+bool IsIntegerText(const QString& text);
 
 // An edit field holding an unsigned 16-bit or a signed 32-bit integer.
 void DDX_Text(CDataExchange* pDX, int id, std::uint16_t& value);

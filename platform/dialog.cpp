@@ -120,6 +120,7 @@ bool CDialog::UpdateData(bool save_and_validate) {
     CDataExchange exchange(this, save_and_validate);
     try {
         DoDataExchange(&exchange);
+        exchange.Finish();
     } catch (const DataExchangeFailed&) {
         return false;
     }

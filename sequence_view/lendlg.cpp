@@ -1,5 +1,7 @@
 #include "sequence_view/lendlg.h"
 
+#include <QLineEdit>
+
 #include "platform/data_exchange.h"
 #include "sequence_view/dnaview.h"
 
@@ -43,9 +45,11 @@ void CLenDlg::OnOK() {
         m_pParent->ChangeLenData();
         return;
     }
-    // The user has seen the framework's message. A number out of range has been stored:
-    // show 3 in its place. A field without a number left the length as it was: just stay.
-    if (!IsWordLength(m_Length)) {
+    // The user has seen the framework's message. After a number out of range (stored, or
+    // too large or negative for the member) the field shows 3 in its place; a field without a
+    // number left the length as it was: just stay.
+    const auto* field = qobject_cast<QLineEdit*>(GetDlgItem(101));
+    if (!IsWordLength(m_Length) || (field != nullptr && IsIntegerText(field->text()))) {
         m_Length = 3;
         UpdateData(false);
     }

@@ -138,16 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
                      100},
         ExchangeCase{"BelowRange", "2", "50", "Please enter an integer between 3 and 6.", 101, 2,
                      100},
-        ExchangeCase{"NotANumber", "abc", "50", "Please enter an integer.", 101, 3, 100},
-        ExchangeCase{"Empty", "", "50", "Please enter an integer.", 101, 3, 100},
+        // A text that is no number: the parse message of the member's type, unsigned here.
+        ExchangeCase{"NotANumber", "abc", "50", "Please enter a positive integer.", 101, 3, 100},
+        ExchangeCase{"Empty", "", "50", "Please enter a positive integer.", 101, 3, 100},
+        // Numbers the member cannot hold get the dialog's bounds too; nothing is stored.
+        ExchangeCase{"Negative", "-3", "50", "Please enter an integer between 3 and 6.", 101, 3,
+                     100},
         ExchangeCase{"TooLargeForTheMember", "70000", "50",
-                     "Please enter an integer between 0 and 65535.", 101, 3, 100},
+                     "Please enter an integer between 3 and 6.", 101, 3, 100},
+        ExchangeCase{"BeyondSixtyFourBits", "99999999999999999999", "50",
+                     "Please enter an integer between 3 and 6.", 101, 3, 100},
         // A later field fails: the fields before it have been moved.
         ExchangeCase{"LaterFieldAboveRange", "5", "1001",
                      "Please enter an integer between 1 and 1000.", 105, 5, 1001},
         ExchangeCase{"LaterFieldNotANumber", "5", "12x", "Please enter an integer.", 105, 5, 100},
-        ExchangeCase{"LaterFieldTooLargeForTheMember", "5", "9999999999",
-                     "Please enter an integer between -2147483648 and 2147483647.", 105, 5, 100}),
+        ExchangeCase{"LaterFieldNegative", "5", "-3", "Please enter an integer between 1 and 1000.",
+                     105, 5, -3},
+        ExchangeCase{"LaterFieldBeyond32Bits", "5", "4294967296",
+                     "Please enter an integer between 1 and 1000.", 105, 5, 100},
+        ExchangeCase{"LaterFieldTooLargeForTheMember", "5", "99999999999",
+                     "Please enter an integer between 1 and 1000.", 105, 5, 100}),
     [](const testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, ModelessOkHidesAfterValidOnlyAndCancelMovesNothing) {

@@ -248,6 +248,69 @@ TEST_F(DnaWindow, LengthOutOfRangeIsRefusedAndResetTo3) {
     EXPECT_EQ(app.PendingAnswers(), 0u);
 }
 
+// Every field with the same inputs: a text that is no number gets the parse message of the
+// field's type, any number outside the dialog's bounds (negative, beyond 32 bits) gets those
+// bounds, and the length field shows 3 after a number it refused.
+TEST_F(DnaWindow, ParameterFieldsGiveTheirOwnBoundsForEveryInput) {
+    Open(File("fields.dna", 1064));
+    ComputeTable();
+    ComputeGraph();
+    const char* const inputs[] = {"", "abc", "-3", "2", "7", "4294967296", "99999999999"};
+    const std::string length_range = "Please enter an integer between 3 and 6.";
+    const std::string zoom_range = "Please enter an integer between 1 and 1064.";
+    struct FieldCase {
+        int id;
+        std::vector<std::string> messages;  // Per input; empty: accepted.
+    };
+    const FieldCase fields[] = {
+        {101,
+         {"Please enter a positive integer.", "Please enter a positive integer.", length_range,
+          length_range, length_range, length_range, length_range}},
+        {105,
+         {"Please enter an integer.", "Please enter an integer.", zoom_range, "", "", zoom_range,
+          zoom_range}},
+        {106,
+         {"Please enter an integer.", "Please enter an integer.", zoom_range, "", "", zoom_range,
+          zoom_range}},
+    };
+    for (const FieldCase& field : fields) {
+        for (std::size_t i = 0; i < std::size(inputs); ++i) {
+            const std::string& expected = field.messages[i];
+            CDialog* dialog = nullptr;
+            if (field.id == 101) {
+                app.Command(ID_DRAW_TABLE);
+                app.Command(ID_COMMAND_LENGTH);
+                dialog = view()->m_pLenDlg.get();
+            } else {
+                app.Command(ID_DRAW_GRAPH);
+                app.Command(ID_ZOOM_ZOOMIN);
+                dialog = view()->m_pZoDlg.get();
+            }
+            ASSERT_NE(dialog, nullptr) << field.id;
+            if (field.id != 101) {
+                Type(dialog, 105, "1064");
+                Type(dialog, 106, "1");
+            }
+            Type(dialog, field.id, inputs[i]);
+            const std::size_t before = MessageCount();
+            if (!expected.empty()) app.AnswerMessageBox(IDOK);
+            Press(dialog, IDOK);
+            const std::string where = std::to_string(field.id) + " \"" + inputs[i] + "\"";
+            if (expected.empty()) {
+                EXPECT_EQ(MessageCount(), before) << where;
+                EXPECT_FALSE(dialog->isVisible()) << where;
+                continue;
+            }
+            ASSERT_EQ(MessageCount(), before + 1) << where;
+            EXPECT_EQ(LastMessage().text, expected) << where;
+            EXPECT_TRUE(dialog->isVisible()) << where;
+            if (field.id == 101 && i >= 2) EXPECT_EQ(Field(dialog, 101)->text(), "3") << where;
+            Press(dialog, IDCANCEL);
+        }
+    }
+    EXPECT_EQ(app.PendingAnswers(), 0u);
+}
+
 TEST_F(DnaWindow, EachDialogComputesWhatItsParameterBelongsTo) {
     Open(File("mixed.dna", 900));
     ComputeTable();
