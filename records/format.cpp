@@ -9,6 +9,14 @@ bool IsBlankByte(char c) { return ByteClassOf(c) == kBlank; }
 
 }  // namespace
 
+std::string_view RecordProblem(Format format, bool has_section, int64_t characters) {
+    if (!has_section)
+        return format == Format::kEmbl ? "no sequence found (no SQ line)"
+                                       : "no sequence found (no ORIGIN line)";
+    if (characters == 0) return "the sequence section is empty";
+    return {};
+}
+
 std::string_view FirstToken(std::string_view line) {
     size_t begin = 0;
     while (begin < line.size() && IsSpace(line[begin])) ++begin;

@@ -2,6 +2,7 @@
 // which one it is (never its name). No Qt.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,10 @@ enum class Format {
 // The message for an input that is none of these.
 inline constexpr std::string_view kNotSequenceFile =
     "not a sequence file (GenBank, EMBL, FASTA or bare sequence expected)";
+
+// Why a record of `format` has no sequence, or empty when it has one: it had no ORIGIN line
+// (GenBank) or SQ line (EMBL), or no sequence character.
+std::string_view RecordProblem(Format format, bool has_section, int64_t characters);
 
 // The format of a file that begins with `head`, when the head tells: FASTA when its first
 // byte other than a blank or line end is '>', EMBL when its first line begins with "ID" and

@@ -45,12 +45,7 @@ RecordReport ReadOne(RecordScanner& scanner, Filter filter, SequenceSink& sink) 
     report.characters = filter.characters();
     report.bases = filter.bases();
     report.skipped = filter.skipped();
-    if (!scanner.has_section()) {
-        report.problem = scanner.format() == Format::kEmbl ? "no sequence found (no SQ line)"
-                                                           : "no sequence found (no ORIGIN line)";
-    } else if (report.characters == 0) {
-        report.problem = "the sequence section is empty";
-    }
+    report.problem = RecordProblem(scanner.format(), scanner.has_section(), report.characters);
     return report;
 }
 

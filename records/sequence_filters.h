@@ -34,12 +34,29 @@ class LetterFilter {
         if (p > run) emit(run, static_cast<size_t>(p - run));
     }
 
+    // Copies the letters of [p, end) to `out` in lower case while `out` is below `out_end`;
+    // returns where in [p, end) it stopped. Counts as Run does.
+    const char* CopyLower(const char* p, const char* end, char*& out, char* const out_end) {
+        char* o = out;
+        for (; p < end && o < out_end; ++p) {
+            const uint8_t cls = ByteClassOf(*p);
+            if (cls <= kOtherLetter) {
+                ++counts_[cls];
+                *o++ = static_cast<char>(*p | 0x20);
+            } else if (cls == kOtherByte && !(digits_are_numbers_ && *p >= '0' && *p <= '9')) {
+                ++dropped_;
+            }
+        }
+        out = o;
+        return p;
+    }
+
     int64_t characters() const { return counts_[kBase] + counts_[kN] + counts_[kOtherLetter]; }
     int64_t bases() const { return counts_[kBase]; }
     SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], dropped_}; }
 
   private:
-    const bool digits_are_numbers_;
+    bool digits_are_numbers_;
     int64_t counts_[3] = {};  // Letters by class: bases, n, other letters.
     int64_t dropped_ = 0;
 };

@@ -1,0 +1,90 @@
+#include "records/genbank_layout.h"
+
+#include <algorithm>
+
+namespace records::genbank_layout {
+namespace {
+
+// The number field of the line that begins with letter `first_letter`: 9 columns, or as
+// many as its position has digits.
+int Width(int64_t first_letter) {
+    int digits = 1;
+    for (int64_t position = first_letter + 1; position >= 10; position /= 10) ++digits;
+    return std::max(digits, 9);
+}
+
+// Bytes of a full line of `width` columns of number: the number, 6 groups of a blank and 10
+// letters, the line feed.
+int64_t FullLine(int width) { return width + 6 * 11 + 1; }
+
+// Bytes of a last line of `letters` (1 to 60) letters.
+int64_t PartLine(int width, int64_t letters) { return width + letters + (letters + 9) / 10 + 1; }
+
+}  // namespace
+
+int64_t LineCount(int64_t letters) { return (letters + kLettersPerLine - 1) / kLettersPerLine; }
+
+int64_t LineStart(int64_t line, int64_t letters) {
+    // Full lines of one width run between powers of ten of the first position.
+    int64_t offset = static_cast<int64_t>(kHeader.size());
+    int64_t done = 0;  // Lines summed so far.
+    const int64_t full_lines = letters / kLettersPerLine;
+    while (done < line) {
+        const int width = Width(done * kLettersPerLine);
+        // The first line whose number is wider.
+        int64_t limit = 1;
+        for (int i = 0; i < width; ++i) limit *= 10;
+        const int64_t wider_line = (limit - 1 + kLettersPerLine - 1) / kLettersPerLine;
+        const int64_t full_end = std::min({line, wider_line, full_lines});
+        if (full_end > done) {
+            offset += (full_end - done) * FullLine(width);
+            done = full_end;
+            continue;
+        }
+        // Only the last, partial line is left before `line`.
+        offset += PartLine(width, letters - done * kLettersPerLine);
+        ++done;
+    }
+    return offset;
+}
+
+int64_t Size(int64_t letters) {
+    return LineStart(LineCount(letters), letters) + static_cast<int64_t>(kTrailer.size());
+}
+
+int64_t LineOf(int64_t offset, int64_t letters) {
+    // The last line that starts at or before `offset`, by bisection over the line starts.
+    int64_t low = 0;
+    int64_t high = std::max<int64_t>(LineCount(letters) - 1, 0);
+    while (low < high) {
+        const int64_t middle = low + (high - low + 1) / 2;
+        if (LineStart(middle, letters) <= offset) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
+void AppendLines(const char* letters, int64_t count, int64_t first_letter, std::string& out) {
+    for (int64_t at = 0; at < count; at += kLettersPerLine) {
+        const int64_t first = first_letter + at;
+        const int width = Width(first);
+        char number[24];
+        int length = 0;
+        for (int64_t position = first + 1; position > 0; position /= 10)
+            number[length++] = static_cast<char>('0' + position % 10);
+        out.append(static_cast<size_t>(width - length), ' ');
+        while (length > 0) out.push_back(number[--length]);
+        const int64_t line_letters = std::min(kLettersPerLine, count - at);
+        for (int64_t group = 0; group < line_letters; group += 10) {
+            out.push_back(' ');
+            out.append(letters + at + group,
+                       static_cast<size_t>(std::min<int64_t>(10, line_letters - group)));
+        }
+        out.push_back('\n');
+    }
+}
+
+}  // namespace records::genbank_layout

@@ -1,0 +1,381 @@
+#include "records/record_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "records/genbank_layout.h"
+
+namespace records {
+namespace {
+
+namespace layout = genbank_layout;
+
+// Letters between two entries of a FASTA record's sparse index.
+constexpr int64_t kStride = int64_t{1} << 16;
+// Letters laid out at a time: whole lines, so that a block of the layout is whole lines too.
+constexpr int64_t kLettersPerBlock = layout::kLettersPerLine * 4096;
+
+// The identity of a record of `input`: the input's, named after the record, with the size
+// of what the record's source holds.
+input::FileIdentity RecordIdentity(const input::Source& input, int index, int64_t size) {
+    input::FileIdentity identity = input.Identity();
+    identity.path += "#" + std::to_string(index);
+    identity.size = size;
+    return identity;
+}
+
+// The bytes [begin, end) of a seekable input: a GenBank record's own lines.
+class Window final : public input::Source {
+  public:
+    Window(input::Source& input, int index, int64_t begin, int64_t end)
+        : Source(input.Name()),
+          input_(input),
+          identity_(RecordIdentity(input, index, end - begin)),
+          begin_(begin),
+          size_(end - begin) {}
+
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
+        if (got > 0) position_ += got;
+        return got;
+    }
+    bool Seekable() const override { return true; }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        if (offset < 0 || offset >= size_) return 0;
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
+        const std::ptrdiff_t got = input_.ReadAt(buffer, wanted, begin_ + offset);
+        if (got < 0) SetError(input_.Error());
+        return got;
+    }
+    input::FileIdentity Identity() const override { return identity_; }
+    input::FileIdentity CurrentIdentity() const override {
+        const input::FileIdentity now = input_.CurrentIdentity();
+        return now == input_.Identity() ? identity_ : now;
+    }
+
+  private:
+    input::Source& input_;
+    const input::FileIdentity identity_;
+    const int64_t begin_;
+    const int64_t size_;
+    int64_t position_ = 0;
+};
+
+// The GenBank layout of the letters in [sequence_begin, sequence_end) of a seekable input,
+// made on demand for any offset: a sparse index gives the offset of every kStride-th letter,
+// from which the letters wanted are found by reading on.
+class Layout final : public input::Source {
+  public:
+    Layout(input::Source& input, int index, int64_t sequence_begin, int64_t sequence_end,
+           int64_t letters, std::shared_ptr<const std::vector<int64_t>> checkpoints)
+        : Source(input.Name()),
+          input_(input),
+          identity_(RecordIdentity(input, index, layout::Size(letters))),
+          sequence_end_(sequence_end),
+          letters_(letters),
+          size_(layout::Size(letters)),
+          checkpoints_(std::move(checkpoints)),
+          raw_(new char[kRawBlock]),
+          next_raw_(sequence_begin) {}
+
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
+        if (got > 0) position_ += got;
+        return got;
+    }
+    bool Seekable() const override { return true; }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        if (offset < 0 || offset >= size_) return 0;
+        if (offset < block_begin_ || offset >= block_begin_ + static_cast<int64_t>(block_.size()))
+            if (!MakeBlock(offset)) return -1;
+        const std::size_t at = static_cast<std::size_t>(offset - block_begin_);
+        const std::size_t count = std::min(n, block_.size() - at);
+        std::memcpy(buffer, block_.data() + at, count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    input::FileIdentity Identity() const override { return identity_; }
+    input::FileIdentity CurrentIdentity() const override {
+        const input::FileIdentity now = input_.CurrentIdentity();
+        return now == input_.Identity() ? identity_ : now;
+    }
+
+  private:
+    static constexpr std::size_t kRawBlock = std::size_t{1} << 16;
+
+    // Makes the block of the layout that holds `offset`: the header, whole sequence lines,
+    // or the trailer.
+    bool MakeBlock(int64_t offset) {
+        block_.clear();
+        const int64_t lines = layout::LineCount(letters_);
+        const int64_t trailer = layout::LineStart(lines, letters_);
+        if (offset < static_cast<int64_t>(layout::kHeader.size())) {
+            block_begin_ = 0;
+            block_ = layout::kHeader;
+        } else if (offset >= trailer) {
+            block_begin_ = trailer;
+            block_ = layout::kTrailer;
+        } else {
+            const int64_t line = layout::LineOf(offset, letters_);
+            const int64_t first = line * layout::kLettersPerLine;
+            const int64_t count = std::min(kLettersPerBlock, letters_ - first);
+            letters_block_.resize(static_cast<std::size_t>(count));
+            if (!FetchLetters(first, letters_block_.data(), count)) return false;
+            layout::AppendLines(letters_block_.data(), count, first, block_);
+            block_begin_ = layout::LineStart(line, letters_);
+        }
+        return true;
+    }
+
+    // Copies `count` letters from letter `first` on to `out`, in lower case.
+    bool FetchLetters(int64_t first, char* out, int64_t count) {
+        if (first != next_letter_) {
+            // Start again from the index entry at or before `first`.
+            const std::size_t entry = static_cast<std::size_t>(first / kStride);
+            next_raw_ = (*checkpoints_)[entry];
+            next_letter_ = static_cast<int64_t>(entry) * kStride;
+            raw_begin_ = raw_end_ = 0;
+        }
+        while (count > 0) {
+            if (raw_begin_ == raw_end_) {
+                const std::size_t wanted = static_cast<std::size_t>(
+                    std::min<int64_t>(kRawBlock, sequence_end_ - next_raw_));
+                const std::ptrdiff_t got =
+                    wanted == 0 ? 0 : input_.ReadAt(raw_.get(), wanted, next_raw_);
+                if (got <= 0) {
+                    // The letters counted are gone: the input changed, or cannot be read.
+                    SetError(got < 0 ? input_.Error() : "the file ended early");
+                    return false;
+                }
+                raw_begin_ = 0;
+                raw_end_ = static_cast<std::size_t>(got);
+                next_raw_ += got;
+            }
+            for (; raw_begin_ < raw_end_ && count > 0; ++raw_begin_) {
+                const char c = raw_[raw_begin_];
+                if (!IsLetter(c)) continue;
+                if (next_letter_++ < first) continue;
+                *out++ = static_cast<char>(c | 0x20);
+                --count;
+            }
+        }
+        return true;
+    }
+
+    input::Source& input_;
+    const input::FileIdentity identity_;
+    const int64_t sequence_end_;
+    const int64_t letters_;
+    const int64_t size_;
+    const std::shared_ptr<const std::vector<int64_t>> checkpoints_;
+    int64_t position_ = 0;
+    std::string block_;  // Bytes of the layout from block_begin_ on.
+    int64_t block_begin_ = 0;
+    std::string letters_block_;
+    std::unique_ptr<char[]> raw_;  // Input bytes from the sequence lines, being read.
+    std::size_t raw_begin_ = 0, raw_end_ = 0;
+    int64_t next_raw_;         // Input offset after raw_'s bytes.
+    int64_t next_letter_ = 0;  // Index of the letter at raw_begin_.
+};
+
+}  // namespace
+
+// The current record read as the scanner reaches it: a GenBank record's bytes as they are,
+// any other record's letters laid out a block of lines at a time.
+class RecordFiles::Streamed final : public input::Source {
+  public:
+    explicit Streamed(RecordFiles& files)
+        : Source(files.input_.Name()),
+          files_(files),
+          identity_(RecordIdentity(files.input_, files.info().index, -1)) {}
+
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        if (files_.format() == Format::kGenBank) return ReadGenBank(buffer, n);
+        while (block_at_ == block_.size()) {
+            if (done_) return 0;
+            if (!MakeBlock()) {
+                SetError(files_.Error());
+                return -1;
+            }
+        }
+        const std::size_t count = std::min(n, block_.size() - block_at_);
+        std::memcpy(buffer, block_.data() + block_at_, count);
+        block_at_ += count;
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    input::FileIdentity Identity() const override { return identity_; }
+
+  private:
+    // Copies bytes of the record's lines to a buffer, counting its base groups on the way.
+    struct Copier {
+        GroupFilter& groups;
+        char* out;
+        char* const out_end;
+        std::size_t Take(LineKind kind, const char* p, const char* end, int64_t) {
+            const std::size_t count = std::min(static_cast<std::size_t>(end - p),
+                                               static_cast<std::size_t>(out_end - out));
+            std::memcpy(out, p, count);
+            out += count;
+            if (kind == LineKind::kSequence) groups.Run(p, p + count, [](const char*, size_t) {});
+            return count;
+        }
+    };
+
+    // Takes letters of sequence lines in lower case into a buffer, while it has room.
+    struct LetterTaker {
+        LetterFilter& filter;
+        char* out;
+        char* const out_end;
+        std::size_t Take(LineKind kind, const char* p, const char* end, int64_t) {
+            if (kind != LineKind::kSequence) return static_cast<std::size_t>(end - p);
+            return static_cast<std::size_t>(filter.CopyLower(p, end, out, out_end) - p);
+        }
+    };
+
+    std::ptrdiff_t ReadGenBank(char* buffer, std::size_t n) {
+        Copier copier{files_.groups_, buffer, buffer + n};
+        files_.scanner_.Feed(copier);
+        if (files_.Failed()) {
+            SetError(files_.Error());
+            return -1;
+        }
+        return copier.out - buffer;
+    }
+
+    // The next block of the layout: the header, then whole lines of letters, then the last
+    // line and the trailer once the record has ended.
+    bool MakeBlock() {
+        block_.clear();
+        block_at_ = 0;
+        if (!header_done_) {
+            header_done_ = true;
+            block_ = layout::kHeader;
+            letters_.resize(static_cast<std::size_t>(kLettersPerBlock));
+            return true;
+        }
+        char* out = letters_.data() + held_;
+        LetterTaker taker{files_.letters_, out, letters_.data() + letters_.size()};
+        const bool ended = files_.scanner_.Feed(taker);
+        if (files_.Failed()) return false;
+        held_ = taker.out - letters_.data();
+        // Lay out whole lines; the letters of a line not yet full wait for more.
+        const int64_t count =
+            ended ? held_ : held_ / layout::kLettersPerLine * layout::kLettersPerLine;
+        layout::AppendLines(letters_.data(), count, laid_out_, block_);
+        laid_out_ += count;
+        std::memmove(letters_.data(), letters_.data() + count,
+                     static_cast<std::size_t>(held_ - count));
+        held_ -= count;
+        if (ended) {
+            block_ += layout::kTrailer;
+            done_ = true;
+        }
+        return true;
+    }
+
+    RecordFiles& files_;
+    const input::FileIdentity identity_;
+    std::string block_;  // Layout bytes made and not yet read from block_at_ on.
+    std::size_t block_at_ = 0;
+    std::string letters_;  // Letters taken and not yet laid out: the first held_.
+    int64_t held_ = 0;
+    int64_t laid_out_ = 0;  // Letters laid out so far.
+    bool header_done_ = false;
+    bool done_ = false;
+};
+
+RecordFiles::RecordFiles(input::Source& input) : input_(input), scanner_(input), letters_(false) {}
+
+RecordFiles::~RecordFiles() = default;
+
+bool RecordFiles::Start() { return scanner_.Start(); }
+
+bool RecordFiles::Next() {
+    if (!scanner_.NextRecord()) return false;
+    groups_ = GroupFilter();
+    letters_ = LetterFilter(format() == Format::kEmbl);
+    place_ = Place{};
+    indexed_ = false;
+    streamed_ = false;
+    return true;
+}
+
+std::unique_ptr<input::Source> RecordFiles::Stream() {
+    streamed_ = true;
+    return std::make_unique<Streamed>(*this);
+}
+
+namespace {
+
+// Counts a GenBank record's base groups.
+struct GroupCounter {
+    GroupFilter& groups;
+    std::size_t Take(LineKind kind, const char* p, const char* end, int64_t) {
+        if (kind == LineKind::kSequence) groups.Run(p, end, [](const char*, size_t) {});
+        return static_cast<std::size_t>(end - p);
+    }
+};
+
+// Counts the letters of a record's sequence lines, noting where its sequence lines lie and
+// the offset of every kStride-th letter.
+struct LetterIndexer {
+    LetterFilter& letters;
+    std::vector<int64_t>& checkpoints;
+    int64_t sequence_begin = -1;
+    int64_t sequence_end = 0;
+    int64_t seen = 0;  // Letters so far.
+    std::size_t Take(LineKind kind, const char* p, const char* end, int64_t offset) {
+        if (kind != LineKind::kSequence) return static_cast<std::size_t>(end - p);
+        if (sequence_begin < 0) sequence_begin = offset;
+        sequence_end = offset + (end - p);
+        letters.Run(p, end, [&](const char* run, size_t n) {
+            for (int64_t next = (seen + kStride - 1) / kStride * kStride;
+                 next < seen + static_cast<int64_t>(n); next += kStride)
+                checkpoints.push_back(offset + (run - p) + (next - seen));
+            seen += static_cast<int64_t>(n);
+        });
+        return static_cast<std::size_t>(end - p);
+    }
+};
+
+}  // namespace
+
+bool RecordFiles::Index() {
+    place_.begin = scanner_.begin();
+    if (format() == Format::kGenBank) {
+        GroupCounter counter{groups_};
+        scanner_.Feed(counter);
+    } else {
+        place_.checkpoints = std::make_shared<std::vector<int64_t>>();
+        LetterIndexer indexer{letters_, *place_.checkpoints};
+        scanner_.Feed(indexer);
+        place_.sequence_begin = std::max<int64_t>(indexer.sequence_begin, 0);
+        place_.sequence_end = indexer.sequence_end;
+        place_.letters = indexer.seen;
+    }
+    place_.end = scanner_.end();
+    indexed_ = !Failed();
+    return indexed_;
+}
+
+std::unique_ptr<input::Source> RecordFiles::Open() const {
+    if (format() == Format::kGenBank)
+        return std::make_unique<Window>(input_, info().index, place_.begin, place_.end);
+    return std::make_unique<Layout>(input_, info().index, place_.sequence_begin,
+                                    place_.sequence_end, place_.letters, place_.checkpoints);
+}
+
+RecordReport RecordFiles::Report() const {
+    RecordReport report;
+    report.info = info();
+    const bool genbank = format() == Format::kGenBank;
+    report.characters = genbank ? groups_.characters() : letters_.characters();
+    report.bases = genbank ? groups_.bases() : letters_.bases();
+    report.skipped = genbank ? groups_.skipped() : letters_.skipped();
+    report.problem = RecordProblem(format(), scanner_.has_section(), report.characters);
+    if (format() == Format::kBare && report.skipped.other_characters > 0)
+        report.problem = kNotSequenceFile;
+    return report;
+}
+
+}  // namespace records

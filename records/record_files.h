@@ -1,0 +1,80 @@
+// Each record of a sequence file presented as a file of its own, exactly as the sequence
+// document reads a file that holds only that record: a GenBank record as the bytes of its
+// own lines, a FASTA, EMBL or bare record as the GenBank layout of its letters (lower case,
+// numbered lines of 60 in groups of 10). So every result of the document on a record is the
+// window's result on that record's file.
+//
+// The input is read once, front to back, one record after the other. A record can be read as
+// it goes by (Stream: a pipe or a decompressor will do), or noted down on the way and then
+// read at will, backwards too, by any number of independent sources (Index, then Open: the
+// input must be seekable). Memory stays flat: a FASTA record's letters are found again from a
+// sparse index of their offsets. No Qt; one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/source.h"
+#include "records/format.h"
+#include "records/read_records.h"
+#include "records/record_scanner.h"
+#include "records/sequence_filters.h"
+
+namespace records {
+
+class RecordFiles {
+  public:
+    // Reads `input`, which must outlive this object and every source it hands out.
+    explicit RecordFiles(input::Source& input);
+    ~RecordFiles();
+
+    // Recognises the format; false when the input is no sequence file or cannot be read.
+    bool Start();
+    Format format() const { return scanner_.format(); }
+    // Moves to the next record; false when none is left or a read failed.
+    bool Next();
+    const RecordInfo& info() const { return scanner_.info(); }
+
+    // A source of the current record read once in order, as the input reaches it; not
+    // seekable. One per record, instead of Index.
+    std::unique_ptr<input::Source> Stream();
+    // Reads the current record to its end, noting where its parts lie; false when a read
+    // failed. Requires a seekable input.
+    bool Index();
+    // A seekable source of the current record, after Index; each has its own position.
+    std::unique_ptr<input::Source> Open() const;
+
+    // What the current record held, once it has been read to its end (by Index, or by the
+    // reader of its Stream). When the input is bare sequence that turns out to hold other
+    // characters, `problem` is kNotSequenceFile.
+    RecordReport Report() const;
+    // The first token of a GenBank record's sequence lines: its first position number when
+    // it is numbered as usual. Empty for the other formats and an empty section.
+    const std::string& FirstToken() const { return groups_.first_token(); }
+
+    bool Failed() const { return scanner_.Failed(); }
+    std::string Error() const { return scanner_.Error(); }
+
+  private:
+    class Streamed;
+    friend class Streamed;
+
+    input::Source& input_;
+    RecordScanner scanner_;
+    GroupFilter groups_;     // Counts of a GenBank record.
+    LetterFilter letters_;   // Counts of any other record.
+    bool streamed_ = false;  // Stream has been called for the current record.
+    // Where the current record lies, after Index.
+    struct Place {
+        int64_t begin = 0, end = 0;                    // GenBank: the record's bytes.
+        int64_t sequence_begin = 0, sequence_end = 0;  // Others: the sequence lines.
+        int64_t letters = 0;
+        std::shared_ptr<std::vector<int64_t>> checkpoints;  // Offset of every kStride-th letter.
+    };
+    Place place_;
+    bool indexed_ = false;
+};
+
+}  // namespace records

@@ -1,0 +1,159 @@
+#include "records/record_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "input/memory_source.h"
+#include "records/genbank_layout.h"
+
+namespace {
+
+// The GenBank layout of `letters`, written out plainly.
+std::string LayoutOf(const std::string& letters) {
+    std::string text = "ORIGIN\n";
+    for (size_t line = 0; line < letters.size(); line += 60) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%9zu", line + 1);
+        text += number;
+        for (size_t group = line; group < std::min(letters.size(), line + 60); group += 10)
+            text += " " + letters.substr(group, std::min<size_t>(10, letters.size() - group));
+        text += "\n";
+    }
+    return text + "//\n";
+}
+
+std::string ReadAll(input::Source& source) {
+    std::string bytes;
+    char buffer[1000];
+    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+    return bytes;
+}
+
+std::string RandomLetters(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string letters;
+    for (size_t i = 0; i < count; ++i) letters += "acgtACGTnNry"[random() % 12];
+    return letters;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// `letters` in lines of `width`, with `junk` after every 7th line.
+std::string Wrapped(const std::string& letters, size_t width, const std::string& eol) {
+    std::string text;
+    for (size_t at = 0; at < letters.size(); at += width)
+        text += letters.substr(at, width) + (at / width % 7 == 6 ? "-*." : "") + eol;
+    return text;
+}
+
+struct FileCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> expected;  // Each record as the document must read it.
+    friend void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::vector<FileCase> Cases() {
+    // Long enough for several blocks of the layout and several entries of the sparse index.
+    const std::string big = RandomLetters(600000, 1);
+    const std::string small = RandomLetters(130, 2);
+    const std::string genbank_one = "LOCUS       ONE 3 bp\nORIGIN\n        1 aCg\n//\n";
+    const std::string genbank_two = "LOCUS       TWO 2 bp\nORIGIN\n        1 tt\n//\n";
+    return {
+        {"fasta",
+         ">big first\n" + Wrapped(big, 70, "\n") + ">small\n" + Wrapped(small, 13, "\n"),
+         {LayoutOf(Lower(big)), LayoutOf(Lower(small))}},
+        {"fasta_one_line_crlf", ">one\r\n" + big + "\r\n", {LayoutOf(Lower(big))}},
+        {"embl",
+         "ID   E1; SV 1\nSQ   Sequence\n     " + small.substr(0, 60) + "   60\n     " +
+             small.substr(60) + "  130\n//\n",
+         {LayoutOf(Lower(small))}},
+        {"bare", Wrapped(small, 50, "\n"), {LayoutOf(Lower(small))}},
+        {"genbank", genbank_one + genbank_two, {genbank_one, genbank_two}},
+    };
+}
+
+class RecordFilesFormats : public testing::TestWithParam<FileCase> {};
+
+TEST_P(RecordFilesFormats, StreamedAndIndexedRecordsReadAsTheirOwnFiles) {
+    const FileCase& c = GetParam();
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "streamed");
+        const auto input = input::MemorySource("in", c.content);
+        records::RecordFiles files(*input);
+        ASSERT_TRUE(files.Start());
+        std::vector<std::string> got;
+        while (files.Next()) {
+            if (!indexed) {
+                got.push_back(ReadAll(*files.Stream()));
+                continue;
+            }
+            ASSERT_TRUE(files.Index());
+            const auto record = files.Open();
+            got.push_back(ReadAll(*record));
+            const std::string& expected = c.expected[got.size() - 1];
+            EXPECT_EQ(record->Identity().size, static_cast<int64_t>(expected.size()));
+            // Any piece, read at any offset, in any order, is the same piece of the file.
+            std::mt19937 random(7);
+            char buffer[300];
+            for (int i = 0; i < 200; ++i) {
+                const int64_t offset = random() % expected.size();
+                const std::ptrdiff_t n = files.Open()->ReadAt(buffer, 1 + random() % 299, offset);
+                ASSERT_GT(n, 0);
+                ASSERT_EQ(std::string(buffer, n), expected.substr(offset, n)) << offset;
+                // The source read in order before keeps no state that a jump would upset.
+                const std::ptrdiff_t m = record->ReadAt(buffer, 50, offset);
+                ASSERT_GT(m, 0);
+                ASSERT_EQ(std::string(buffer, m), expected.substr(offset, m)) << offset;
+            }
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RecordFilesFormats, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordFiles, ReportCountsWhatTheRecordHeld) {
+    const auto input = input::MemorySource("in", ">a x\nACGTNNry\n12-\n>b\n\n");
+    records::RecordFiles files(*input);
+    ASSERT_TRUE(files.Start());
+    ASSERT_TRUE(files.Next());
+    EXPECT_EQ(ReadAll(*files.Stream()), LayoutOf("acgtnnry"));
+    const records::RecordReport a = files.Report();
+    EXPECT_EQ(a.info.name, "a");
+    EXPECT_EQ(a.characters, 8);
+    EXPECT_EQ(a.bases, 4);
+    EXPECT_EQ(a.skipped, (records::SkipCounts{2, 2, 3}));
+    ASSERT_TRUE(files.Next());
+    ASSERT_TRUE(files.Index());
+    EXPECT_EQ(files.Report().problem, "the sequence section is empty");
+    EXPECT_FALSE(files.Next());
+}
+
+TEST(GenBankLayout, LineStartsAddUpPastNineDigitPositions) {
+    // Around position 1,000,000,000 the number field grows to 10 columns.
+    const int64_t letters = 1'000'000'000 + 150;
+    int64_t offset = 7;
+    for (int64_t line = 16'666'600; line < records::genbank_layout::LineCount(letters); ++line) {
+        if (line == 16'666'600) offset = records::genbank_layout::LineStart(line, letters);
+        ASSERT_EQ(records::genbank_layout::LineStart(line, letters), offset) << line;
+        ASSERT_EQ(records::genbank_layout::LineOf(offset + 5, letters), line);
+        const int64_t first = line * 60;
+        const int64_t width = std::max<int64_t>(9, std::to_string(first + 1).size());
+        const int64_t count = std::min<int64_t>(60, letters - first);
+        offset += width + count + (count + 9) / 10 + 1;
+    }
+    EXPECT_EQ(records::genbank_layout::Size(letters), offset + 3);
+    EXPECT_EQ(records::genbank_layout::LineStart(1000, letters), 7 + 1000 * 76);
+}
+
+}  // namespace
