@@ -1,26 +1,32 @@
-// quorvel-cli walk: the walk profile of a sequence file, then any number of zooms.
+// quorvel-cli walk: the walk profile of each record of sequence files, then any number of zooms.
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "cli/commands.h"
+#include "cli/file_arguments.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/picture_option.h"
-#include "input/file_source.h"
+#include "cli/record_run.h"
 #include "sequence/dnadoc.h"
 #include "sequence_view/walk_graph_renderer.h"
 
 namespace {
 
 constexpr const char* kWalkUsage =
-    "Usage: quorvel-cli walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
-    "                        [--picture PICTURE]\n"
-    "Walks the sequence of FILE: each base in BASES (any of a, c, g, t; default ct; empty for\n"
-    "none) steps the level up, every other base down. The whole sequence is walked first,\n"
-    "then each --zoom range in order, as the zoom dialog would. --picture also draws the\n"
-    "last walk's graph as the window shows it into PICTURE (.png, .svg, .pdf).\n";
+    "Usage: quorvel-cli walk FILE... [--up BASES] [--zoom FIRST:LAST]... [--record NAME|N]\n"
+    "                        [--format text|tsv|json] [--picture PICTURE] [--quiet]\n"
+    "Walks the sequence of each record of each FILE: each base in BASES (any of a, c, g, t;\n"
+    "default ct; empty for none) steps the level up, every other base down. The whole\n"
+    "sequence is walked first, then each --zoom range in order, as the zoom dialog would.\n"
+    "FILE is GenBank, FASTA, EMBL or bare sequence, told by its content, and may be\n"
+    "compressed (gzip, zstd, bzip2, xz); - is standard input. --record picks one record by\n"
+    "its name or number. --picture also draws the last walk's graph (of the first record,\n"
+    "or the one picked) as the window shows it into PICTURE (.png, .svg, .pdf). --quiet\n"
+    "leaves out the warnings about characters other than a, c, g, t.\n";
 
 // One computed walk, copied out of the document.
 struct Walk {
@@ -71,20 +77,23 @@ void WriteText(const std::vector<Walk>& walks, const std::string& directions, st
     }
 }
 
-void WriteTsv(const std::vector<Walk>& walks, std::ostream& out) {
-    out << "walk\tpoint\tposition\tlevel\n";
+void WriteTsv(const std::vector<Walk>& walks, const std::string& record, std::ostream& out) {
+    out << "record\twalk\tpoint\tposition\tlevel\n";
     for (size_t w = 0; w < walks.size(); ++w) {
         const Walk& walk = walks[w];
         for (size_t i = 0; i < walk.points.size(); ++i) {
-            out << w + 1 << '\t' << i << '\t' << PositionOf(walk, static_cast<int64_t>(i)) << '\t'
+            out << record << '\t' << w + 1 << '\t' << i << '\t'
+                << PositionOf(walk, static_cast<int64_t>(i)) << '\t'
                 << int64_t{walk.base} + walk.points[i] << '\n';
         }
     }
 }
 
-void WriteJson(const std::vector<Walk>& walks, const std::string& path, const std::string& up,
+void WriteJson(const std::vector<Walk>& walks, const cli::RecordLabel& label, const std::string& up,
                std::ostream& out) {
-    out << "{\"file\": " << cli::JsonString(path) << ", \"up\": " << cli::JsonString(up)
+    out << "{\"file\": " << cli::JsonString(label.file)
+        << ", \"record\": " << cli::JsonString(label.info.name)
+        << ", \"index\": " << label.info.index << ", \"up\": " << cli::JsonString(up)
         << ", \"walks\": [";
     for (size_t w = 0; w < walks.size(); ++w) {
         const Walk& walk = walks[w];
@@ -99,23 +108,88 @@ void WriteJson(const std::vector<Walk>& walks, const std::string& path, const st
     out << "]}\n";
 }
 
+// The walk and zooms of one record, computed by the document as the window does.
+class WalkCommand final : public cli::RecordCommand {
+  public:
+    WalkCommand(const bool (&up)[4], std::vector<std::pair<int32_t, int32_t>> zooms)
+        : up_{up[0], up[1], up[2], up[3]}, zooms_(std::move(zooms)) {}
+
+    std::string Compute(const input::Opener& opener, const records::RecordFiles& files) override {
+        // Choose the record, set the directions, walk the whole sequence, then zoom in order
+        // on the same document.
+        doc_ = std::make_unique<CDnaDoc>();
+        CDnaDoc& doc = *doc_;
+        doc.OnNewDocument();
+        doc.OldFileName = "record";
+        doc.open_input = opener;
+        doc.m_Ready = 1;
+        doc.m_A_up = up_[0], doc.m_A_dn = !up_[0];
+        doc.m_C_up = up_[1], doc.m_C_dn = !up_[1];
+        doc.m_G_up = up_[2], doc.m_G_dn = !up_[2];
+        doc.m_T_up = up_[3], doc.m_T_dn = !up_[3];
+        doc.m_Ready_Graph = 0;
+        doc.flag_eq_file = 0;
+        doc.ReadFileGraph();
+        walks_.clear();
+        if (doc.m_OpenFailed) return {};  // The failed read is reported by the caller.
+        if (doc.m_InputChanged) return std::string(cli::kChangedWhileRead);
+        if (doc.init_min_num == 0) {
+            // A section that is there and not empty has no whole range only when its first
+            // token is no position number 1.
+            return "the sequence is not numbered from 1 (the first number found is " +
+                   cli::Quoted(files.FirstToken()) + ")";
+        }
+        walks_.push_back(TakeWalk(doc));
+        for (const auto& [first, last] : zooms_) {
+            doc.min_num = first;
+            doc.max_num = last;
+            doc.flag_eq_file = 1;
+            doc.ReadFileGraph();
+            if (doc.m_OpenFailed) return {};
+            if (doc.m_InputChanged) return std::string(cli::kChangedWhileRead);
+            walks_.push_back(TakeWalk(doc));
+        }
+        return {};
+    }
+
+    void Write(const cli::RecordLabel& label, cli::Format format, std::ostream& out) override {
+        std::string up_letters;
+        for (int base = 0; base < 4; ++base)
+            if (up_[base]) up_letters += "acgt"[base];
+        switch (format) {
+            case cli::Format::kText:
+                WriteText(walks_, Directions(*doc_), out);
+                break;
+            case cli::Format::kTsv:
+                WriteTsv(walks_, cli::TsvField(label.info.name), out);
+                break;
+            case cli::Format::kJson:
+                WriteJson(walks_, label, up_letters, out);
+                break;
+        }
+    }
+
+    int DrawPicture(const std::string& path, std::ostream& err) override {
+        return cli::WritePicture(path, *doc_, DrawWalkGraph, WalkGraphExtent(), err);
+    }
+
+  private:
+    const bool up_[4];
+    const std::vector<std::pair<int32_t, int32_t>> zooms_;
+    std::unique_ptr<CDnaDoc> doc_;
+    std::vector<Walk> walks_;
+};
+
 }  // namespace
 
 int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const std::optional<cli::ParsedArgs> parsed =
-        cli::ParseArgs(args, {"up", "zoom", "format", "picture"}, error);
-    if (!parsed) return cli::UsageError(err, "walk", error);
-    if (parsed->help) {
-        out << kWalkUsage;
-        return cli::kExitOk;
-    }
-    if (parsed->positional.size() != 1)
-        return cli::UsageError(err, "walk", "expects exactly one FILE");
-    const std::string& path = parsed->positional[0];
+    static const cli::FileCommand kCommand{"walk", kWalkUsage, {"up", "zoom"}, {}, true};
+    int exit_code = 0;
+    const auto parsed = cli::ParseFileArguments(kCommand, args, out, err, exit_code);
+    if (!parsed) return exit_code;
 
     bool up[4] = {false, true, false, true};  // a, c, g, t: the document's defaults.
-    if (const auto text = parsed->Last("up")) {
+    if (const auto text = parsed->parsed.Last("up")) {
         std::fill(std::begin(up), std::end(up), false);
         for (const char c : *text) {
             const size_t base = std::string_view("acgt").find(c);
@@ -126,7 +200,7 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
     }
     std::vector<std::pair<int32_t, int32_t>> zooms;
-    for (const std::string& text : parsed->All("zoom")) {
+    for (const std::string& text : parsed->parsed.All("zoom")) {
         const size_t colon = text.find(':');
         const auto first =
             colon == std::string::npos
@@ -141,57 +215,7 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 "--zoom takes FIRST:LAST, two integers of at least 1, not " + cli::Quoted(text));
         zooms.emplace_back(static_cast<int32_t>(*first), static_cast<int32_t>(*last));
     }
-    const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
-    if (!format_option) return cli::UsageError(err, "walk", error);
-    const cli::Format format = *format_option;
-    const std::optional<std::string> picture = cli::PictureOption(*parsed, {path}, error);
-    if (!error.empty()) return cli::UsageError(err, "walk", error);
-
-    // Drive the document as the window does: choose the file, set the directions, walk the
-    // whole sequence, then zoom in order on the same document.
-    CDnaDoc doc;
-    doc.OnNewDocument();
-    doc.OldFileName = path;
-    doc.open_input = input::OpenPath;
-    doc.m_Ready = 1;
-    doc.m_A_up = up[0], doc.m_A_dn = !up[0];
-    doc.m_C_up = up[1], doc.m_C_dn = !up[1];
-    doc.m_G_up = up[2], doc.m_G_dn = !up[2];
-    doc.m_T_up = up[3], doc.m_T_dn = !up[3];
-    doc.m_Ready_Graph = 0;
-    doc.flag_eq_file = 0;
-    doc.ReadFileGraph();
-    std::vector<Walk> walks;
-    if (doc.m_OpenFailed) return cli::Unreadable(err, path);
-    if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
-    walks.push_back(TakeWalk(doc));
-    for (const auto& [first, last] : zooms) {
-        doc.min_num = first;
-        doc.max_num = last;
-        doc.flag_eq_file = 1;
-        doc.ReadFileGraph();
-        if (doc.m_OpenFailed) return cli::Unreadable(err, path);
-        if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
-        walks.push_back(TakeWalk(doc));
-    }
-    if (picture) {
-        if (const int code = cli::WritePicture(*picture, doc, DrawWalkGraph, WalkGraphExtent(), err); code != 0)
-            return code;
-    }
-
-    std::string up_letters;
-    for (int base = 0; base < 4; ++base)
-        if (up[base]) up_letters += "acgt"[base];
-    switch (format) {
-        case cli::Format::kText:
-            WriteText(walks, Directions(doc), out);
-            break;
-        case cli::Format::kTsv:
-            WriteTsv(walks, out);
-            break;
-        case cli::Format::kJson:
-            WriteJson(walks, path, up_letters, out);
-            break;
-    }
-    return cli::kExitOk;
+    // The walk goes back in its input: each record is noted down, then read at will.
+    WalkCommand command(up, std::move(zooms));
+    return cli::RunRecords(*parsed, true, command, out, err);
 }

@@ -1,19 +1,21 @@
 // quorvel-cli words: the most frequent words of a text file.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "cli/commands.h"
+#include "cli/file_arguments.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/picture_option.h"
 #include "cli/words_picture.h"
-#include "input/file_source.h"
 #include "text/txtdoc.h"
 
 namespace {
 
 constexpr const char* kWordsUsage =
-    "Usage: quorvel-cli words FILE [--format text|tsv|json]\n"
+    "Usage: quorvel-cli words FILE... [--format text|tsv|json]\n"
     "                         [--picture PICTURE [--view table|graph]]\n"
     "Ranks the words of the text FILE. The text ends at the end of the file or at its first\n"
     "Ctrl-Z byte (26), whichever comes first; a carriage return before a line feed is\n"
@@ -26,7 +28,9 @@ constexpr const char* kWordsUsage =
     "trailing mark, a NUL or any byte of 128 or more).\n"
     "At most 500 rows, most frequent first; equal counts keep the window's order.\n"
     "--picture also draws the window's table (the default) or, with --view graph, its\n"
-    "rank-frequency graph into PICTURE (.png, .svg, .pdf).\n";
+    "rank-frequency graph into PICTURE (.png, .svg, .pdf).\n"
+    "FILE may be compressed (gzip, zstd, bzip2, xz); - is standard input. Several FILEs are\n"
+    "counted one after the other, each on its own.\n";
 
 // The window's table heading and columns: number, word right-aligned in 20, count.
 constexpr const char* kHeading =
@@ -71,48 +75,74 @@ void WriteWords(const CTxtDoc& doc, const std::string& path, cli::Format format,
     }
 }
 
-}  // namespace
-
-int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const std::optional<cli::ParsedArgs> parsed =
-        cli::ParseArgs(args, {"format", "picture", "view"}, error);
-    if (!parsed) return cli::UsageError(err, "words", error);
-    if (parsed->help) {
-        out << kWordsUsage;
-        return cli::kExitOk;
+// Hands the document its source while keeping hold of it, so that the reason of a failed
+// read can still be named once the document has closed it.
+class KeptSource final : public input::Source {
+  public:
+    explicit KeptSource(std::shared_ptr<input::Source> inner)
+        : Source(inner->Name()), inner_(std::move(inner)) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override { return inner_->Read(buffer, n); }
+    bool Seekable() const override { return inner_->Seekable(); }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        return inner_->ReadAt(buffer, n, offset);
     }
-    if (parsed->positional.size() != 1)
-        return cli::UsageError(err, "words", "expects exactly one FILE");
-    const std::string& path = parsed->positional[0];
-    const std::optional<cli::Format> format_option = cli::FormatOption(*parsed, error);
-    if (!format_option) return cli::UsageError(err, "words", error);
-    const cli::Format format = *format_option;
-    const std::optional<std::string> picture = cli::PictureOption(*parsed, {path}, error);
-    if (!error.empty()) return cli::UsageError(err, "words", error);
-    cli::TxtPicture view = cli::TxtPicture::kTable;
-    if (const auto text = parsed->Last("view")) {
-        if (!picture) return cli::UsageError(err, "words", "--view goes with --picture");
-        const auto value = cli::ParseTxtPicture(*text);
-        if (!value) return cli::UsageError(err, "words", "unknown view " + cli::Quoted(*text));
-        view = *value;
-    }
+    input::FileIdentity Identity() const override { return inner_->Identity(); }
+    input::FileIdentity CurrentIdentity() const override { return inner_->CurrentIdentity(); }
 
+  private:
+    const std::shared_ptr<input::Source> inner_;
+};
+
+// Counts the words of one FILE and writes them; the exit code.
+int WordsOfFile(const std::string& path, const cli::FileArguments& args, cli::TxtPicture view,
+                bool several, std::ostream& out, std::ostream& err) {
+    const std::shared_ptr<input::Source> source = cli::OpenFileArgument(path, false, err);
+    if (!source) return cli::kExitUnreadable;
     // Drive the document as the window's open command does.
     CTxtDoc doc;
     doc.OnNewDocument();
     doc.m_FileName = path;
-    doc.open_input = input::OpenPath;
+    doc.open_input = [&source](const std::string&) {
+        return input::Opened{std::make_unique<KeptSource>(source), {}};
+    };
     doc.ReadFile();
-    if (doc.m_OpenFailed) return cli::Unreadable(err, path);
+    if (doc.m_OpenFailed) {
+        err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": "
+            << cli::Escaped(source->Error().empty() ? "read failed" : source->Error()) << "\n";
+        return cli::kExitUnreadable;
+    }
     if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
     if (doc.m_ready != 1) {
         err << "quorvel-cli: not enough memory to count the words of " << cli::Quoted(path) << "\n";
         return cli::kExitUnreadable;
     }
-    if (picture) {
-        if (const int code = cli::WriteTxtPicture(*picture, doc, view, err); code != 0) return code;
+    if (args.picture) {
+        if (const int code = cli::WriteTxtPicture(*args.picture, doc, view, err); code != 0)
+            return code;
     }
-    WriteWords(doc, path, format, out);
+    if (several && args.format == cli::Format::kText) out << path << "\n";
+    WriteWords(doc, path, args.format, out);
     return cli::kExitOk;
+}
+
+}  // namespace
+
+int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    static const cli::FileCommand kCommand{"words", kWordsUsage, {"view"}, {}, false};
+    int exit_code = 0;
+    const auto parsed = cli::ParseFileArguments(kCommand, args, out, err, exit_code);
+    if (!parsed) return exit_code;
+    cli::TxtPicture view = cli::TxtPicture::kTable;
+    if (const auto text = parsed->parsed.Last("view")) {
+        if (!parsed->picture) return cli::UsageError(err, "words", "--view goes with --picture");
+        const auto value = cli::ParseTxtPicture(*text);
+        if (!value) return cli::UsageError(err, "words", "unknown view " + cli::Quoted(*text));
+        view = *value;
+    }
+    // Each FILE in turn: one that fails gives its message and makes the exit code 1.
+    int code = cli::kExitOk;
+    for (const std::string& path : parsed->files) {
+        code = std::max(code, WordsOfFile(path, *parsed, view, parsed->files.size() > 1, out, err));
+    }
+    return code;
 }

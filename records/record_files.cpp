@@ -27,9 +27,11 @@ input::FileIdentity RecordIdentity(const input::Source& input, int index, int64_
 // The bytes [begin, end) of a seekable input: a GenBank record's own lines.
 class Window final : public input::Source {
   public:
-    Window(input::Source& input, int index, int64_t begin, int64_t end)
+    Window(input::Source& input, int index, int64_t begin, int64_t end,
+           std::shared_ptr<std::string> read_error)
         : Source(input.Name()),
           input_(input),
+          read_error_(std::move(read_error)),
           identity_(RecordIdentity(input, index, end - begin)),
           begin_(begin),
           size_(end - begin) {}
@@ -45,7 +47,10 @@ class Window final : public input::Source {
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
         const std::ptrdiff_t got = input_.ReadAt(buffer, wanted, begin_ + offset);
-        if (got < 0) SetError(input_.Error());
+        if (got < 0) {
+            SetError(input_.Error());
+            *read_error_ = Error();
+        }
         return got;
     }
     input::FileIdentity Identity() const override { return identity_; }
@@ -56,6 +61,7 @@ class Window final : public input::Source {
 
   private:
     input::Source& input_;
+    const std::shared_ptr<std::string> read_error_;
     const input::FileIdentity identity_;
     const int64_t begin_;
     const int64_t size_;
@@ -68,9 +74,11 @@ class Window final : public input::Source {
 class Layout final : public input::Source {
   public:
     Layout(input::Source& input, int index, int64_t sequence_begin, int64_t sequence_end,
-           int64_t letters, std::shared_ptr<const std::vector<int64_t>> checkpoints)
+           int64_t letters, std::shared_ptr<const std::vector<int64_t>> checkpoints,
+           std::shared_ptr<std::string> read_error)
         : Source(input.Name()),
           input_(input),
+          read_error_(std::move(read_error)),
           identity_(RecordIdentity(input, index, layout::Size(letters))),
           sequence_end_(sequence_end),
           letters_(letters),
@@ -145,6 +153,7 @@ class Layout final : public input::Source {
                 if (got <= 0) {
                     // The letters counted are gone: the input changed, or cannot be read.
                     SetError(got < 0 ? input_.Error() : "the file ended early");
+                    *read_error_ = Error();
                     return false;
                 }
                 raw_begin_ = 0;
@@ -163,6 +172,7 @@ class Layout final : public input::Source {
     }
 
     input::Source& input_;
+    const std::shared_ptr<std::string> read_error_;
     const input::FileIdentity identity_;
     const int64_t sequence_end_;
     const int64_t letters_;
@@ -204,6 +214,10 @@ class RecordFiles::Streamed final : public input::Source {
         return static_cast<std::ptrdiff_t>(count);
     }
     input::FileIdentity Identity() const override { return identity_; }
+    input::FileIdentity CurrentIdentity() const override {
+        const input::FileIdentity now = files_.input_.CurrentIdentity();
+        return now == files_.input_.Identity() ? identity_ : now;
+    }
 
   private:
     // Copies bytes of the record's lines to a buffer, counting its base groups on the way.
@@ -360,9 +374,11 @@ bool RecordFiles::Index() {
 
 std::unique_ptr<input::Source> RecordFiles::Open() const {
     if (format() == Format::kGenBank)
-        return std::make_unique<Window>(input_, info().index, place_.begin, place_.end);
+        return std::make_unique<Window>(input_, info().index, place_.begin, place_.end,
+                                        read_error_);
     return std::make_unique<Layout>(input_, info().index, place_.sequence_begin,
-                                    place_.sequence_end, place_.letters, place_.checkpoints);
+                                    place_.sequence_end, place_.letters, place_.checkpoints,
+                                    read_error_);
 }
 
 RecordReport RecordFiles::Report() const {

@@ -54,8 +54,9 @@ class RecordFiles {
     // it is numbered as usual. Empty for the other formats and an empty section.
     const std::string& FirstToken() const { return groups_.first_token(); }
 
-    bool Failed() const { return scanner_.Failed(); }
-    std::string Error() const { return scanner_.Error(); }
+    // Whether a read failed: the scanner's, or one of a source that Open handed out.
+    bool Failed() const { return scanner_.Failed() || !read_error_->empty(); }
+    std::string Error() const { return scanner_.Failed() ? scanner_.Error() : *read_error_; }
 
   private:
     class Streamed;
@@ -75,6 +76,8 @@ class RecordFiles {
     };
     Place place_;
     bool indexed_ = false;
+    // Why a read of a source handed out by Open failed; shared with those sources.
+    std::shared_ptr<std::string> read_error_ = std::make_shared<std::string>();
 };
 
 }  // namespace records

@@ -107,6 +107,7 @@ bool RecordScanner::NextRecord() {
     ++info_.index;
     info_.name = default_name_;
     begin_ = reader_.Tell();
+    StartLine();  // The first line names the record.
     return true;
 }
 

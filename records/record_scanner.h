@@ -38,7 +38,9 @@ class RecordScanner {
     Format format() const { return format_; }
 
     // Moves to the next record, leaving the rest of the current one unread; false when no
-    // record is left (or a read failed: Failed()).
+    // record is left (or a read failed: Failed()). The record's name is known from then on
+    // when its first line names it (a GenBank record whose LOCUS line comes later is named
+    // when the feed reaches that line).
     bool NextRecord();
     const RecordInfo& info() const { return info_; }
     // Offset in the input of the current record's first byte.

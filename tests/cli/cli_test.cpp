@@ -26,7 +26,8 @@ TEST(CliTable, JsonListsEveryRow) {
     const Outcome run = cli_test::Run(RunTable, {path, "--format", "json"});
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string head = "{\"file\": " + cli::JsonString(path) +
-                             ", \"length\": 3, \"rows\": [{\"rank\": 1, \"word\": \"caa\", "
+                             ", \"record\": \"x\", \"index\": 1, \"length\": 3, \"rows\": "
+                             "[{\"rank\": 1, \"word\": \"caa\", "
                              "\"count\": 1}, {\"rank\": 2, \"word\": \"gta\", \"count\": 1}, ";
     EXPECT_EQ(run.out.substr(0, head.size()), head);
     EXPECT_NE(run.out.find("{\"rank\": 64, \"word\": \"ttt\", \"count\": 0}]}\n"),
@@ -37,7 +38,8 @@ TEST(CliTable, JsonListsEveryRow) {
 TEST(CliTable, TextAndTsvShowRankWordCount) {
     const std::string path = WriteFile("example.dna", kExample);
     const Outcome tsv = cli_test::Run(RunTable, {"--length=4", path, "--format=tsv"});
-    const std::string head = "rank\tword\tcount\n1\tacgt\t3\n2\taaag\t1\n3\tttgc\t1\n4\taaaa\t0\n";
+    const std::string head =
+        "record\trank\tword\tcount\nx\t1\tacgt\t3\nx\t2\taaag\t1\nx\t3\tttgc\t1\nx\t4\taaaa\t0\n";
     EXPECT_EQ(tsv.out.substr(0, head.size()), head);
     EXPECT_EQ(std::count(tsv.out.begin(), tsv.out.end(), '\n'), 201);
     const Outcome text = cli_test::Run(RunTable, {path});
@@ -51,7 +53,7 @@ TEST(CliWalk, JsonHoldsEveryWalkInOrder) {
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out,
               "{\"file\": " + cli::JsonString(path) +
-                  ", \"up\": \"ct\", \"walks\": ["
+                  ", \"record\": \"x\", \"index\": 1, \"up\": \"ct\", \"walks\": ["
                   "{\"first\": 1, \"last\": 20, \"scale\": 1, \"blocks\": 20, \"base\": 0, "
                   "\"max_step\": 2, \"points\": [0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, 1, "
                   "2, 1, 2, 1, 0, -1], \"whole_first\": 1, \"whole_last\": 20}, "
@@ -104,7 +106,7 @@ TEST_P(CliUsage, ExitsTwoWithAMessageAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
-    testing::Values(UsageCase{"no_file", false, {}}, UsageCase{"two_files", false, {"a", "b"}},
+    testing::Values(UsageCase{"no_file", false, {}},
                     UsageCase{"unknown_option", false, {"a", "--lenght", "4"}},
                     UsageCase{"short_option", false, {"a", "-l", "4"}},
                     UsageCase{"length_2", false, {"a", "--length", "2"}},
@@ -176,15 +178,14 @@ Outcome RunPiped(const std::string& args) {
     return {WEXITSTATUS(pclose(pipe)), out, ""};
 }
 
-TEST(CliBinary, TableReadsAPipeAndTheWalkRefusesOne) {
-    const Outcome table = RunPiped("table - --format tsv");
-    EXPECT_EQ(table.code, 0);
-    EXPECT_EQ(table.out, RunBinary("table " + std::string(QUORVEL_SOURCE_DIR) +
-                                   "/examples/sample.dna --format tsv")
-                             .out);
-    const Outcome walk = RunPiped("walk -");
-    EXPECT_EQ(walk.code, 1);
-    EXPECT_NE(walk.out.find("cannot read '-': Illegal seek"), std::string::npos) << walk.out;
+TEST(CliBinary, TableAndWalkReadAPipe) {
+    const std::string sample = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna";
+    for (const std::string command : {"table", "walk"}) {
+        const Outcome piped = RunPiped(command + " - --format tsv");
+        EXPECT_EQ(piped.code, 0) << piped.out;
+        // Standard input is named "-"; the rows are the file's.
+        EXPECT_EQ(piped.out, RunBinary(command + " '" + sample + "' --format tsv").out);
+    }
     // By path a pipe is refused at once: only standard input, named "-", may be one.
     const Outcome by_path = RunPiped("table /dev/stdin");
     EXPECT_EQ(by_path.code, 1);

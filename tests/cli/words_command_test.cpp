@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,15 +72,25 @@ TEST(CliWords, ReportsUnreadableInputAndBadUsage) {
     EXPECT_NE(missing.err.find("no-such-file.txt"), std::string::npos);
     EXPECT_EQ(Words({testing::TempDir()}).code, 1);  // A folder opens but cannot be read.
     const std::string path = WriteFile("one.txt", "one");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 {path, path},
-                                                 {path, "--format", "xml"},
-                                                 {path, "--length=3"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {path, "--format", "xml"}, {path, "--length=3"}}) {
         const Outcome run = Words(args);
         EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
         EXPECT_TRUE(run.out.empty());
     }
     EXPECT_EQ(Words({"--help"}).code, 0);
+}
+
+TEST(CliWords, ReadsSeveralFilesCompressedOrNotInTurn) {
+    const std::string one = WriteFile("one.txt", "one one\n");
+    const std::string two = WriteFile("two.txt", "two\n");
+    // The same text, gzip-compressed by the command-line tool, under a name that hides it.
+    const std::string packed = (cli_test::TestDir() / "packed.txt").string();
+    ASSERT_EQ(std::system(("gzip -c '" + two + "' > '" + packed + "'").c_str()), 0);
+    const Outcome run = Words({one, "/no/such/file", packed, "--format", "tsv"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "rank\tword\tcount\n1\tone\t2\nrank\tword\tcount\n1\ttwo\t1\n");
+    EXPECT_NE(run.err.find("/no/such/file"), std::string::npos) << run.err;
 }
 
 TEST(CliWords, BinaryDispatchesToTheCommand) {

@@ -1,0 +1,247 @@
+#include "cli/record_run.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "cli/messages.h"
+#include "cli/options.h"
+
+namespace cli {
+namespace {
+
+// The --record choice: a 1-based index when it is all digits, else a name.
+bool Chosen(const std::optional<std::string>& record, const records::RecordInfo& info) {
+    if (!record) return true;
+    if (const auto index = ParseInteger(*record, 1, INT32_MAX)) return *index == info.index;
+    return *record == info.name;
+}
+
+std::string SkipWarning(const records::RecordReport& report) {
+    const records::SkipCounts& skipped = report.skipped;
+    return Escaped(report.info.name) + ": " + Grouped(skipped.Total()) +
+           " characters other than a, c, g, t were skipped (n: " + Grouped(skipped.n) +
+           ", other letters: " + Grouped(skipped.other_letters) +
+           ", other characters: " + Grouped(skipped.other_characters) + ")";
+}
+
+// RunRecord's code for a record read while its input changed: the file's run ends there.
+constexpr int kChangedCode = -1;
+
+// Runs the command over the records of the files in turn, holding the first record's output
+// back until it is known whether the run has more records than one.
+class Runner {
+  public:
+    Runner(const FileArguments& args, bool seekable, RecordCommand& command, std::ostream& out,
+           std::ostream& err)
+        : args_(args), seekable_(seekable), command_(command), out_(out), err_(err) {}
+
+    // The exit code of one file's part of the run.
+    int Run(const std::string& path);
+    // Writes what was held back; says which record the picture shows when there were several.
+    void Finish();
+
+  private:
+    struct Held {
+        bool any = false;
+        RecordLabel label;
+        int64_t characters = 0;
+        std::string output;   // The results, or
+        std::string problem;  // why there are none.
+    };
+
+    // The current record of `files`; the exit code of its part.
+    int RunRecord(const std::string& path, records::RecordFiles& files);
+    void Emit(const Held& held);
+    void Flush();
+
+    const FileArguments& args_;
+    const bool seekable_;
+    RecordCommand& command_;
+    std::ostream& out_;
+    std::ostream& err_;
+    int records_seen_ = 0;  // Records chosen so far, in all files.
+    Held held_;             // The first record's, until a second one comes.
+    std::optional<RecordLabel> pictured_;
+};
+
+int Runner::Run(const std::string& path) {
+    const std::unique_ptr<input::Source> source = OpenFileArgument(path, seekable_, err_);
+    if (!source) return kExitUnreadable;
+    records::RecordFiles files(*source);
+    // Whether the input changed since it was opened: its result would be no file's.
+    auto changed = [&source] { return !(source->CurrentIdentity() == source->Identity()); };
+    if (!files.Start()) {
+        if (changed()) return ChangedWhileRead(err_, path);
+        if (files.Error() == records::kNotSequenceFile) return FileError(err_, path, files.Error());
+        err_ << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(files.Error())
+             << "\n";
+        return kExitUnreadable;
+    }
+    int code = kExitOk;
+    bool chosen_found = false;
+    std::vector<std::string> names;  // The first ten, for an unknown --record.
+    int count = 0;
+    while (files.Next()) {
+        ++count;
+        if (names.size() < 10) names.push_back(files.info().name);
+        if (!Chosen(args_.record, files.info())) continue;
+        chosen_found = true;
+        const int record_code = RunRecord(path, files);
+        if (record_code == kChangedCode) return ChangedWhileRead(err_, path);
+        code = std::max(code, record_code);
+        if (files.Failed()) break;
+    }
+    if (changed()) {
+        Flush();
+        return ChangedWhileRead(err_, path);
+    }
+    if (files.Failed()) {
+        Flush();
+        err_ << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(files.Error())
+             << "\n";
+        return kExitUnreadable;
+    }
+    if (!chosen_found) {
+        std::string list;
+        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Quoted(name);
+        if (count > static_cast<int>(names.size()))
+            list += " and " + std::to_string(count - static_cast<int>(names.size())) + " more";
+        UsageError(err_, args_.command,
+                   "no record " + Quoted(*args_.record) + " in " + Quoted(path) +
+                       "; its records: " + list);
+        return kExitUsage;
+    }
+    return code;
+}
+
+int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
+    if (++records_seen_ == 2) Flush();  // The run has several records: head the first one too.
+    std::string problem;
+    if (seekable_) {
+        if (!files.Index()) return kExitUnreadable;  // Reported by Run.
+        problem = files.Report().problem;
+        if (problem.empty()) {
+            problem = command_.Compute(
+                [&files](const std::string&) {
+                    return input::Opened{files.Open(), {}};
+                },
+                files);
+        }
+    } else {
+        std::unique_ptr<input::Source> stream = files.Stream();
+        problem = command_.Compute(
+            [&stream](const std::string&) {
+                if (!stream) return input::Opened{nullptr, "the record has been read"};
+                return input::Opened{std::move(stream), {}};
+            },
+            files);
+        // The document's result stands only for a record that has a sequence.
+        if (!files.Failed() && !files.Report().problem.empty()) problem = files.Report().problem;
+    }
+    if (files.Failed()) return kExitUnreadable;  // Reported by Run.
+    if (problem == kChangedWhileRead) return kChangedCode;
+    const records::RecordReport report = files.Report();
+    if (problem == records::kNotSequenceFile) {
+        // Bare sequence that turned out to hold other characters is no sequence file.
+        FileError(err_, path, problem);
+        return kExitUnreadable;
+    }
+    if (problem.empty() && report.skipped.Total() > 0) Warn(err_, args_.quiet, SkipWarning(report));
+
+    Held held;
+    held.any = true;
+    held.label = RecordLabel{path, report.info};
+    held.characters = report.characters;
+    held.problem = problem;
+    int code = problem.empty() ? kExitOk : kExitUnreadable;
+    if (problem.empty()) {
+        std::ostringstream output;
+        command_.Write(held.label, args_.format, output);
+        held.output = output.str();
+        if (args_.picture && !pictured_) {
+            pictured_ = held.label;
+            code = command_.DrawPicture(*args_.picture, err_);
+            // A result whose picture could not be written is not given either.
+            if (code != kExitOk) held.any = false;
+        }
+    }
+    if (records_seen_ == 1) {
+        held_ = std::move(held);
+    } else {
+        Emit(held);
+    }
+    return code;
+}
+
+void Runner::Flush() {
+    if (!held_.any) return;
+    Emit(held_);
+    held_ = Held{};
+}
+
+void Runner::Finish() {
+    Flush();
+    if (pictured_ && records_seen_ > 1)
+        err_ << "quorvel-cli: the picture " << Quoted(*args_.picture) << " shows record "
+             << Quoted(pictured_->info.name) << " (index " << pictured_->info.index << ") of "
+             << Quoted(pictured_->file) << "; --record chooses another\n";
+}
+
+void Runner::Emit(const Held& held) {
+    if (!held.any) return;
+    const bool several = records_seen_ > 1;
+    if (!held.problem.empty()) {
+        const std::string prefix = several ? Escaped(held.label.info.name) + ": " : "";
+        FileError(err_, held.label.file, prefix + held.problem);
+        return;
+    }
+    if (several && args_.format == Format::kText)
+        out_ << held.label.info.name << " (index " << held.label.info.index << ", "
+             << held.characters << " bases)\n";
+    out_ << held.output;
+}
+
+}  // namespace
+
+int RunRecords(const FileArguments& args, bool seekable, RecordCommand& command, std::ostream& out,
+               std::ostream& err) {
+    Runner runner(args, seekable, command, out, err);
+    int code = kExitOk;
+    for (const std::string& path : args.files) code = std::max(code, runner.Run(path));
+    runner.Finish();
+    return code;
+}
+
+std::string TsvField(std::string_view text) {
+    std::string field;
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                field += "\\\\";
+                break;
+            case '\t':
+                field += "\\t";
+                break;
+            case '\n':
+                field += "\\n";
+                break;
+            case '\r':
+                field += "\\r";
+                break;
+            default:
+                field += c;
+        }
+    }
+    return field;
+}
+
+std::string Grouped(int64_t value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
+}  // namespace cli
