@@ -8,10 +8,10 @@ KmerCounts KmerCounts::Dense(int k) {
     return counts;
 }
 
-KmerCounts KmerCounts::Hashed(int shard_bits) {
+KmerCounts KmerCounts::Hashed() {
     KmerCounts counts;
-    counts.shard_bits_ = shard_bits;
-    counts.shards_.resize(std::size_t{1} << shard_bits);
+    counts.shards_.reserve(kParts);
+    for (std::uint64_t prefix = 0; prefix < kParts; ++prefix) counts.shards_.emplace_back(prefix);
     return counts;
 }
 
@@ -21,12 +21,13 @@ void KmerCounts::Add(std::uint64_t code, std::uint64_t n) {
         return;
     }
     const std::uint64_t mixed = MixKmer(code);
-    shards_[ShardOf(mixed)].AddMixed(code, mixed, n);
+    shards_[ShardOf(mixed)].AddMixed(mixed, n);
 }
 
 std::uint64_t KmerCounts::Count(std::uint64_t code) const {
     if (IsDense()) return code < dense_.size() ? dense_[code] : 0;
-    return shards_[ShardOf(MixKmer(code))].Count(code);
+    const std::uint64_t mixed = MixKmer(code);
+    return shards_[ShardOf(mixed)].CountMixed(mixed);
 }
 
 std::uint64_t KmerCounts::Distinct() const {

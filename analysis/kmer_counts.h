@@ -1,9 +1,11 @@
 // The counts of one spectrum: every word of k bases with the number of times it was counted.
 // Short words (k <= kDenseMaxK) live in a dense table of 4^k counters indexed by code; longer
-// ones in KmerHash shards chosen by the high bits of the mixed code, so that threads can
-// fill different shards at once and memory grows with the distinct words only. No Qt.
+// ones in 2^kShardBits KmerHash shards chosen by the high bits of the mixed code, so that
+// threads can fill different shards at once and memory grows with the distinct words only.
+// No Qt.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,16 +22,16 @@ class KmerCounts {
   public:
     // Empty counts of `k`-base words held in a dense table. Requires k <= kDenseMaxK.
     static KmerCounts Dense(int k);
-    // Empty counts held in 2^shard_bits hash shards.
-    static KmerCounts Hashed(int shard_bits);
+    // Empty counts held in hash shards.
+    static KmerCounts Hashed();
 
     bool IsDense() const { return !dense_.empty(); }
     // The dense table, indexed by code. Requires IsDense().
     std::vector<std::uint64_t>& DenseCounters() { return dense_; }
     // The shards, and the shard a mixed code belongs to. Require !IsDense().
     std::vector<KmerHash>& Shards() { return shards_; }
-    std::size_t ShardOf(std::uint64_t mixed) const {
-        return shard_bits_ == 0 ? 0 : static_cast<std::size_t>(mixed >> (64 - shard_bits_));
+    static std::size_t ShardOf(std::uint64_t mixed) {
+        return static_cast<std::size_t>(mixed >> (64 - kShardBits));
     }
 
     // Adds `n` to the count of `code`.
@@ -48,12 +50,26 @@ class KmerCounts {
         for (const KmerHash& shard : shards_) shard.ForEach(visit);
     }
 
+    // The counts in kParts parts that can be visited at once, on different threads:
+    // ForEachIn(part, visit) visits the words of one part as ForEach does.
+    static constexpr std::size_t kParts = std::size_t{1} << kShardBits;
+    template <class Visit>
+    void ForEachIn(std::size_t part, Visit&& visit) const {
+        if (!shards_.empty()) {
+            shards_[part].ForEach(visit);
+            return;
+        }
+        const std::size_t size = dense_.size() / kParts + (dense_.size() % kParts != 0);
+        const std::size_t end = std::min(dense_.size(), (part + 1) * size);
+        for (std::size_t code = part * size; code < end; ++code)
+            if (dense_[code] != 0) visit(static_cast<std::uint64_t>(code), dense_[code]);
+    }
+
   private:
     KmerCounts() = default;
 
     std::vector<std::uint64_t> dense_;  // 4^k counters when dense, else empty.
     std::vector<KmerHash> shards_;      // The hash shards when not dense, else empty.
-    int shard_bits_ = 0;
 };
 
 }  // namespace analysis

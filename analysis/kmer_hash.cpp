@@ -1,68 +1,74 @@
 #include "analysis/kmer_hash.h"
 
-#include <bit>
-
 namespace analysis {
+namespace {
 
-KmerHash::KmerHash(std::size_t slots) {
-    slots = std::bit_ceil(slots < 16 ? std::size_t{16} : slots);
-    keys_.assign(slots, 0);
-    counts_.assign(slots, 0);
-    limit_ = slots / 5 * 4;
+constexpr std::size_t kFirstSlots = 16;
+
+}  // namespace
+
+void KmerHash::Store(std::size_t i, std::uint64_t key, std::uint64_t total) {
+    if (total >= kSaturated) {
+        overflow_[key] = total - kSaturated;
+        total = kSaturated;
+    }
+    slots_[i] = (key << kCountBits) | total;
 }
 
-void KmerHash::AddMixed(std::uint64_t code, std::uint64_t mixed, std::uint64_t n) {
-    const std::size_t mask = keys_.size() - 1;
-    const std::uint64_t key = code + 1;
-    std::size_t i = mixed & mask;
-    while (keys_[i] != key) {
-        if (keys_[i] == 0) {
-            if (size_ >= limit_) {
-                Grow();
-                AddMixed(code, mixed, n);
-                return;
-            }
-            keys_[i] = key;
+void KmerHash::AddMixed(std::uint64_t mixed, std::uint64_t n) {
+    if (size_ >= limit_) Grow();
+    const std::uint64_t key = mixed & kKeyMask;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) {
             ++size_;
-            break;
+            Store(i, key, n);
+            return;
         }
-        i = (i + 1) & mask;
-    }
-    const std::uint64_t sum = counts_[i] == kSaturated ? kSaturated : counts_[i] + n;
-    if (counts_[i] == kSaturated || sum >= kSaturated) {
-        if (counts_[i] != kSaturated)
-            overflow_[code] = sum - kSaturated;
-        else
-            overflow_[code] += n;
-        counts_[i] = kSaturated;
-    } else {
-        counts_[i] = static_cast<std::uint32_t>(sum);
+        if ((slot >> kCountBits) != key) continue;
+        const std::uint64_t count = slot & kSaturated;
+        if (count == kSaturated) {
+            overflow_[key] += n;
+        } else {
+            Store(i, key, count + n);
+        }
+        return;
     }
 }
 
-std::uint64_t KmerHash::Count(std::uint64_t code) const {
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t i = MixKmer(code) & mask; keys_[i] != 0; i = (i + 1) & mask) {
-        if (keys_[i] != code + 1) continue;
-        return counts_[i] == kSaturated ? kSaturated + overflow_.at(code) : counts_[i];
+void KmerHash::AddEach(const std::uint64_t* codes, std::size_t n) {
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && !slots_.empty())
+            __builtin_prefetch(&slots_[MixKmer(codes[i + kAhead]) & (slots_.size() - 1)], 1);
+        AddMixed(MixKmer(codes[i]), 1);
+    }
+}
+
+std::uint64_t KmerHash::CountMixed(std::uint64_t mixed) const {
+    if (slots_.empty()) return 0;
+    const std::uint64_t key = mixed & kKeyMask;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask; slots_[i] != 0; i = (i + 1) & mask) {
+        if ((slots_[i] >> kCountBits) != key) continue;
+        const std::uint64_t count = slots_[i] & kSaturated;
+        return count == kSaturated ? kSaturated + overflow_.at(key) : count;
     }
     return 0;
 }
 
 void KmerHash::Grow() {
-    std::vector<std::uint64_t> keys(keys_.size() * 2, 0);
-    std::vector<std::uint32_t> counts(keys.size(), 0);
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t j = 0; j < keys_.size(); ++j) {
-        if (keys_[j] == 0) continue;
-        std::size_t i = MixKmer(keys_[j] - 1) & mask;
-        while (keys[i] != 0) i = (i + 1) & mask;
-        keys[i] = keys_[j];
-        counts[i] = counts_[j];
+    std::vector<std::uint64_t> slots(slots_.empty() ? kFirstSlots : slots_.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (const std::uint64_t slot : slots_) {
+        if (slot == 0) continue;
+        std::size_t i = (slot >> kCountBits) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = slot;
     }
-    keys_.swap(keys);
-    counts_.swap(counts);
-    limit_ = keys_.size() / 5 * 4;
+    slots_.swap(slots);
+    limit_ = slots_.size() / 5 * 4;
 }
 
 }  // namespace analysis

@@ -1,7 +1,9 @@
-// A compact open-addressing table of packed words and their counts: linear probing over a
-// power-of-two number of slots, doubled when four fifths are taken. A slot is 12 bytes (the
-// word and a 32-bit count); the rare counts beyond 32 bits keep their excess in a side map.
-// Memory grows with the distinct words only. One thread at a time. No Qt.
+// One shard of a hashed k-mer count: an open-addressing table with linear probing over a
+// power-of-two number of slots, doubled when four fifths are taken, allocated at the first
+// word. Every word of a shard has the same 8 high bits of its mixed code (the shard's
+// prefix), so a slot keeps only the other 56 bits and an 8-bit count in one 64-bit word;
+// the rare counts beyond 254 keep their excess in a side map. Memory grows with the
+// distinct words only: 8 bytes a slot. One thread at a time. No Qt.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +13,8 @@
 
 namespace analysis {
 
-// Spreads the bits of a packed word over all 64 (an invertible mix), so that both the low
-// bits (the slot) and the high bits (a shard, see KmerCounts) are evenly used.
+// Spreads the bits of a packed word over all 64 (the finalizer of MurmurHash3, invertible),
+// so that the high bits (the shard) and the low bits (the slot) are evenly used.
 inline std::uint64_t MixKmer(std::uint64_t code) {
     code ^= code >> 33;
     code *= 0xff51afd7ed558ccdULL;
@@ -22,43 +24,60 @@ inline std::uint64_t MixKmer(std::uint64_t code) {
     return code;
 }
 
+// The code whose mix is `mixed`.
+inline std::uint64_t UnmixKmer(std::uint64_t mixed) {
+    mixed ^= mixed >> 33;
+    mixed *= 0x9cb4b2f8129337dbULL;
+    mixed ^= mixed >> 33;
+    mixed *= 0x4f74430c22a54005ULL;
+    mixed ^= mixed >> 33;
+    return mixed;
+}
+
+inline constexpr int kShardBits = 8;
+
 class KmerHash {
   public:
-    // A table with room for about four fifths of `slots` words (rounded up to a power of two).
-    explicit KmerHash(std::size_t slots = 16);
+    // The shard of the words whose mixed code has the high bits `prefix`.
+    explicit KmerHash(std::uint64_t prefix = 0) : prefix_(prefix) {}
 
-    // Adds `n` to the count of `code` (a word of at most 31 bases).
-    void Add(std::uint64_t code, std::uint64_t n = 1) { AddMixed(code, MixKmer(code), n); }
-    // Add, for a caller that has already mixed the code.
-    void AddMixed(std::uint64_t code, std::uint64_t mixed, std::uint64_t n);
+    // Adds `n` to the count of the word whose mixed code is `mixed`. Requires the shard's
+    // prefix in its high bits.
+    void AddMixed(std::uint64_t mixed, std::uint64_t n);
+    // Adds 1 to the count of each of the `n` codes, fetching slots ahead so that the misses
+    // of a large table overlap. Requires the shard's prefix in every mixed code.
+    void AddEach(const std::uint64_t* codes, std::size_t n);
 
-    // The count of `code`; 0 when it was never added.
-    std::uint64_t Count(std::uint64_t code) const;
+    // The count of the word whose mixed code is `mixed`; 0 when it was never added.
+    std::uint64_t CountMixed(std::uint64_t mixed) const;
     // The number of distinct words added.
     std::size_t Size() const { return size_; }
-    // Bytes held by the slots.
-    std::size_t Bytes() const {
-        return keys_.size() * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
-    }
 
     // Calls visit(code, count) for every word, in no particular order.
     template <class Visit>
     void ForEach(Visit&& visit) const {
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (keys_[i] == 0) continue;
-            std::uint64_t count = counts_[i];
-            if (count == kSaturated) count += overflow_.at(keys_[i] - 1);
-            visit(keys_[i] - 1, count);
+        for (const std::uint64_t slot : slots_) {
+            if (slot == 0) continue;
+            const std::uint64_t key = slot >> kCountBits;
+            std::uint64_t count = slot & kSaturated;
+            if (count == kSaturated) count += overflow_.at(key);
+            visit(UnmixKmer((prefix_ << kKeyBits) | key), count);
         }
     }
 
   private:
-    static constexpr std::uint32_t kSaturated = UINT32_MAX;
-    void Grow();
+    static constexpr int kKeyBits = 64 - kShardBits;  // The mixed code below the prefix.
+    static constexpr int kCountBits = kShardBits;
+    static constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kKeyBits) - 1;
+    static constexpr std::uint64_t kSaturated = (std::uint64_t{1} << kCountBits) - 1;
 
-    std::vector<std::uint64_t> keys_;    // Code + 1 of the word in each slot; 0 for an empty slot.
-    std::vector<std::uint32_t> counts_;  // Its count, kSaturated when the excess is in overflow_.
-    std::unordered_map<std::uint64_t, std::uint64_t> overflow_;  // Code -> count - kSaturated.
+    void Grow();
+    // Stores `total` as the count of `key` in slot i.
+    void Store(std::size_t i, std::uint64_t key, std::uint64_t total);
+
+    std::uint64_t prefix_;
+    std::vector<std::uint64_t> slots_;  // key << kCountBits | count; 0 for an empty slot.
+    std::unordered_map<std::uint64_t, std::uint64_t> overflow_;  // Key -> count - kSaturated.
     std::size_t size_ = 0;                                       // Slots taken.
     std::size_t limit_ = 0;  // Slots that may be taken before the table doubles.
 };

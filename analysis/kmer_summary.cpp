@@ -1,8 +1,10 @@
 #include "analysis/kmer_summary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace analysis {
 namespace {
@@ -40,21 +42,41 @@ bool KeepsEveryRow(const KmerCounts& counts, const RowChoice& choice) {
     return kept == all && (!choice.top || *choice.top >= all);
 }
 
-std::vector<HistogramBin> Histogram(const KmerCounts& counts) {
-    std::vector<std::uint64_t> direct(kDirectBins, 0);
-    std::map<std::uint64_t, std::uint64_t> high;
-    counts.ForEach([&](std::uint64_t, std::uint64_t count) {
-        if (count < kDirectBins) {
-            ++direct[count];
-        } else {
-            ++high[count];
+std::vector<HistogramBin> Histogram(const KmerCounts& counts, int threads) {
+    // Each thread bins the parts it takes; the bins are added up at the end.
+    struct Bins {
+        std::vector<std::uint64_t> direct = std::vector<std::uint64_t>(kDirectBins, 0);
+        std::map<std::uint64_t, std::uint64_t> high;
+    };
+    const std::size_t workers = static_cast<std::size_t>(std::max(1, threads));
+    std::vector<Bins> bins(std::min(workers, KmerCounts::kParts));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    const auto work = [&](std::size_t worker) {
+        Bins& mine = bins[worker];
+        for (std::size_t part; (part = next.fetch_add(1)) < KmerCounts::kParts;) {
+            counts.ForEachIn(part, [&](std::uint64_t, std::uint64_t count) {
+                if (count < kDirectBins) {
+                    ++mine.direct[count];
+                } else {
+                    ++mine.high[count];
+                }
+            });
         }
-    });
-    std::vector<HistogramBin> bins;
+    };
+    for (std::size_t worker = 1; worker < bins.size(); ++worker) pool.emplace_back(work, worker);
+    work(0);
+    for (std::thread& thread : pool) thread.join();
+    for (std::size_t worker = 1; worker < bins.size(); ++worker) {
+        for (std::uint64_t count = 0; count < kDirectBins; ++count)
+            bins[0].direct[count] += bins[worker].direct[count];
+        for (const auto& [count, kmers] : bins[worker].high) bins[0].high[count] += kmers;
+    }
+    std::vector<HistogramBin> result;
     for (std::uint64_t count = 1; count < kDirectBins; ++count)
-        if (direct[count] != 0) bins.push_back({count, direct[count]});
-    for (const auto& [count, kmers] : high) bins.push_back({count, kmers});
-    return bins;
+        if (bins[0].direct[count] != 0) result.push_back({count, bins[0].direct[count]});
+    for (const auto& [count, kmers] : bins[0].high) result.push_back({count, kmers});
+    return result;
 }
 
 double EntropyBits(const std::vector<HistogramBin>& histogram, std::uint64_t words) {

@@ -37,7 +37,8 @@ struct HistogramBin {
 };
 
 // The count-of-counts, ascending count; the kmers of all bins add up to the distinct words.
-std::vector<HistogramBin> Histogram(const KmerCounts& counts);
+// Read on up to `threads` threads.
+std::vector<HistogramBin> Histogram(const KmerCounts& counts, int threads = 1);
 
 // The Shannon entropy in bits of the distribution of `words` counted words whose
 // count-of-counts is `histogram`; 0 when no word was counted.

@@ -14,8 +14,12 @@ namespace {
 
 // Fewer starts than this in a piece are not worth a thread of their own.
 constexpr std::size_t kMinPieceStarts = std::size_t{1} << 16;
-// Shards of a hashed count filled by several threads.
-constexpr int kShardBits = 8;
+// Up to this k each thread keeps a table of 4^k counters of its own (256 KiB at k = 8), which
+// stays in its cache; longer dense words are sorted into blocks of codes first.
+constexpr int kDirectMaxK = 8;
+// Blocks of codes that dense words are sorted into: at most 2^kBucketBits, of at least 4096
+// codes each.
+constexpr int kBucketBits = 8;
 
 // Runs job(0) .. job(n - 1) at once, job(0) on the calling thread.
 template <class Job>
@@ -87,12 +91,18 @@ std::uint64_t Scan(const Piece& piece, const KmerSettings& s, Emit&& emit) {
 
 // Gathers characters of one or more records into a round, and counts a round's words on
 // several threads: each thread takes pieces of the round's starts, with the k - 1 characters
-// after its last start, so that no word is lost or counted twice at a piece's edge. Words in
-// a dense table go to a table of 32-bit counters per thread, added up at the end; hashed
-// words are first sorted by shard per thread, then each shard is filled by one thread.
+// after its last start, so that no word is lost or counted twice at a piece's edge. A full
+// round is counted in the background while the next one is gathered.
+//
+// Words of up to kDirectMaxK bases go to a small table of 32-bit counters per thread, added
+// up at the end. Longer words are first sorted by the high bits of their code (dense) or of
+// their mixed code (hashed) into buckets, one set a thread; then each bucket is counted by
+// one thread: within a counter block that stays in the processor's cache (dense), or into
+// its own hash shard (hashed).
 class KmerCounter::Engine {
   public:
     explicit Engine(const KmerSettings& settings) : s_(settings) {}
+    ~Engine() { Wait(); }
 
     void BeginRecord() {
         segments_.push_back({buffer_.size(), 0});
@@ -115,6 +125,7 @@ class KmerCounter::Engine {
     // Counts what is gathered and hands over the spectrum.
     KmerSpectrum Take() {
         Flush(false);
+        Wait();
         KmerSpectrum spectrum = std::move(Spectrum(false));
         if (spectrum.counts.IsDense()) FoldThreadTables(spectrum);
         spectrum_.reset();
@@ -123,8 +134,13 @@ class KmerCounter::Engine {
 
   private:
     struct Segment {
-        std::size_t begin;   // Offset of the segment's first character in buffer_.
+        std::size_t begin;   // Offset of the segment's first character in its buffer.
         std::uint64_t base;  // Its position in its record.
+    };
+    // The characters of a round and where each record's begin.
+    struct Round {
+        std::string buffer;
+        std::vector<Segment> segments;
     };
 
     // The spectrum being counted, made at the first round: dense for short words, unless one
@@ -139,43 +155,64 @@ class KmerCounter::Engine {
             if (s_.k <= kDenseMaxK && large) {
                 spectrum_->counts = KmerCounts::Dense(s_.k);
             } else {
-                spectrum_->counts = KmerCounts::Hashed(s_.threads > 1 && large ? kShardBits : 0);
+                spectrum_->counts = KmerCounts::Hashed();
             }
         }
         return *spectrum_;
     }
 
-    // Counts the words of every segment; keeps the last k - 1 characters of an open record
-    // for the next round.
+    // Counts the words of the gathered segments (a full round in the background); keeps the
+    // last k - 1 characters of an open record for the next round.
     void Flush(bool full_round) {
         KmerSpectrum& spectrum = Spectrum(full_round);
-        const std::size_t k = static_cast<std::size_t>(s_.k);
-        std::vector<Piece> pieces = Pieces();
-        if (!pieces.empty()) {
-            if (spectrum.counts.IsDense()) {
-                CountDense(spectrum, pieces);
-            } else {
-                CountHashed(spectrum, pieces);
-            }
-        }
+        Round next;
         if (open_ && !segments_.empty()) {
             const Segment last = segments_.back();
             const std::size_t length = buffer_.size() - last.begin;
-            const std::size_t keep = std::min(length, k - 1);
-            buffer_.erase(0, buffer_.size() - keep);
-            segments_.assign(1, {0, last.base + (length - keep)});
+            const std::size_t keep = std::min(length, static_cast<std::size_t>(s_.k) - 1);
+            next.buffer.reserve(full_round ? s_.round_chars : 0);
+            next.buffer.assign(buffer_, buffer_.size() - keep, keep);
+            next.segments.assign(1, {0, last.base + (length - keep)});
+        }
+        Wait();
+        counting_.buffer.swap(buffer_);
+        counting_.segments.swap(segments_);
+        buffer_.swap(next.buffer);
+        segments_.swap(next.segments);
+        if (full_round) {
+            background_ = std::thread([this, &spectrum] { Count(spectrum, counting_); });
         } else {
-            buffer_.clear();
-            segments_.clear();
+            Count(spectrum, counting_);
         }
     }
 
-    // The round's starts cut into pieces of about equal size, one list a thread.
-    std::vector<Piece> Pieces() const {
+    // Waits for the round counted in the background, if any.
+    void Wait() {
+        if (background_.joinable()) background_.join();
+    }
+
+    void Count(KmerSpectrum& spectrum, const Round& round) {
+        const std::vector<Piece> pieces = Pieces(round);
+        if (pieces.empty()) return;
+        if (!spectrum.counts.IsDense()) {
+            CountHashed(spectrum, pieces);
+        } else if (s_.k <= kDirectMaxK) {
+            CountDirect(spectrum, pieces);
+        } else {
+            CountBucketed(spectrum, pieces);
+        }
+    }
+
+    // The round's starts cut into pieces of about equal size, at most one a thread.
+    std::vector<Piece> Pieces(const Round& round) const {
         const std::size_t k = static_cast<std::size_t>(s_.k);
+        const auto end = [&](std::size_t i) {
+            return i + 1 < round.segments.size() ? round.segments[i + 1].begin
+                                                 : round.buffer.size();
+        };
         std::size_t total = 0;
-        for (std::size_t i = 0; i < segments_.size(); ++i) {
-            const std::size_t length = SegmentEnd(i) - segments_[i].begin;
+        for (std::size_t i = 0; i < round.segments.size(); ++i) {
+            const std::size_t length = end(i) - round.segments[i].begin;
             if (length >= k) total += length - k + 1;
         }
         if (total == 0) return {};
@@ -183,22 +220,18 @@ class KmerCounter::Engine {
                                                             static_cast<std::size_t>(s_.threads));
         const std::size_t share = (total + threads - 1) / threads;
         std::vector<Piece> pieces;
-        for (std::size_t i = 0; i < segments_.size(); ++i) {
-            const std::size_t length = SegmentEnd(i) - segments_[i].begin;
+        for (std::size_t i = 0; i < round.segments.size(); ++i) {
+            const std::size_t length = end(i) - round.segments[i].begin;
             if (length < k) continue;
             const std::size_t starts = length - k + 1;
             for (std::size_t first = 0; first < starts; first += share) {
-                const std::uint64_t position = segments_[i].base + first;
-                pieces.push_back({buffer_.data() + segments_[i].begin + first,
+                const std::uint64_t position = round.segments[i].base + first;
+                pieces.push_back({round.buffer.data() + round.segments[i].begin + first,
                                   std::min(share, starts - first),
                                   position % static_cast<std::uint64_t>(s_.step)});
             }
         }
         return pieces;
-    }
-
-    std::size_t SegmentEnd(std::size_t i) const {
-        return i + 1 < segments_.size() ? segments_[i + 1].begin : buffer_.size();
     }
 
     // Hands the pieces out to at most s_.threads threads; job(thread, piece).
@@ -210,12 +243,47 @@ class KmerCounter::Engine {
         });
     }
 
+    // Runs job(thread, bucket) for every one of `buckets` on at most `threads` threads.
+    template <class Job>
+    static void ForBuckets(std::size_t buckets, int threads, Job&& job) {
+        std::atomic<std::size_t> next{0};
+        InParallel(
+            static_cast<int>(std::min<std::size_t>(buckets, static_cast<std::size_t>(threads))),
+            [&](int thread) {
+                for (std::size_t b; (b = next.fetch_add(1)) < buckets;) job(thread, b);
+            });
+    }
+
     int ThreadsFor(const std::vector<Piece>& pieces) const {
         return static_cast<int>(
             std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(s_.threads)));
     }
 
-    void CountDense(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
+    // Sorts each piece's codes into the buckets of its thread, bucket(code) giving the bucket,
+    // and adds up the skipped starts.
+    template <class Code, class Bucket>
+    void Sort(KmerSpectrum& spectrum, const std::vector<Piece>& pieces, std::size_t buckets,
+              std::vector<std::vector<std::vector<Code>>>& boxes, Bucket&& bucket) {
+        const int threads = ThreadsFor(pieces);
+        boxes.resize(static_cast<std::size_t>(threads));
+        for (auto& box : boxes) {
+            box.resize(buckets);
+            for (auto& codes : box) codes.clear();
+        }
+        std::vector<std::uint64_t> skipped(boxes.size(), 0);
+        ForPieces(pieces, threads, [&](int thread, const Piece& piece) {
+            auto& box = boxes[static_cast<std::size_t>(thread)];
+            skipped[static_cast<std::size_t>(thread)] += Scan(piece, s_, [&](std::uint64_t code) {
+                box[bucket(code)].push_back(static_cast<Code>(code));
+            });
+        });
+        for (std::size_t t = 0; t < boxes.size(); ++t) {
+            for (const auto& codes : boxes[t]) spectrum.words += codes.size();
+            spectrum.skipped += skipped[t];
+        }
+    }
+
+    void CountDirect(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
         const int threads = ThreadsFor(pieces);
         std::size_t round = 0;
         for (const Piece& piece : pieces) round += piece.starts;
@@ -257,45 +325,50 @@ class KmerCounter::Engine {
             if (table_words_[t] != 0) FoldThreadTable(spectrum, t);
     }
 
-    void CountHashed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
-        KmerCounts& counts = spectrum.counts;
-        std::vector<KmerHash>& shards = counts.Shards();
-        const int threads = ThreadsFor(pieces);
-        outbox_.resize(static_cast<std::size_t>(std::max(threads, 1)));
-        for (auto& box : outbox_) {
-            box.resize(shards.size());
-            for (auto& codes : box) codes.clear();
-        }
-        std::vector<std::uint64_t> skipped(outbox_.size(), 0);
-        ForPieces(pieces, threads, [&](int thread, const Piece& piece) {
-            auto& box = outbox_[static_cast<std::size_t>(thread)];
-            skipped[static_cast<std::size_t>(thread)] += Scan(piece, s_, [&](std::uint64_t code) {
-                box[counts.ShardOf(MixKmer(code))].push_back(code);
-            });
+    // Dense words too long for a table per thread: sorted by their highest bits into blocks
+    // of codes, each block then counted in a cache-sized table of its thread.
+    void CountBucketed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
+        const int block_bits = 2 * s_.k - std::min(kBucketBits, 2 * s_.k - 12);
+        const std::size_t buckets = spectrum.counts.DenseCounters().size() >> block_bits;
+        Sort(spectrum, pieces, buckets, boxes32_, [block_bits](std::uint64_t code) {
+            return static_cast<std::size_t>(code >> block_bits);
         });
-        std::atomic<std::size_t> next{0};
-        InParallel(static_cast<int>(
-                       std::min<std::size_t>(shards.size(), static_cast<std::size_t>(s_.threads))),
-                   [&](int) {
-                       for (std::size_t shard; (shard = next.fetch_add(1)) < shards.size();) {
-                           for (const auto& box : outbox_)
-                               for (const std::uint64_t code : box[shard]) shards[shard].Add(code);
-                       }
-                   });
-        for (std::size_t t = 0; t < outbox_.size(); ++t) {
-            for (const auto& codes : outbox_[t]) spectrum.words += codes.size();
-            spectrum.skipped += skipped[t];
-        }
+        std::vector<std::uint64_t>& dense = spectrum.counts.DenseCounters();
+        const std::size_t block = std::size_t{1} << block_bits;
+        std::vector<std::vector<std::uint32_t>> scratch(
+            static_cast<std::size_t>(ThreadsFor(pieces)));
+        ForBuckets(buckets, ThreadsFor(pieces), [&](int thread, std::size_t bucket) {
+            std::vector<std::uint32_t>& table = scratch[static_cast<std::size_t>(thread)];
+            table.assign(block, 0);
+            const std::uint32_t mask = static_cast<std::uint32_t>(block - 1);
+            for (const auto& box : boxes32_)
+                for (const std::uint32_t code : box[bucket]) ++table[code & mask];
+            std::uint64_t* counts = dense.data() + bucket * block;
+            for (std::size_t i = 0; i < block; ++i) counts[i] += table[i];
+        });
+    }
+
+    void CountHashed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
+        std::vector<KmerHash>& shards = spectrum.counts.Shards();
+        Sort(spectrum, pieces, shards.size(), boxes64_,
+             [](std::uint64_t code) { return KmerCounts::ShardOf(MixKmer(code)); });
+        ForBuckets(shards.size(), ThreadsFor(pieces), [&](int, std::size_t shard) {
+            for (const auto& box : boxes64_)
+                shards[shard].AddEach(box[shard].data(), box[shard].size());
+        });
     }
 
     const KmerSettings s_;
-    std::string buffer_;             // The round's characters, records one after the other.
+    std::string buffer_;             // The round being gathered, records one after the other.
     std::vector<Segment> segments_;  // Where each record's characters begin in buffer_.
     bool open_ = false;              // The last segment's record goes on.
+    Round counting_;                 // The round being counted.
+    std::thread background_;         // Counting counting_, when it is a full round.
     std::optional<KmerSpectrum> spectrum_;
-    std::vector<std::vector<std::uint32_t>> tables_;  // Dense counters of each thread.
+    std::vector<std::vector<std::uint32_t>> tables_;  // Direct counters of each thread.
     std::vector<std::uint64_t> table_words_;          // Words in each since it was folded.
-    std::vector<std::vector<std::vector<std::uint64_t>>> outbox_;  // [thread][shard] codes.
+    std::vector<std::vector<std::vector<std::uint32_t>>> boxes32_;  // [thread][block] codes.
+    std::vector<std::vector<std::vector<std::uint64_t>>> boxes64_;  // [thread][shard] codes.
 };
 
 KmerCounter::KmerCounter(const KmerSettings& settings, Done done)

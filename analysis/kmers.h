@@ -36,7 +36,7 @@ struct KmerSpectrum {
     bool canonical = false;
     std::uint64_t words = 0;    // Words counted.
     std::uint64_t skipped = 0;  // Starts whose word held a character that is not a base.
-    KmerCounts counts = KmerCounts::Hashed(0);
+    KmerCounts counts = KmerCounts::Hashed();
 };
 
 // Counts the records handed to it as a SequenceSink and hands each finished spectrum to

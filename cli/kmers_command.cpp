@@ -97,7 +97,8 @@ int DrawPicture(const std::string& path, const std::string& file,
                 std::ostream& err) {
     const std::string title = Title(file, spectrum, output.histogram);
     if (output.histogram) {
-        const std::vector<analysis::HistogramBin> bins = analysis::Histogram(spectrum.counts);
+        const std::vector<analysis::HistogramBin> bins =
+            analysis::Histogram(spectrum.counts, output.threads);
         return cli::WriteRenderedPicture(
             path, [&](CDC& dc) { DrawKmerHistogram(dc, title, bins); }, KmerHistogramExtent(), err);
     }
@@ -142,6 +143,7 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!output) return cli::UsageError(err, "kmers", error);
     output->per_record = settings.per_record;
     output->labelled = settings.per_record || parsed->positional.size() > 1;
+    output->threads = settings.threads;
     const std::optional<std::string> picture =
         cli::PictureOption(*parsed, parsed->positional, error);
     if (!error.empty()) return cli::UsageError(err, "kmers", error);

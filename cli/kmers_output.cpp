@@ -37,7 +37,7 @@ const char* Bool(bool value) { return value ? "true" : "false"; }
 }  // namespace
 
 void KmerWriter::Write(const std::string& file, const KmerSpectrum& spectrum) {
-    const std::vector<HistogramBin> bins = analysis::Histogram(spectrum.counts);
+    const std::vector<HistogramBin> bins = analysis::Histogram(spectrum.counts, output_.threads);
     Totals totals;
     for (const HistogramBin& bin : bins) totals.distinct += bin.kmers;
     totals.entropy_bits = analysis::EntropyBits(bins, spectrum.words);

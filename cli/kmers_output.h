@@ -24,6 +24,7 @@ struct KmerOutput {
     bool histogram = false;    // The count-of-counts instead of rows.
     bool per_record = false;   // Results name their record.
     bool labelled = false;     // Several results: TSV histograms say whose they are.
+    int threads = 1;           // Threads that may read the counts.
 };
 
 class KmerWriter {

@@ -231,10 +231,10 @@ TEST_P(AgainstNaiveCounter, SameCountsWhateverTheThreadsAndRounds) {
 INSTANTIATE_TEST_SUITE_P(
     Kmers, AgainstNaiveCounter,
     testing::Values(OracleCase{1, 1, false, false}, OracleCase{5, 1, true, false},
-                    OracleCase{8, 3, false, false}, OracleCase{12, 1, false, false},
-                    OracleCase{12, 2, true, true}, OracleCase{13, 1, false, false},
-                    OracleCase{21, 1, true, false}, OracleCase{31, 7, false, false},
-                    OracleCase{31, 1, true, true}),
+                    OracleCase{8, 3, false, false}, OracleCase{10, 1, true, false},
+                    OracleCase{12, 1, false, false}, OracleCase{12, 2, true, true},
+                    OracleCase{13, 1, false, false}, OracleCase{21, 1, true, false},
+                    OracleCase{31, 7, false, false}, OracleCase{31, 1, true, true}),
     [](const testing::TestParamInfo<OracleCase>& info) {
         const OracleCase& c = info.param;
         return "K" + std::to_string(c.k) + "Step" + std::to_string(c.step) +
