@@ -1,6 +1,7 @@
 #include "analysis_view/kmers_renderer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -85,7 +86,9 @@ TEST(KmerHistogram, PointsOnLogLogAxes) {
 
 // The pictures as a person sees them, written where a look at them can be had.
 TEST(KmerPictures, WriteAsPng) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "kmers-pictures";
+    // A folder of this process's own: other test runs may share the temporary folder.
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
+                                      ("kmers-pictures-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::vector<KmerRow> rows = {{27, 5}, {6, 4}, {1, 2}, {2, 1}};
     std::string error;
