@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,58 +39,60 @@ struct Piece {
     std::u16string text;
 };
 
-// The words of every piece counted so far, merged piece by piece in the order of the text.
-class MergedWords {
-  public:
-    // Merges the words of piece `index`; waits, table by table, until the pieces before it
-    // are merged there. Returns false when the count was abandoned meanwhile.
-    bool Merge(std::size_t index, const PieceCounts& counts) {
-        std::array<std::vector<std::uint32_t>, kShards> by_shard;
+// The words of one piece, counted, and split by the table each goes to.
+struct CountedPiece {
+    std::size_t index = 0;
+    PieceCounts counts;
+    std::array<std::vector<std::uint32_t>, kShards> by_shard;  // Entry numbers per table.
+    std::atomic<std::size_t> shards_left{0};                   // Tables not yet merged into.
+
+    void Split() {
+        for (auto& entries : by_shard) entries.clear();
         const auto& entries = counts.table.Entries();
         for (std::uint32_t i = 0; i < entries.size(); ++i)
             by_shard[ShardOf(entries[i].hash)].push_back(i);
-        const std::uint64_t base = static_cast<std::uint64_t>(index) << kPieceShift;
-
-        std::array<bool, kShards> merged{};
-        std::size_t left = kShards;
-        while (left > 0) {
-            bool progressed = false;
-            for (std::size_t s = 0; s < kShards; ++s) {
-                if (merged[s]) continue;
-                Shard& shard = shards_[s];
-                std::unique_lock lock(shard.mutex);
-                if (shard.next_piece != index) continue;
-                for (const std::uint32_t i : by_shard[s]) {
-                    const auto& entry = entries[i];
-                    shard.table.Add(counts.table.Word(entry), entry.hash, entry.count,
-                                    base | entry.first);
-                }
-                ++shard.next_piece;
-                merged[s] = true;
-                --left;
-                progressed = true;
-            }
-            if (left > 0 && !progressed) {
-                std::unique_lock lock(wait_mutex_);
-                wait_.wait(lock, [&] { return abandoned_ || Ready(index, merged); });
-                if (abandoned_) return false;
-            }
-            if (progressed) {
-                std::lock_guard lock(wait_mutex_);
-                wait_.notify_all();
-            }
-        }
-        std::lock_guard lock(totals_mutex_);
-        if (piece_tokens_.size() <= index) piece_tokens_.resize(index + 1);
-        piece_tokens_[index] = counts.kept;
-        stopped_ += counts.stopped;
-        return true;
+        shards_left = kShards;
     }
+};
 
-    void Abandon() {
-        std::lock_guard lock(wait_mutex_);
-        abandoned_ = true;
-        wait_.notify_all();
+// The words of every piece counted so far. Each table takes the pieces in the order of the
+// text; a piece that arrives before the one it follows waits, parked, for whichever thread
+// merges that one, so no thread ever waits for another to merge.
+class MergedWords {
+  public:
+    // Records the totals of `piece` and merges its words (now or later, by another thread);
+    // `done` is called with the piece once every table has taken it.
+    template <typename Done>
+    void Merge(CountedPiece& piece, Done done) {
+        {
+            std::lock_guard lock(totals_mutex_);
+            if (piece_tokens_.size() <= piece.index) piece_tokens_.resize(piece.index + 1);
+            piece_tokens_[piece.index] = piece.counts.kept;
+            stopped_ += piece.counts.stopped;
+        }
+        for (std::size_t s = 0; s < kShards; ++s) {
+            Shard& shard = shards_[s];
+            std::unique_lock lock(shard.mutex);
+            shard.parked.emplace(piece.index, &piece);
+            if (shard.merging) continue;  // The thread merging there will take it.
+            shard.merging = true;
+            while (!shard.parked.empty() && shard.parked.begin()->first == shard.next_piece) {
+                CountedPiece& next = *shard.parked.begin()->second;
+                shard.parked.erase(shard.parked.begin());
+                lock.unlock();
+                const std::uint64_t next_base = static_cast<std::uint64_t>(next.index)
+                                                << kPieceShift;
+                const auto& entries = next.counts.table.Entries();
+                for (const std::uint32_t i : next.by_shard[s]) {
+                    shard.table.Add(next.counts.table.Word(entries[i]), entries[i].hash,
+                                    entries[i].count, next_base | entries[i].first);
+                }
+                if (--next.shards_left == 0) done(next);
+                lock.lock();
+                ++shard.next_piece;
+            }
+            shard.merging = false;
+        }
     }
 
     // The result of every piece merged: rows, totals and fits.
@@ -138,25 +142,15 @@ class MergedWords {
 
   private:
     struct Shard {
-        std::mutex mutex;
+        std::mutex mutex;  // Guards next_piece, parked and merging; the table is only
+                           // touched by the one thread merging.
         VocabWordTable table;
-        std::size_t next_piece = 0;  // The piece whose words this table takes next.
+        std::size_t next_piece = 0;  // The piece this table takes next.
+        std::map<std::size_t, CountedPiece*> parked;
+        bool merging = false;
     };
 
-    // True when some table not yet merged into waits for piece `index`.
-    bool Ready(std::size_t index, const std::array<bool, kShards>& merged) {
-        for (std::size_t s = 0; s < kShards; ++s) {
-            if (merged[s]) continue;
-            std::lock_guard lock(shards_[s].mutex);
-            if (shards_[s].next_piece == index) return true;
-        }
-        return false;
-    }
-
     std::array<Shard, kShards> shards_;
-    std::mutex wait_mutex_;
-    std::condition_variable wait_;
-    bool abandoned_ = false;
     std::mutex totals_mutex_;
     std::vector<std::uint64_t> piece_tokens_;  // Words counted in each piece.
     std::uint64_t stopped_ = 0;
@@ -170,19 +164,20 @@ class PieceCounter {
         if (decodes) decoder_ = std::make_unique<VocabDecoder>(encoding);
     }
 
-    // Counts `piece` and merges it into `words`; false when the count was abandoned.
-    bool Count(Piece& piece, MergedWords& words) {
+    // Counts the words of `piece` into `counted`.
+    void Count(Piece& piece, CountedPiece& counted) {
         const std::u16string* text = &piece.text;
         if (decoder_) {
             text_.clear();
             decoder_->Decode(piece.bytes.data(), piece.bytes.size(), true, text_);
             text = &text_;
         }
-        counts_.table.Clear();
-        counts_.kept = 0;
-        counts_.stopped = 0;
-        segmenter_.Count(text->data(), text->size(), options_.stop_words, counts_);
-        return words.Merge(piece.index, counts_);
+        counted.index = piece.index;
+        counted.counts.table.Clear();
+        counted.counts.kept = 0;
+        counted.counts.stopped = 0;
+        segmenter_.Count(text->data(), text->size(), options_.stop_words, counted.counts);
+        counted.Split();
     }
 
     std::uint64_t Replacements() const { return decoder_ ? decoder_->Replacements() : 0; }
@@ -192,41 +187,50 @@ class PieceCounter {
     VocabSegmenter segmenter_;
     std::unique_ptr<VocabDecoder> decoder_;  // When pieces come as bytes.
     std::u16string text_;
-    PieceCounts counts_;
 };
 
-// Counts pieces on `threads` threads, taking them in the order they are given; a bounded
-// queue keeps the text held in memory to a few pieces a thread.
+// Counts pieces on `threads` threads (on the calling thread when there is one), taking them
+// in the order they are given. At most a few pieces a thread are held at once, counted or
+// not, so the text held in memory stays bounded however long it is.
 class CountingPool {
   public:
     CountingPool(unsigned threads, const VocabOptions& options, const std::string& encoding,
                  bool decodes, MergedWords& words)
-        : words_(words), capacity_(2 * std::size_t{threads}) {
+        : words_(words), capacity_(threads == 1 ? 1 : 3 * std::size_t{threads}) {
         for (unsigned i = 0; i < threads; ++i)
             counters_.push_back(std::make_unique<PieceCounter>(options, encoding, decodes));
-        for (unsigned i = 0; i < threads; ++i)
-            threads_.emplace_back([this, i] { Work(*counters_[i]); });
+        if (threads > 1) {
+            for (unsigned i = 0; i < threads; ++i)
+                threads_.emplace_back([this, i] { Work(*counters_[i]); });
+        }
     }
 
     ~CountingPool() {
         try {
-            if (!threads_.empty()) Close();
+            Close();
         } catch (...) {
             // Only reached while another exception leaves the count.
         }
     }
 
-    // Hands over a piece; waits while the queue is full. False once a thread has failed.
+    // Hands over a piece; waits while too many are held. False once a thread has failed.
     bool Give(Piece piece) {
+        if (threads_.empty()) {
+            CountedPiece& counted = TakeCounted();
+            counters_.front()->Count(piece, counted);
+            words_.Merge(counted, [&](CountedPiece& done) { Release(done); });
+            return true;
+        }
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return queue_.size() < capacity_ || failure_; });
+        room_.wait(lock, [&] { return held_ < capacity_ || failure_; });
         if (failure_) return false;
+        ++held_;
         queue_.push_back(std::move(piece));
         work_.notify_one();
         return true;
     }
 
-    // Waits for every piece to be counted; rethrows the first failure of a thread.
+    // Waits for every piece to be counted and merged; rethrows the first failure of a thread.
     void Close() {
         {
             std::lock_guard lock(mutex_);
@@ -245,6 +249,26 @@ class CountingPool {
     }
 
   private:
+    // A counted piece to fill, from those merged already when there is one.
+    CountedPiece& TakeCounted() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) {
+            all_.push_back(std::make_unique<CountedPiece>());
+            return *all_.back();
+        }
+        CountedPiece& counted = *spare_.back();
+        spare_.pop_back();
+        return counted;
+    }
+
+    // Called once every table has taken `counted`: its memory serves the next piece.
+    void Release(CountedPiece& counted) {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(&counted);
+        if (held_ > 0) --held_;
+        room_.notify_one();
+    }
+
     void Work(PieceCounter& counter) {
         for (;;) {
             Piece piece;
@@ -254,30 +278,31 @@ class CountingPool {
                 if (failure_ || queue_.empty()) return;
                 piece = std::move(queue_.front());
                 queue_.pop_front();
-                room_.notify_one();
             }
             try {
-                if (!counter.Count(piece, words_)) return;
+                CountedPiece& counted = TakeCounted();
+                counter.Count(piece, counted);
+                words_.Merge(counted, [&](CountedPiece& done) { Release(done); });
             } catch (...) {
-                {
-                    std::lock_guard lock(mutex_);
-                    if (!failure_) failure_ = std::current_exception();
-                    room_.notify_all();
-                    work_.notify_all();
-                }
-                words_.Abandon();
+                std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+                room_.notify_all();
+                work_.notify_all();
                 return;
             }
         }
     }
 
     MergedWords& words_;
-    const std::size_t capacity_;
+    const std::size_t capacity_;  // Pieces held at most: queued, counting or being merged.
     std::vector<std::unique_ptr<PieceCounter>> counters_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable work_, room_;
     std::deque<Piece> queue_;
+    std::size_t held_ = 0;
+    std::vector<std::unique_ptr<CountedPiece>> all_;  // Every counted piece ever made.
+    std::vector<CountedPiece*> spare_;                // Those free for the next piece.
     bool closed_ = false;
     std::exception_ptr failure_;
 };
@@ -321,57 +346,38 @@ VocabResult CountVocabulary(input::Source& source, const VocabOptions& options) 
     const bool pieces_as_bytes = reader_decoder.CutsAfterLineFeedByte();
 
     MergedWords words;
-    const unsigned threads = std::max(1u, options.threads);
-    std::unique_ptr<CountingPool> pool;
-    std::unique_ptr<PieceCounter> inline_counter;
-    if (threads > 1) {
-        pool = std::make_unique<CountingPool>(threads, options, encoding, pieces_as_bytes, words);
-    } else {
-        inline_counter = std::make_unique<PieceCounter>(options, encoding, pieces_as_bytes);
-    }
+    CountingPool pool(std::max(1u, options.threads), options, encoding, pieces_as_bytes, words);
     std::size_t next_index = 0;
     const auto give = [&](Piece piece) {
         piece.index = next_index++;
-        if (pool) return pool->Give(std::move(piece));
-        return inline_counter->Count(piece, words);
+        return pool.Give(std::move(piece));
     };
 
     const std::size_t piece_size = std::max<std::size_t>(1, options.piece_bytes);
     std::u16string text;  // Decoded text not yet in a piece, when the reader decodes.
-    bool going = true;
-    try {
-        for (;;) {
-            if (!pieces_as_bytes) {
-                reader_decoder.Decode(bytes.data(), bytes.size(), !more, text);
-                bytes.clear();
-            }
-            Piece piece;
-            while (going && (pieces_as_bytes ? CutPiece(bytes, piece_size, piece.bytes)
-                                             : CutPiece(text, piece_size, piece.text))) {
-                going = give(std::move(piece));
-                piece = Piece{};
-            }
-            if (!going || !more) break;
-            more = ReadBlock(source, bytes);
+    bool going = true;    // False once a counting thread has failed.
+    for (;;) {
+        if (!pieces_as_bytes) {
+            reader_decoder.Decode(bytes.data(), bytes.size(), !more, text);
+            bytes.clear();
         }
-        if (going) {
-            Piece rest;
-            rest.bytes = std::move(bytes);
-            rest.text = std::move(text);
-            give(std::move(rest));
+        Piece piece;
+        while (going && (pieces_as_bytes ? CutPiece(bytes, piece_size, piece.bytes)
+                                         : CutPiece(text, piece_size, piece.text))) {
+            going = give(std::move(piece));
+            piece = Piece{};
         }
-    } catch (...) {
-        words.Abandon();  // The pool's threads end as they find it; the pool joins them.
-        throw;
+        if (!going || !more) break;
+        more = ReadBlock(source, bytes);
     }
-
-    std::uint64_t replacements = reader_decoder.Replacements();
-    if (pool) {
-        pool->Close();
-        replacements += pool->Replacements();
-    } else {
-        replacements += inline_counter->Replacements();
+    if (going) {
+        Piece rest;
+        rest.bytes = std::move(bytes);
+        rest.text = std::move(text);
+        give(std::move(rest));
     }
+    pool.Close();
+    const std::uint64_t replacements = reader_decoder.Replacements() + pool.Replacements();
     VocabResult result = words.Finish(options.zipf_ranks);
     result.encoding = encoding;
     result.replacements = replacements;

@@ -32,7 +32,7 @@ struct VocabOptions {
     std::size_t zipf_ranks = 0;               // Ranks the Zipf law is fitted to; 0: all.
     unsigned threads = 1;
     // The text is counted in pieces of about this many bytes, each cut after a line feed.
-    std::size_t piece_bytes = std::size_t{4} << 20;
+    std::size_t piece_bytes = std::size_t{1} << 20;
 };
 
 struct VocabRow {

@@ -8,6 +8,7 @@ namespace analysis {
 namespace {
 
 constexpr std::size_t kInitialSlots = 1 << 12;
+constexpr std::uint64_t kTagMask = 0xffffffff00000000ULL;
 
 }  // namespace
 
@@ -38,13 +39,16 @@ std::uint64_t VocabWordTable::Hash(std::string_view word) {
 
 void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
                          std::uint64_t first) {
+    const std::uint64_t tag = hash & kTagMask;
     std::size_t slot = hash & mask_;
-    while (const std::uint32_t index = slots_[slot]) {
-        Entry& entry = entries_[index - 1];
-        if (entry.hash == hash && entry.length == word.size() &&
-            std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0) {
-            entry.count += count;
-            return;
+    while (const std::uint64_t held = slots_[slot]) {
+        if ((held & kTagMask) == tag) {
+            Entry& entry = entries_[(held & ~kTagMask) - 1];
+            if (entry.length == word.size() &&
+                std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0) {
+                entry.count += count;
+                return;
+            }
         }
         slot = (slot + 1) & mask_;
     }
@@ -53,18 +57,18 @@ void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_
     const auto offset = static_cast<std::uint32_t>(arena_.size());
     arena_.insert(arena_.end(), word.begin(), word.end());
     entries_.push_back({offset, static_cast<std::uint32_t>(word.size()), hash, count, first});
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    slots_[slot] = tag | entries_.size();
     // At most half full, so that probes stay short.
     if (entries_.size() * 2 > slots_.size()) Grow();
 }
 
 void VocabWordTable::Grow() {
-    std::vector<std::uint32_t> slots(slots_.size() * 2, 0);
+    std::vector<std::uint64_t> slots(slots_.size() * 2, 0);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         std::size_t slot = entries_[i].hash & mask;
         while (slots[slot]) slot = (slot + 1) & mask;
-        slots[slot] = static_cast<std::uint32_t>(i + 1);
+        slots[slot] = (entries_[i].hash & kTagMask) | (i + 1);
     }
     slots_.swap(slots);
     mask_ = mask;

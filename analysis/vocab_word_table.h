@@ -45,8 +45,10 @@ class VocabWordTable {
 
     std::vector<char> arena_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_;  // Entry index + 1; 0 marks a free slot.
-    std::size_t mask_;                  // slots_.size() - 1, a power of two minus one.
+    // The high half of the word's hash above its entry's index + 1; 0 marks a free slot. The
+    // hash half turns most probes of other words away without reading their entry.
+    std::vector<std::uint64_t> slots_;
+    std::size_t mask_;  // slots_.size() - 1, a power of two minus one.
 };
 
 }  // namespace analysis
