@@ -195,8 +195,9 @@ void DrawAboutImage(QPainter& p) {  // A yellow question mark.
 }
 
 QPixmap ToolbarStrip() {
+    // A transparent background: the button face shows around each image.
     QPixmap strip(180, 15);
-    strip.fill(kGrey);
+    strip.fill(Qt::transparent);
     QPainter painter(&strip);
     void (*const images[])(QPainter&) = {DrawNewImage,   DrawOpenImage,  DrawGraphImage,
                                          DrawTableImage, DrawPrintImage, DrawAboutImage};

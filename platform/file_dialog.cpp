@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/resource_ids.h"
+#include "platform/win_app.h"
 #include "platform/wnd.h"
 
 namespace {
@@ -42,7 +43,11 @@ CFileDialog::CFileDialog(bool open_file_dialog, const char* default_ext, const c
       title_(open_file_dialog ? "Open" : "Save As") {}
 
 int CFileDialog::DoModal() {
-    QWidget* owner = parent_ ? parent_->Widget() : QApplication::activeWindow();
+    // Owned by the window it was asked from, else by the main window, never standing alone.
+    QWidget* owner = parent_ ? parent_->Widget() : nullptr;
+    if (owner == nullptr && AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd != nullptr)
+        owner = AfxGetApp()->m_pMainWnd->Widget();
+    if (owner == nullptr) owner = QApplication::activeWindow();
     QFileDialog dialog(owner, QString::fromStdString(title_));
     dialog.setObjectName("AfxFileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -93,6 +94,8 @@ bool CMDIFrameWnd::LoadFrame(unsigned resource_id) {
                 [this, id = accelerator.id] { OnCommand(id); });
     }
     setWindowIcon(resources.Icon(resource_id));
+    // Dialogs and message boxes show the application's icon, not a generic one.
+    QApplication::setWindowIcon(resources.Icon(resource_id));
     setWindowTitle(QString::fromStdString(resources.String(resource_id)));
     if (OnCreate() == -1) return false;
     ShowMenuOf(resource_id);

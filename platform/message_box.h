@@ -20,7 +20,11 @@ constexpr unsigned MB_ICONINFORMATION = 0x40;
 // Shows a message box over the application's active window, captioned with the application's
 // title. Returns IDOK, IDCANCEL, IDYES or IDNO (platform/resource_ids.h); closing the box
 // counts as Cancel where there is one, else as OK (No for Yes/No).
+//
+// A box belongs to the dialog it is asked from, or else to the main window (it shows the
+// application's icon, stays above its owner and has no task bar entry of its own), is modal,
+// and is wide enough for its whole caption.
 int AfxMessageBox(std::string_view text, unsigned type = MB_OK);
 
-// The same over `parent` with `caption` (null: the application's title).
+// The same over `parent`'s window with `caption` (null: the application's title).
 int ShowMessageBox(QWidget* parent, std::string_view text, const char* caption, unsigned type);

@@ -22,6 +22,7 @@
 #include "app/quorvel.h"
 #include "app/resources.h"
 #include "platform/mdi_child_wnd.h"
+#include "platform/message_box.h"
 #include "platform/resource_ids.h"
 #include "platform/trace.h"
 #include "platform/view.h"
@@ -200,6 +201,54 @@ TEST(Shell, WindowListMarksOnlyTheActiveWindow) {
     EXPECT_EQ(plain, 1);
 }
 
+// Whether `box`'s chain of owners ends at the main window.
+bool OwnedByMainWindow(QWidget* box, QWidget* main_window) {
+    for (QWidget* owner = box->parentWidget(); owner != nullptr;
+         owner = owner->window()->parentWidget()) {
+        if (owner->window() == main_window) return true;
+    }
+    return false;
+}
+
+// Every message box and file dialog belongs to the main window (its icon, above it, no task
+// bar entry of its own) and is modal; a box is wide enough for its whole caption.
+TEST(Shell, MessageBoxesAndDialogsBelongToTheMainWindow) {
+    AppHarness app(AppHarness::Start::kDna);
+    const QImage main_icon = app.frame().windowIcon().pixmap(32).toImage();
+    int checked = 0;
+    const auto check_box = [&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(OwnedByMainWindow(box, &app.frame())) << box->text().toStdString();
+        EXPECT_TRUE(box->isModal());
+        EXPECT_EQ(box->windowIcon().pixmap(32).toImage(), main_icon);
+        QFont bold = box->font();
+        bold.setBold(true);
+        EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 60)
+            << box->windowTitle().toStdString();
+        ++checked;
+        box->reject();
+    };
+    // From a view, from the application, and a short text under a long caption.
+    app.AnswerFileDialog(app.TempPath("notes.txt"));
+    app.Answer(check_box);
+    app.Command(ID_FOPEN);
+    app.Answer(check_box);
+    app.app().OpenDocumentFile(app.TempPath("missing.dna"));
+    app.Answer(check_box);
+    ShowMessageBox(app.ActiveView(), "No.",
+                   "Quorvel for Windows, a caption far longer than the text", MB_OK);
+    EXPECT_EQ(checked, 3);
+
+    bool file_dialog_owned = false;
+    app.Answer([&](QWidget* dialog) {
+        file_dialog_owned = OwnedByMainWindow(dialog, &app.frame()) && dialog->isModal();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    app.Command(ID_FOPEN);
+    EXPECT_TRUE(file_dialog_owned);
+}
+
 TEST(Toolbar, SixButtonsGraphLeftOfTable) {
     AppHarness app(AppHarness::Start::kDna);
     EXPECT_EQ(app.ToolbarCommands(),
@@ -208,6 +257,23 @@ TEST(Toolbar, SixButtonsGraphLeftOfTable) {
     // Only text views print; nothing handles Print in a sequence window.
     EXPECT_FALSE(app.Enabled(ID_FILE_PRINT));
     EXPECT_FALSE(app.Enabled(ID_FILE_PRINT_PREVIEW));
+}
+
+// The images' background is transparent: around the drawing the button face shows, not a
+// tile of another grey.
+TEST(Toolbar, ImagesShowTheButtonFaceAroundThem) {
+    AppHarness app(AppHarness::Start::kDna);
+    CToolBar& bar = app.frame().m_wndToolBar;
+    for (const unsigned id : {ID_FILE_NEW, ID_FOPEN, ID_DRAW_GRAPH, ID_APP_ABOUT}) {
+        QWidget* button = bar.widgetForAction(bar.ButtonFor(id));
+        ASSERT_NE(button, nullptr) << id;
+        const QImage picture = button->grab().toImage();
+        const QPoint icon((picture.width() - 16) / 2, (picture.height() - 15) / 2);
+        const QRgb face = picture.pixel(icon.x() - 1, icon.y() + 7);
+        EXPECT_EQ(picture.pixel(icon), face) << "top-left corner of the image of " << id;
+        EXPECT_EQ(picture.pixel(icon.x() + 15, icon.y() + 14), face)
+            << "bottom-right corner of the image of " << id;
+    }
 }
 
 TEST(StatusBar, FourPanesPane0EmptyOthersAQuarterOfTheScreen) {
