@@ -88,6 +88,17 @@ std::optional<int64_t> ParseInteger(const std::string& text, int64_t low, int64_
     return value;
 }
 
+std::optional<int> ThreadsOption(const ParsedArgs& parsed, std::string& error) {
+    const std::optional<std::string> text = parsed.Last("threads");
+    if (!text) return 0;
+    const std::optional<int64_t> value = ParseInteger(*text, 1, 4096);
+    if (!value) {
+        error = "--threads T must be 1 to 4096, not " + Quoted(*text);
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
 int UsageError(std::ostream& err, const std::string& command, const std::string& message) {
     err << "quorvel-cli " << command << ": " << message << "\n"
         << "Try 'quorvel-cli " << command << " --help'.\n";

@@ -39,6 +39,10 @@ enum class Format { kText, kTsv, kJson };
 // nothing and sets `error`.
 std::optional<Format> FormatOption(const ParsedArgs& parsed, std::string& error);
 
+// The --threads option: the threads a command computes on, 1 to 4096; 0 (every core) when it
+// is absent. Anything else returns nothing and sets `error`.
+std::optional<int> ThreadsOption(const ParsedArgs& parsed, std::string& error);
+
 // A decimal integer within [low, high], nothing else.
 std::optional<int64_t> ParseInteger(const std::string& text, int64_t low, int64_t high);
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kWordsUsage =
     "Usage: quorvel-cli words FILE... [--format text|tsv|json]\n"
-    "                         [--picture PICTURE [--view table|graph]]\n"
+    "                         [--picture PICTURE [--view table|graph]] [--threads T]\n"
     "Ranks the words of the text FILE. The text ends at the end of the file or at its first\n"
     "Ctrl-Z byte (26), whichever comes first; a carriage return before a line feed is\n"
     "dropped. Tokens are the runs of bytes between white space (blank, tab, line feed,\n"
@@ -30,7 +30,8 @@ constexpr const char* kWordsUsage =
     "--picture also draws the window's table (the default) or, with --view graph, its\n"
     "rank-frequency graph into PICTURE (.png, .svg, .pdf).\n"
     "FILE may be compressed (gzip, zstd, bzip2, xz); - is standard input. Several FILEs are\n"
-    "counted one after the other, each on its own.\n";
+    "counted one after the other, each on its own.\n"
+    "--threads T counts on T threads (default: every core); the results are the same for any T.\n";
 
 // The window's table heading and columns: number, word right-aligned in 20, count.
 constexpr const char* kHeading =
@@ -95,12 +96,13 @@ class KeptSource final : public input::Source {
 
 // Counts the words of one FILE and writes them; the exit code.
 int WordsOfFile(const std::string& path, const cli::FileArguments& args, cli::TxtPicture view,
-                bool several, std::ostream& out, std::ostream& err) {
+                int threads, bool several, std::ostream& out, std::ostream& err) {
     const std::shared_ptr<input::Source> source = cli::OpenFileArgument(path, false, err);
     if (!source) return cli::kExitUnreadable;
     // Drive the document as the window's open command does.
     CTxtDoc doc;
     doc.OnNewDocument();
+    doc.threads = threads;
     doc.m_FileName = path;
     doc.open_input = [&source](const std::string&) {
         return input::Opened{std::make_unique<KeptSource>(source), {}};
@@ -128,7 +130,7 @@ int WordsOfFile(const std::string& path, const cli::FileArguments& args, cli::Tx
 }  // namespace
 
 int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    static const cli::FileCommand kCommand{"words", kWordsUsage, {"view"}, {}, false};
+    static const cli::FileCommand kCommand{"words", kWordsUsage, {"view", "threads"}, {}, false};
     int exit_code = 0;
     const auto parsed = cli::ParseFileArguments(kCommand, args, out, err, exit_code);
     if (!parsed) return exit_code;
@@ -139,10 +141,14 @@ int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (!value) return cli::UsageError(err, "words", "unknown view " + cli::Quoted(*text));
         view = *value;
     }
+    std::string error;
+    const std::optional<int> threads = cli::ThreadsOption(parsed->parsed, error);
+    if (!threads) return cli::UsageError(err, "words", error);
     // Each FILE in turn: one that fails gives its message and makes the exit code 1.
     int code = cli::kExitOk;
     for (const std::string& path : parsed->files) {
-        code = std::max(code, WordsOfFile(path, *parsed, view, parsed->files.size() > 1, out, err));
+        code = std::max(
+            code, WordsOfFile(path, *parsed, view, *threads, parsed->files.size() > 1, out, err));
     }
     return code;
 }

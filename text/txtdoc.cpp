@@ -6,55 +6,20 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <thread>
+
+#include "text/parallel_word_count.h"
+#include "text/word_scan.h"
 
 namespace {
 
 // Bytes read from the file at a time.
 constexpr std::size_t kReadChunk = 256 * 1024;
 
-constexpr char kCtrlZ = 26;                              // Ends a text file.
-constexpr std::uint64_t kEvery = 0x0101010101010101ULL;  // Times a byte: that byte everywhere.
-
-enum ByteClass : unsigned char { kTokenByte, kWhiteSpace, kEndOfInput };
-
-constexpr std::array<unsigned char, 256> kByteClass = [] {
-    std::array<unsigned char, 256> table{};
-    table.fill(kTokenByte);
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = kWhiteSpace;
-    table[kCtrlZ] = kEndOfInput;
-    return table;
-}();
-
-unsigned char ClassOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
-
-// The first byte from `p` on that is white space or Ctrl-Z; one must follow, and 8 bytes
-// past it must be readable. White space and Ctrl-Z are below 0x21, so a word-wide test finds
-// candidates eight bytes at a time (its lowest flagged byte is exact).
-const char* EndOfToken(const char* p) {
-    for (;;) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, p, sizeof bytes);
-        const std::uint64_t low = (bytes - kEvery * 0x21) & ~bytes & (kEvery * 0x80);
-        if (low == 0) {
-            p += 8;
-            continue;
-        }
-        p += std::countr_zero(low) / 8;
-        if (ClassOf(*p) != kTokenByte) return p;
-        ++p;  // Another control byte: part of the token.
-    }
-}
-
-// Bit 7 of each byte of `folded` (bytes already or-ed with 0x20) is set where the byte is a
-// letter a to z. Or-ing 0x20 maps A to Z onto a to z and no other byte into that range.
-std::uint64_t LetterBits(std::uint64_t folded) {
-    const std::uint64_t low7 = folded & (kEvery * 0x7f);
-    const std::uint64_t from_a = low7 + kEvery * (0x80 - 'a');      // Bit 7 set from 'a' on.
-    const std::uint64_t past_z = low7 + kEvery * (0x80 - 'z' - 1);  // Bit 7 set past 'z'.
-    return from_a & ~past_z & ~folded & (kEvery * 0x80);
-}
-
-bool IsEdgeMark(char c) { return c == '.' || c == ',' || c == '"' || c == '\''; }
+using word_scan::ClassOf;
+using word_scan::EndOfToken;
+using word_scan::kCtrlZ;
+using word_scan::kWhiteSpace;
 
 // The bucket number of a word: index = 13 * index + (c - 97) for every letter c, in 16-bit
 // unsigned arithmetic (it wraps at 65536 and is never negative), then modulo 500.
@@ -103,22 +68,43 @@ void CTxtDoc::ReadFile() {
 }
 
 void CTxtDoc::count_and_rank() {
-    const bool read = read_tokens();
+    // Several threads give the same ranking; the allocation seam and a pending memory
+    // failure keep the one-thread read, whose calls and stops the seam's users count on.
+    const bool parallel = ThreadsToUse() > 1 && !before_allocation && Flag_Memory == 1;
+    std::vector<WordCounter::Entry> ranked;
+    bool read = true;
+    if (parallel) {
+        try {
+            read = parallel_word_count::CountAndRank(*fp, ThreadsToUse(), chunk_bytes, BucketOf,
+                                                     kRankedRows, ranked);
+        } catch (const std::bad_alloc&) {
+            Flag_Memory = 0;
+        }
+    } else {
+        read = read_tokens();
+    }
     m_InputChanged = read && !(fp->CurrentIdentity() == fp->Identity());
     close_file();
-    if (read && Flag_Memory == 1) finish_counting();
+    if (read && Flag_Memory == 1 && !parallel) finish_counting();
     if (!read) {
         m_OpenFailed = true;
     } else if (Flag_Memory == 1) {
-        sort_word();
+        if (parallel) {
+            fill_rows(ranked);
+        } else {
+            sort_word();
+        }
         if (Flag_Memory == 1) m_ready = 1;
     } else {
         free_array();
     }
 }
 
-void CTxtDoc::close_file() {
-    fp.reset();
+void CTxtDoc::close_file() { fp.reset(); }
+
+int CTxtDoc::ThreadsToUse() const {
+    if (threads > 0) return threads;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 bool CTxtDoc::read_tokens() {
@@ -161,26 +147,7 @@ bool CTxtDoc::take_token() {
 }
 
 void CTxtDoc::check_letters() {
-    const std::size_t length = point.size();
-    // The limit applies to the raw token, before any trimming.
-    if (length == 0 || length > WordCounter::kMaxWordLength) return;
-    // A whole run of leading marks goes, but only one trailing mark: the byte before that
-    // one is part of the word and has to be a letter.
-    if (IsEdgeMark(point[0])) {
-        std::size_t first = 1;
-        while (first < length && IsEdgeMark(point[first])) ++first;
-        if (first == length) return;
-        point.erase_front(first);
-    }
-    if (IsEdgeMark(point[point.size() - 1])) point.truncate(point.size() - 1);
-    // Eight bytes at a time: each must be a letter, and becomes its lower-case form.
-    bool word = true;
-    for (std::size_t k = 0; k * 8 < point.size(); ++k) {
-        const std::uint64_t folded = point.word(k) | kEvery * 0x20;
-        word &= (LetterBits(folded) & point.mask(k)) == (kEvery * 0x80 & point.mask(k));
-        point.word(k) = folded & point.mask(k);
-    }
-    if (word) ins_array();
+    if (word_scan::CleanWord(point)) ins_array();
 }
 
 void CTxtDoc::hash_func() { index = BucketOf(point.view()); }
@@ -202,14 +169,19 @@ void CTxtDoc::finish_counting() {
 }
 
 void CTxtDoc::sort_word() {
-    for (names& row : array_names) row.app = 0;
     std::vector<WordCounter::Entry> ranked;
     try {
         ranked = word_counts.Ranked(kRankedRows);
     } catch (const std::bad_alloc&) {
+        for (names& row : array_names) row.app = 0;
         Flag_Memory = 0;
         return;
     }
+    fill_rows(ranked);
+}
+
+void CTxtDoc::fill_rows(const std::vector<WordCounter::Entry>& ranked) {
+    for (names& row : array_names) row.app = 0;
     for (std::size_t j = 0; j < ranked.size(); ++j) {
         // A row whose word cannot be copied keeps its count and has no word.
         array_names[j].app = ranked[j].app;

@@ -1,6 +1,7 @@
 // The text document: reads one text file, counts how often each word occurs in it and keeps
 // the 500 most frequent words with their counts as a ranked list, which the text view shows
-// as a table or as a rank-frequency graph. No Qt; one thread; the input file is only read.
+// as a table or as a rank-frequency graph. No Qt; the input file is only read. Its members
+// belong to one thread; a read may count on several threads of its own.
 //
 // A token is a run of bytes between white space (blank, tab, line feed, vertical tab, form
 // feed, carriage return); a Ctrl-Z byte (26) ends the input. check_letters makes a token a
@@ -13,14 +14,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "geometry/size.h"
 #include "input/file_source.h"
 #include "platform/document.h"
-#include "geometry/size.h"
+#include "text/parallel_word_count.h"
 #include "text/token.h"
 #include "text/word_counter.h"
 
@@ -68,13 +70,13 @@ class CTxtDoc : public CDocument {
 
     CSize GetDocSize() const { return m_sizeDoc; }
 
-    CSize m_sizeDoc{800, 3000};  // Scroll extent of the views; set by the renderers.
+    CSize m_sizeDoc{800, 3000};         // Scroll extent of the views; set by the renderers.
     std::unique_ptr<input::Source> fp;  // The text file while ReadFile runs.
     std::string m_FileName;             // Path of the file that ReadFile reads.
     // Opens m_FileName for ReadFile: the file itself in the windows; the command line may
     // hand over standard input instead.
     input::Opener open_input = input::OpenFile;
-    std::uint16_t index = 0;     // Bucket number of the word in `point`, set by hash_func.
+    std::uint16_t index = 0;  // Bucket number of the word in `point`, set by hash_func.
     // The current token, cleaned in place into the current word. Holds at most the first 21
     // bytes of a token: anything longer is rejected whole, so a token of any length is read
     // without keeping it.
@@ -91,6 +93,13 @@ class CTxtDoc : public CDocument {
     bool m_InputChanged = false;
     names array_names[kRankedRows];  // The ranked list; rows past the result have count 0.
     WordCounter word_counts;         // The words counted so far; empty between reads.
+
+    // Threads that count the words: 0 means one per processor core. The result is the same
+    // for any number.
+    int threads = 0;
+    // Bytes a counting thread takes at a time; tests set a few bytes to put chunk ends
+    // everywhere.
+    std::size_t chunk_bytes = parallel_word_count::kDefaultChunkBytes;
 
     // Allocation seam. When set, it is called before each allocation that ins_array makes
     // (one per new distinct word) and that sort_word makes (one per ranked row's word). A
@@ -111,6 +120,10 @@ class CTxtDoc : public CDocument {
     // Takes in the words ins_array has queued; on a failed allocation Flag_Memory becomes 0.
     void finish_counting();
     void run_allocation_hook();
+    // Fills array_names from ranked rows; on a failed allocation Flag_Memory becomes 0.
+    void fill_rows(const std::vector<WordCounter::Entry>& ranked);
+    // The threads that `threads` asks for.
+    int ThreadsToUse() const;
 
     // Big reads: the file is streamed, never held whole. Past the bytes read it holds a Ctrl-Z
     // that stops the scan and room for whole-word loads beyond it.

@@ -108,11 +108,11 @@ void WordCounter::Flush() {
 }
 
 void WordCounter::TakeOldest() {
-    const Key& key = queue_[head_];
+    const Queued& oldest = queue_[head_];
     head_ = (head_ + 1) % kQueued;
     --queued_;
     try {
-        Take(key, 1);
+        Take(oldest.key, oldest.count);
     } catch (...) {
         queued_ = 0;  // A word that cannot be stored drops the rest of the queue.
         throw;
@@ -170,9 +170,28 @@ WordCounter::Ref WordCounter::NewRecord(std::size_t bytes) {
 
 void WordCounter::Append(WordCounter& later) {
     later.Flush();
-    Flush();
     later.ForEachRecord(
-        [this](char* record, Ref) { Take(MakeKey(WordOf(record)), CountOf(record)); });
+        [this](char* record, Ref) { Enqueue(MakeKey(WordOf(record)), CountOf(record)); });
+    Flush();
+}
+
+std::vector<std::vector<std::uint32_t>> WordCounter::GroupsByBucket(std::size_t groups) {
+    Flush();
+    std::vector<std::vector<std::uint32_t>> grouped(groups);
+    ForEachRecord([&](const char* record, Ref ref) {
+        std::uint16_t bucket;
+        std::memcpy(&bucket, record + 4, sizeof bucket);
+        grouped[bucket % groups].push_back(ref);
+    });
+    return grouped;
+}
+
+void WordCounter::AppendGroup(const WordCounter& later, const std::vector<std::uint32_t>& group) {
+    for (const Ref ref : group) {
+        char* const record = later.RecordAt(ref);
+        Enqueue(MakeKey(WordOf(record)), CountOf(record));
+    }
+    Flush();
 }
 
 template <class Visit>

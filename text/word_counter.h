@@ -55,18 +55,7 @@ class WordCounter {
     // words. Throws std::bad_alloc when the table cannot grow (the words queued then are lost;
     // the words counted before stay).
     void Count(const std::uint64_t (&text)[3], std::size_t length) {
-        Key& next = queue_[(head_ + queued_) % kQueued];
-        next = MakeKey(text, length);
-        if (!tags_.empty()) {
-            __builtin_prefetch(&tags_[next.hash >> shift_]);
-            __builtin_prefetch(&slots_[next.hash >> shift_]);
-            // The slot of a word queued a while ago has arrived by now: fetch its record.
-            if (queued_ >= kQueued / 2) {
-                const Key& earlier = queue_[(head_ + queued_ - kQueued / 2) % kQueued];
-                __builtin_prefetch(RecordAt(slots_[earlier.hash >> shift_]), 1);
-            }
-        }
-        if (++queued_ == kQueued) TakeOldest();
+        Enqueue(MakeKey(text, length), 1);
     }
 
     // Takes in the queued words. Throws as Count does.
@@ -76,6 +65,12 @@ class WordCounter {
     // had been counted here: counts add up, and its words new here come after the words
     // already here in the order of their first occurrence there. Throws as Count does.
     void Append(WordCounter& later);
+
+    // The words in groups by bucket modulo `groups`, each group in the order of first
+    // occurrence: handles for AppendGroup, valid until `this` changes.
+    std::vector<std::vector<std::uint32_t>> GroupsByBucket(std::size_t groups);
+    // As Append, for one group of `later`'s words.
+    void AppendGroup(const WordCounter& later, const std::vector<std::uint32_t>& group);
 
     // The count of `word`, or null when it has not been counted. Takes in the queued words
     // first (and throws as Flush does). The pointer stays valid until the next Count, Flush
@@ -102,6 +97,11 @@ class WordCounter {
         std::uint64_t text[3];
         std::size_t length;
         std::uint64_t hash;
+    };
+    // A word waiting in the queue, and how many times to count it.
+    struct Queued {
+        Key key;
+        std::int32_t count;
     };
     // Multiplicative hashing: the products mix every bit of the words into the high bits,
     // and the table takes its slot number from the high bits.
@@ -138,6 +138,22 @@ class WordCounter {
         tags_[slot] = TagOf(key);
         slots_[slot] = ref;
     }
+    // Queues `count` occurrences of `key`, fetching ahead what it will need.
+    void Enqueue(const Key& key, std::int32_t count) {
+        Queued& next = queue_[(head_ + queued_) % kQueued];
+        next.key = key;
+        next.count = count;
+        if (!tags_.empty()) {
+            __builtin_prefetch(&tags_[key.hash >> shift_]);
+            __builtin_prefetch(&slots_[key.hash >> shift_]);
+            // The slot of a word queued a while ago has arrived by now: fetch its record.
+            if (queued_ >= kQueued / 2) {
+                const Key& earlier = queue_[(head_ + queued_ - kQueued / 2) % kQueued].key;
+                __builtin_prefetch(RecordAt(slots_[earlier.hash >> shift_]), 1);
+            }
+        }
+        if (++queued_ == kQueued) TakeOldest();
+    }
     // Takes in the word queued first.
     void TakeOldest();
     // Adds `count` occurrences of `key`.
@@ -163,9 +179,9 @@ class WordCounter {
     // The records, back to back in one mapping that grows in place or moves whole (records
     // are found by offset, so moving costs nothing); only the bytes used are ever touched.
     char* arena_ = nullptr;
-    std::size_t arena_bytes_ = 0;     // Size of the mapping.
-    std::size_t used_units_ = 0;      // Units of 4 bytes taken by records.
-    std::array<Key, kQueued> queue_;  // A ring: the oldest word at head_.
+    std::size_t arena_bytes_ = 0;        // Size of the mapping.
+    std::size_t used_units_ = 0;         // Units of 4 bytes taken by records.
+    std::array<Queued, kQueued> queue_;  // A ring: the oldest word at head_.
     std::size_t head_ = 0;
     std::size_t queued_ = 0;
 };

@@ -72,8 +72,11 @@ TEST(CliWords, ReportsUnreadableInputAndBadUsage) {
     EXPECT_NE(missing.err.find("no-such-file.txt"), std::string::npos);
     EXPECT_EQ(Words({testing::TempDir()}).code, 1);  // A folder opens but cannot be read.
     const std::string path = WriteFile("one.txt", "one");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {path, "--format", "xml"}, {path, "--length=3"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {path, "--format", "xml"},
+                                                 {path, "--length=3"},
+                                                 {path, "--threads", "0"},
+                                                 {path, "--threads", "two"}}) {
         const Outcome run = Words(args);
         EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
         EXPECT_TRUE(run.out.empty());
@@ -91,6 +94,15 @@ TEST(CliWords, ReadsSeveralFilesCompressedOrNotInTurn) {
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "rank\tword\tcount\n1\tone\t2\nrank\tword\tcount\n1\ttwo\t1\n");
     EXPECT_NE(run.err.find("/no/such/file"), std::string::npos) << run.err;
+}
+
+TEST(CliWords, AnyNumberOfThreadsGivesTheSameRows) {
+    const std::string sample = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.txt";
+    const Outcome one = Words({sample, "--format", "tsv", "--threads", "1"});
+    ASSERT_EQ(one.code, 0) << one.err;
+    for (const char* threads : {"2", "7", "4096"})
+        EXPECT_EQ(Words({sample, "--format", "tsv", "--threads", threads}).out, one.out) << threads;
+    EXPECT_EQ(Words({sample, "--format", "tsv"}).out, one.out);
 }
 
 TEST(CliWords, BinaryDispatchesToTheCommand) {

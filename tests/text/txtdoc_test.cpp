@@ -352,13 +352,60 @@ std::string RandomText(std::mt19937& random, int vocabulary, int tokens) {
     return text;
 }
 
+// How a read is spread over threads: one thread, or several with chunks from a few bytes
+// (a chunk end at nearly every byte) to many kilobytes.
+struct Spread {
+    int threads;
+    std::size_t chunk_bytes;
+};
+constexpr Spread kOneThread{1, parallel_word_count::kDefaultChunkBytes};
+constexpr Spread kSpreads[] = {kOneThread, {7, 1}, {8, 3}, {7, 64}, {9, 4096}};
+
+Rows ReadSpread(const std::string& text, Spread spread) {
+    CTxtDoc doc;
+    doc.threads = spread.threads;
+    doc.chunk_bytes = spread.chunk_bytes;
+    return ReadText(doc, text);
+}
+
 TEST(TxtDoc, RankingMatchesPlainChainModel) {
     for (unsigned seed = 1; seed <= 24; ++seed) {
         std::mt19937 random(seed);
         const int vocabulary = seed % 3 == 0 ? 40 : seed % 3 == 1 ? 900 : 5000;
-        const std::string text = RandomText(random, vocabulary, 20000);
-        CTxtDoc doc;
-        EXPECT_EQ(ReadText(doc, text), ModelRows(text)) << "seed " << seed;
+        const std::string text = RandomText(random, vocabulary, seed <= 4 ? 3000 : 20000);
+        const Rows model = ModelRows(text);
+        for (const Spread spread : kSpreads) {
+            if (spread.chunk_bytes < 64 && seed > 4) continue;  // Tiny chunks on short texts.
+            EXPECT_EQ(ReadSpread(text, spread), model)
+                << "seed " << seed << ", " << spread.threads << " threads, chunks of "
+                << spread.chunk_bytes;
+        }
+    }
+}
+
+TEST(TxtDoc, ChunkEndsAnywhereGiveTheOneThreadRanking) {
+    // Chunk ends inside tokens, between the bytes of a CR LF and of a multi-byte character,
+    // on and after a Ctrl-Z, inside tokens too long to be words, and at the ends.
+    const std::string texts[] = {
+        "one two\x1athree three",
+        "\x1a alpha",
+        "  lead\r\ntrail\r\n\r\nend  ",
+        "caf\xc3\xa9 na\xc3\xafve word caf\xc3\xa9 word",
+        "abcdefghijklmnopqrst abcdefghijklmnopqrstu " + std::string(70, 'y') + " y. \"y\" y",
+        "Same same SAME, same. beta alpha beta alpha\x1a alpha alpha alpha",
+        "x\ty\vz\fx\ry\nz",
+        "",
+    };
+    for (const std::string& text : texts) {
+        const Rows one = ReadSpread(text, kOneThread);
+        EXPECT_EQ(one, ModelRows(text)) << testing::PrintToString(text);
+        for (const int threads : {2, 7}) {
+            for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
+                EXPECT_EQ(ReadSpread(text, {threads, chunk}), one)
+                    << testing::PrintToString(text) << ", " << threads << " threads, chunks of "
+                    << chunk;
+            }
+        }
     }
 }
 
@@ -368,8 +415,9 @@ TEST(TxtDoc, LargeVocabularyAcrossReadChunksMatchesPlainChainModel) {
     std::mt19937 random(2026);
     const std::string text = RandomText(random, 80000, 150000);
     ASSERT_GT(text.size(), 2u * 256 * 1024);
-    CTxtDoc doc;
-    EXPECT_EQ(ReadText(doc, text), ModelRows(text));
+    const Rows model = ModelRows(text);
+    for (const Spread spread : {kOneThread, Spread{7, 4096}, Spread{8, 1 << 16}})
+        EXPECT_EQ(ReadSpread(text, spread), model) << spread.threads << " threads";
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Counts and ranks the words of a whole source on several threads, with exactly the ranking
+// of counting it on one: the input is read in order in chunks cut just after white space (or
+// at the Ctrl-Z that ends the input), so that no token spans two chunks; each chunk is
+// counted into a counter of its own, and the chunks' counters are appended to the result in
+// file order, which keeps the order of first occurrence. At most a few chunks per thread are
+// in memory at a time. No Qt.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "input/source.h"
+#include "text/word_counter.h"
+
+namespace parallel_word_count {
+
+// Chunks of this many bytes, large enough that appending a chunk's distinct words costs
+// little next to counting them.
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{4} << 20;
+
+// Counts every word of `source` from its current position up to its end or its first Ctrl-Z
+// on `threads` threads (at least 1), each word's bucket given by `bucket_of`, and ranks them
+// into `ranked` as WordCounter::Ranked(limit) would for the whole text counted on one thread
+// (the rows' order fields are comparable only within a bucket). Returns false on a read
+// error. Throws std::bad_alloc when memory runs out, and what `bucket_of` throws.
+bool CountAndRank(input::Source& source, int threads, std::size_t chunk_bytes,
+                  const WordCounter::NewWord& bucket_of, std::size_t limit,
+                  std::vector<WordCounter::Entry>& ranked);
+
+}  // namespace parallel_word_count
