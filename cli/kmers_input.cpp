@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "analysis/kmer_code.h"
+#include "cli/messages.h"
 
 namespace cli {
 namespace {
@@ -42,7 +43,7 @@ std::optional<TableProblem> AddRow(KmerMerge& merge, int k, std::string_view kme
                                    std::uint64_t count) {
     const std::optional<std::uint64_t> code = analysis::KmerCode(kmer);
     if (!code || kmer.size() != static_cast<std::size_t>(k) || count == 0)
-        return Malformed("'" + std::string(kmer) + "' is not a counted word of " +
+        return Malformed(cli::Quoted(kmer) + " is not a counted word of " +
                          std::to_string(k) + " bases");
     merge.AddRow(*code, count);
     return std::nullopt;
@@ -127,7 +128,7 @@ std::optional<TableProblem> ReadTsv(std::string_view text, KmerMerge& merge) {
             return Malformed(where() + "this is not a row of a count table");
         }
         const std::optional<std::uint64_t> count = Unsigned(fields[1]);
-        if (!count) return Malformed(where() + "'" + std::string(fields[1]) + "' is not a count");
+        if (!count) return Malformed(where() + cli::Quoted(fields[1]) + " is not a count");
         if (auto problem = AddRow(merge, k, fields[0], *count)) {
             problem->message = where() + problem->message;
             return problem;

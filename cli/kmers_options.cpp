@@ -1,5 +1,7 @@
 #include "cli/kmers_options.h"
 
+#include "cli/messages.h"
+
 namespace cli {
 
 std::optional<KmerOutput> KmerOutputOptions(const ParsedArgs& parsed, std::string& error) {
@@ -22,7 +24,7 @@ std::optional<KmerOutput> KmerOutputOptions(const ParsedArgs& parsed, std::strin
     if (top) {
         const auto value = ParseInteger(*top, 1, INT64_MAX);
         if (!value) {
-            error = "--top N takes a whole number of at least 1, not '" + *top + "'";
+            error = "--top N takes a whole number of at least 1, not " + Quoted(*top);
             return std::nullopt;
         }
         output.rows.top = static_cast<std::uint64_t>(*value);
@@ -32,7 +34,7 @@ std::optional<KmerOutput> KmerOutputOptions(const ParsedArgs& parsed, std::strin
     if (min_count) {
         const auto value = ParseInteger(*min_count, 1, INT64_MAX);
         if (!value) {
-            error = "--min-count C takes a whole number of at least 1, not '" + *min_count + "'";
+            error = "--min-count C takes a whole number of at least 1, not " + Quoted(*min_count);
             return std::nullopt;
         }
         output.rows.min_count = static_cast<std::uint64_t>(*value);
