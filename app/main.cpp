@@ -3,6 +3,7 @@
 
 #include "app/quorvel.h"
 #include "app/resources.h"
+#include "platform/termination_signals.h"
 #include "quorvel_version.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QUORVEL_VERSION);
     AfxSetResources(&QuorvelResources());
     CQuorvelApp app;
+    // A logout, kill or Ctrl-C closes every window as Exit does, without a question, and the
+    // program ends with 0.
+    TerminationSignals termination([&app] { app.EndWithoutQuestions(); });
     if (!app.InitInstance()) return 1;
     return app.Run();
 }

@@ -1,11 +1,14 @@
 #include "platform/win_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -69,7 +72,9 @@ CWinApp::~CWinApp() {
 bool CWinApp::InitInstance() { return true; }
 
 int CWinApp::Run() {
+    running_ = true;
     const int code = QApplication::exec();
+    running_ = false;
     return std::max(code, ExitInstance());
 }
 
@@ -259,6 +264,26 @@ void CWinApp::CloseAllDocuments() {
 
 void CWinApp::OnAppExit() {
     if (m_pMainWnd != nullptr) m_pMainWnd->Widget()->close();
+}
+
+void CWinApp::EndWithoutQuestions() {
+    // A modal window runs an event loop of its own inside the code that opened it; windows
+    // may only close once that code has gone on and its loop has ended, which leaves Run's
+    // loop (or none, before Run) as the only one.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+    }
+    if (modal != nullptr || QThread::currentThread()->loopLevel() > (running_ ? 1 : 0)) {
+        QTimer::singleShot(0, [this] { EndWithoutQuestions(); });
+        return;
+    }
+    CloseAllDocuments();
+    if (m_pMainWnd != nullptr) m_pMainWnd->Widget()->close();
+    QCoreApplication::quit();
 }
 
 bool CWinApp::OnCmdMsg(unsigned id, CmdAction action, CCmdUI* ui) {

@@ -61,6 +61,10 @@ class CWinApp : public CCmdTarget {
     void OnFilePrintSetup();
     // Asks about every modified document and, unless cancelled, closes the main window.
     void OnAppExit();
+    // Ends the program as Exit does but asks nothing: open modal windows are rejected, then
+    // once the code that opened them has gone on, every document window and the main window
+    // close and the event loop ends. For termination signals (platform/termination_signals.h).
+    void EndWithoutQuestions();
 
     // Activates the window of the document that has `path` (the recent-file list stays as it
     // is), or makes a new document of the type the extension names (the first type for any
@@ -100,6 +104,7 @@ class CWinApp : public CCmdTarget {
     unsigned max_recent_ = 0;
     std::unique_ptr<QPrinter> printer_;
     bool dialog_colors_ = false;
+    bool running_ = false;  // Run's event loop is running.
     COLORREF dialog_background_ = RGB(192, 192, 192);
     COLORREF dialog_text_ = RGB(0, 0, 0);
 };
