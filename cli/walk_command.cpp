@@ -114,7 +114,7 @@ class WalkCommand final : public cli::RecordCommand {
     WalkCommand(const bool (&up)[4], std::vector<std::pair<int32_t, int32_t>> zooms)
         : up_{up[0], up[1], up[2], up[3]}, zooms_(std::move(zooms)) {}
 
-    std::string Compute(const input::Opener& opener, const records::RecordFiles& files) override {
+    std::string Compute(const input::Opener& opener, const records::RecordFiles&) override {
         // Choose the record, set the directions, walk the whole sequence, then zoom in order
         // on the same document.
         doc_ = std::make_unique<CDnaDoc>();
@@ -133,12 +133,7 @@ class WalkCommand final : public cli::RecordCommand {
         walks_.clear();
         if (doc.m_OpenFailed) return {};  // The failed read is reported by the caller.
         if (doc.m_InputChanged) return std::string(cli::kChangedWhileRead);
-        if (doc.init_min_num == 0) {
-            // A section that is there and not empty has no whole range only when its first
-            // token is no position number 1.
-            return "the sequence is not numbered from 1 (the first number found is " +
-                   cli::Quoted(files.FirstToken()) + ")";
-        }
+        if (!doc.m_NoSequence.empty()) return cli::Escaped(doc.m_NoSequence);
         walks_.push_back(TakeWalk(doc));
         for (const auto& [first, last] : zooms_) {
             doc.min_num = first;

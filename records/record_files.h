@@ -50,10 +50,6 @@ class RecordFiles {
     // reader of its Stream). When the input is bare sequence that turns out to hold other
     // characters, `problem` is kNotSequenceFile.
     RecordReport Report() const;
-    // The first token of a GenBank record's sequence lines: its first position number when
-    // it is numbered as usual. Empty for the other formats and an empty section.
-    const std::string& FirstToken() const { return groups_.first_token(); }
-
     // Whether a read failed: the scanner's, or one of a source that Open handed out.
     bool Failed() const { return scanner_.Failed() || !read_error_->empty(); }
     std::string Error() const { return scanner_.Failed() ? scanner_.Error() : *read_error_; }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "records/sequence_bytes.h"
 
@@ -78,7 +77,6 @@ class GroupFilter {
                 if (in_group_ && p > run) emit(run, static_cast<size_t>(p - run));
                 if (in_number_) expect_group_ = true;
                 in_group_ = in_number_ = false;
-                if (!first_token_.empty()) first_token_open_ = false;
                 if (cls == kLineFeed) at_line_start_ = true;
                 continue;
             }
@@ -88,9 +86,6 @@ class GroupFilter {
                 in_number_ = !in_group_;
                 at_line_start_ = expect_group_ = false;
                 run = p;
-                if (first_token_.empty()) first_token_.push_back(*p);
-            } else if (first_token_open_ && first_token_.size() < kTokenKept) {
-                first_token_.push_back(*p);
             }
             if (in_group_) ++counts_[cls];
         }
@@ -102,19 +97,13 @@ class GroupFilter {
     }
     int64_t bases() const { return counts_[kBase]; }
     SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], counts_[kOtherByte]}; }
-    // The first token of the lines read (at most a few dozen bytes of it): the first position
-    // number of a section numbered as usual.
-    const std::string& first_token() const { return first_token_; }
 
   private:
-    static constexpr size_t kTokenKept = 24;
     bool at_line_start_ = true;
     bool expect_group_ = false;
     bool in_group_ = false;
     bool in_number_ = false;
     int64_t counts_[kOtherByte + 1] = {};
-    std::string first_token_;
-    bool first_token_open_ = true;  // The first token may still go on.
 };
 
 }  // namespace records

@@ -72,7 +72,10 @@ class TiledWordCounter {
         : word_bits_(2 * length), reader_(reader), trace_(AfxTraceEnabled()) {}
 
     bool OnLine(int32_t) { return true; }
-    bool OnGroup() { return true; }
+    bool OnGroup() {
+        any_group = true;
+        return true;
+    }
     const char* OnRun(const char* p, const char* end) {
         unsigned code = code_;
         unsigned bits = bits_;
@@ -111,6 +114,7 @@ class TiledWordCounter {
     }
 
     static constexpr bool stopped = false;
+    bool any_group = false;  // Some base group was read.
 
   private:
     // Consecutive words go to different counters, so that a run of equal words does not
@@ -136,6 +140,7 @@ void CDnaDoc::ReadFileTable() {
     NewFileName = OldFileName;
     m_OpenFailed = !fp.Open(open_input(NewFileName).source);
     m_InputChanged = false;
+    m_NoSequence.clear();
     if (!m_OpenFailed) {
         // Words tile the bases of all groups in order, across group and line ends; a
         // non-base character is skipped, and a partial word at the end is dropped.
@@ -144,6 +149,9 @@ void CDnaDoc::ReadFileTable() {
             reader_.Reset(&fp, false, SectionReader::State{});
             reader_.Scan(*counter);
             num = reader_.number();
+            if (!counter->any_group) m_NoSequence = kEmptySection;
+        } else {
+            m_NoSequence = kNoOrigin;
         }
         for (int i = 0; i < kCodes; ++i) {
             dna_array[i].app = static_cast<int32_t>(

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/document.h"
 #include "geometry/size.h"
 #include "input/byte_stream.h"
 #include "input/file_source.h"
+#include "platform/document.h"
 #include "sequence/section_reader.h"
 
 class CDnaDoc : public CDocument {
@@ -62,8 +62,15 @@ class CDnaDoc : public CDocument {
     // True when the file changed while the last computation read it: its results are then
     // those of no state of the file, and the next zoom scans the file again.
     bool m_InputChanged = false;
+    // Why the last computation found no sequence in its file, empty when it found one: "no
+    // sequence found (no ORIGIN line)", "the sequence section is empty", or for a walk "the
+    // sequence is not numbered from 1 (the first number found is '61')". Its results are then
+    // the empty ones, which the window does not show as the file's.
+    std::string m_NoSequence;
+    static constexpr const char* kNoOrigin = "no sequence found (no ORIGIN line)";
+    static constexpr const char* kEmptySection = "the sequence section is empty";
 
-    ByteStream fp;            // The sequence file while a computation runs.
+    ByteStream fp;  // The sequence file while a computation runs.
     // Opens OldFileName for each computation: the file itself in the windows; the command
     // line may hand over standard input or one record of a file instead.
     input::Opener open_input = input::OpenFile;

@@ -56,6 +56,7 @@ void CDnaDoc::ReadFileGraph() {
     // The walk goes back in the file, which a pipe cannot do.
     m_OpenFailed = !fp.Open(open_input(NewFileName).source) || !fp.Seekable();
     m_InputChanged = false;
+    m_NoSequence.clear();
     bool have_range = !m_OpenFailed;
     if (have_range) {
         if (flag_eq_file == 0) init_min_num = 0;
@@ -130,20 +131,35 @@ void CDnaDoc::SetEmptyProfile() {
 }
 
 bool CDnaDoc::Find_max_min() {
-    if (!SkipToSequenceSection()) return false;
+    if (!SkipToSequenceSection()) {
+        m_NoSequence = kNoOrigin;
+        return false;
+    }
     int c = fp.Get();
     while (c != -1 && char_class::IsBlank(static_cast<char>(c))) c = fp.Get();
-    if (c == -1) return false;
+    if (c == -1) {
+        m_NoSequence = kEmptySection;
+        return false;
+    }
     PositionNumber first;
     first.Reset();
+    std::string token;  // Its first bytes, to name it when it is not the number 1.
     // Take the token, leaving the blank after it: the walk resumes right after the "1".
     for (;;) {
         first.Feed(static_cast<unsigned char>(c));
+        if (token.size() < 24) token.push_back(static_cast<char>(c));
         const int next = fp.Peek();
         if (next == -1 || char_class::IsBlank(static_cast<char>(next))) break;
         c = fp.Get();
     }
-    if (first.Value() != 1) return false;
+    if (first.Value() != 1) {
+        // A section of nothing but the line "//" that closes it is empty.
+        m_NoSequence = token == "//" ? kEmptySection
+                                     : "the sequence is not numbered from 1 (the first number "
+                                       "found is '" +
+                                           token + "')";
+        return false;
+    }
     init_start = start = fp.Tell();
     init_state_ = SectionReader::State{false, true, false};
     start_state_ = init_state_;

@@ -274,7 +274,7 @@ void CDnaView::FlagOn() {
     const std::function<void()> undo = KeepShown(*doc);
     doc->flag_eq_file = 1;
     doc->ReadFileGraph();
-    if (UndoneAfterChange(undo)) return;
+    if (UndoneAfterChange(undo) || UndoneWithoutSequence(undo)) return;
     CheckFileRead(doc->m_Ready_Graph);
 }
 
@@ -299,7 +299,7 @@ void CDnaView::ReadFile(Computation computation, const std::function<void()>& un
     if (computation == Computation::kTable) {
         doc->m_Ready_Table = 0;
         doc->ReadFileTable();
-        if (UndoneAfterChange(undo)) return;
+        if (UndoneAfterChange(undo) || UndoneWithoutSequence(undo)) return;
         CheckFileRead(doc->m_Ready_Table);
         return;
     }
@@ -308,7 +308,7 @@ void CDnaView::ReadFile(Computation computation, const std::function<void()>& un
     Invalidate(true);
     doc->flag_eq_file = 0;
     doc->ReadFileGraph();
-    if (UndoneAfterChange(undo)) return;
+    if (UndoneAfterChange(undo) || UndoneWithoutSequence(undo)) return;
     CheckFileRead(doc->m_Ready_Graph);
 }
 
@@ -318,6 +318,15 @@ bool CDnaView::UndoneAfterChange(const std::function<void()>& undo) {
     undo();
     doc->UpdateAllViews(nullptr, 0);
     ShowExclamation((doc->OldFileName + " changed while it was being read").c_str());
+    return true;
+}
+
+bool CDnaView::UndoneWithoutSequence(const std::function<void()>& undo) {
+    CDnaDoc* doc = GetDocument();
+    if (doc->m_OpenFailed || doc->m_NoSequence.empty()) return false;
+    undo();
+    doc->UpdateAllViews(nullptr, 0);
+    ShowExclamation((doc->OldFileName + ": " + doc->m_NoSequence).c_str());
     return true;
 }
 

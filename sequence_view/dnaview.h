@@ -84,6 +84,9 @@ class CDnaView : public CScrollView {
     // After a computation: when the file changed while it was read, puts back with `undo`
     // what the window showed before, tells the user and returns true.
     bool UndoneAfterChange(const std::function<void()>& undo);
+    // After a computation: when it found no sequence in the file, puts back with `undo` what
+    // the window showed before, says why (naming the file) and returns true.
+    bool UndoneWithoutSequence(const std::function<void()>& undo);
     // Sets pane `index` of the main window's status bar, if there is one; `at_once` repaints
     // the pane now rather than with the next paint.
     void SetPaneText(int index, const std::string& text, bool at_once = true) const;

@@ -563,4 +563,77 @@ TEST_F(DnaWindow, WindowShowsTableAndGraphAndTheDialogs) {
     }
 }
 
+// A file with no sequence to read gives no all-zero table and no empty graph: the window keeps
+// the picture and the results it showed, and a message names the file and the reason.
+TEST_F(DnaWindow, AFileWithoutASequenceKeepsThePictureAndSaysWhy) {
+    struct Case {
+        const char* content;
+        const char* table_reason;  // Empty: the table of this file is a result.
+        const char* graph_reason;
+    };
+    const Case cases[] = {
+        {"LOCUS x\nDEFINITION no sequence.\n//\n", CDnaDoc::kNoOrigin, CDnaDoc::kNoOrigin},
+        {"LOCUS x\nORIGIN\n//\n", CDnaDoc::kEmptySection, CDnaDoc::kEmptySection},
+        {"LOCUS x\nORIGIN\n", CDnaDoc::kEmptySection, CDnaDoc::kEmptySection},
+        {"LOCUS x\nORIGIN\n       61 acgtacgtac\n", "",
+         "the sequence is not numbered from 1 (the first number found is '61')"},
+    };
+    const std::string path = File("seq.dna", 300);
+    Open(path);
+    app.ActiveChild()->showMaximized();
+    ComputeTable(3);
+    ComputeGraph();
+    const std::string first_word = doc()->sort_arr[0].dna;
+    const std::array<int32_t, CDnaDoc::kEntries> profile = doc()->step;
+    const QImage graph = app.Grab();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        std::size_t messages = MessageCount();
+        if (*c.table_reason != 0) {
+            app.AnswerMessageBox(IDOK);
+            app.Command(ID_COMMAND_LENGTH);
+            Type(view()->m_pLenDlg.get(), 101, "4");
+            Press(view()->m_pLenDlg.get(), IDOK);
+            ASSERT_EQ(MessageCount(), ++messages);
+            EXPECT_EQ(LastMessage().text, path + ": " + c.table_reason);
+            EXPECT_EQ(doc()->m_Length, 3);
+            EXPECT_EQ(doc()->sort_arr[0].dna, first_word);
+            EXPECT_EQ(doc()->m_Ready_Table, 1);
+        }
+        app.AnswerMessageBox(IDOK);
+        app.Command(ID_COMMAND_AGCT);
+        Press(view()->m_pAgctDlg.get(), IDOK);
+        ASSERT_EQ(MessageCount(), ++messages);
+        EXPECT_EQ(LastMessage().text, path + ": " + c.graph_reason);
+        EXPECT_EQ(doc()->step, profile);
+        EXPECT_EQ(doc()->m_Ready_Graph, 1);
+        EXPECT_EQ(app.Grab(), graph);  // The graph as it was, not an empty one.
+    }
+}
+
+// Upper-case bases are bases in the window too: an upper-case file shows the table and the
+// graph of its lower-case copy.
+TEST_F(DnaWindow, UpperCaseFileShowsTheResultsOfItsLowerCaseCopy) {
+    const std::string bases = MixedBases(700);
+    std::string upper = bases;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    CDnaDoc lower;
+    lower.OldFileName = WriteGenBank(app.TempPath("lower.dna"), bases).string();
+    lower.m_Length = 4;
+    lower.ReadFileTable();
+    lower.ReadFileGraph();
+
+    Open(WriteGenBank(app.TempPath("upper.dna"), upper).string());
+    ComputeTable(4);
+    for (int i = 0; i < CDnaDoc::kRows; ++i) {
+        ASSERT_EQ(doc()->sort_arr[i].dna, lower.sort_arr[i].dna) << i;
+        ASSERT_EQ(doc()->sort_arr[i].app, lower.sort_arr[i].app) << i;
+    }
+    EXPECT_GT(doc()->sort_arr[0].app, 0);
+    ComputeGraph();
+    EXPECT_EQ(doc()->step, lower.step);
+    EXPECT_EQ(doc()->max_num, 700);
+}
+
 }  // namespace
