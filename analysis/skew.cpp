@@ -78,6 +78,7 @@ void SkewAnalysis::Characters(const char* p, std::size_t n) {
         }
         if (next_start_ - 1 == position_) {
             open_.emplace_back(next_start_, counts_);
+            result_.walk.push_back(cum_);
             next_start_ += options_.step;
         }
         if (n == 0) return;
@@ -185,6 +186,8 @@ void SkewAnalysis::EndRecord() {
         result_.cumulative.max_position = max_position_;
     }
     result_.cumulative.end = cum_;
+    result_.walk.resize(result_.windows.size());  // Not the window that would start past the end.
+    result_.walk.push_back(cum_);
     open_.clear();
     head_.clear();
     on_result_(std::move(result_));

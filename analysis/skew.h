@@ -48,6 +48,9 @@ struct SkewResult {
     std::int64_t length = 0;  // Sequence characters of the record.
     std::vector<SkewWindow> windows;
     SkewCumulative cumulative;
+    // cum(start - 1) of every window, then cum(length): the walk at the windows' step, as
+    // pictures draw it.
+    std::vector<std::int64_t> walk;
 };
 
 // A sink that computes one SkewResult per record and hands it on when the record ends.

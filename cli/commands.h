@@ -25,3 +25,12 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 // quorvel-cli vocab FILE... [--top N | --all] [--min-count C] [--stop-words LANG|FILE] ...
 int RunVocab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// quorvel-cli skew FILE... [--up BASES] [--down BASES] [--window W] [--step S] [--circular]
+//                  [--record R] [--format text|tsv|json] [--cumulative] [--picture FILE]
+int RunSkew(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// quorvel-cli dfa FILE... [--up BASES] [--order 1|2] [--min-box N] [--max-box N] [--sizes K]
+//                 [--fit A:B] [--record R] [--threads T] [--format text|tsv|json]
+//                 [--picture FILE]
+int RunDfa(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

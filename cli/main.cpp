@@ -37,6 +37,13 @@ const Command kCommands[] = {
      "vocab FILE... [--top N | --all] [--min-count C] [--stop-words LANG|FILE]\n"
      "                   [--numbers] [--no-fold] [--encoding NAME] [--zipf-ranks R]\n"
      "                   [--format text|tsv|json] [--totals] [--picture FILE] [--threads T]"},
+    {"skew", RunSkew,
+     "skew FILE... [--up BASES] [--down BASES] [--window W] [--step S] [--circular]\n"
+     "                   [--record R] [--format text|tsv|json] [--cumulative] [--picture FILE]"},
+    {"dfa", RunDfa,
+     "dfa FILE... [--up BASES] [--order 1|2] [--min-box N] [--max-box N] [--sizes K]\n"
+     "                   [--fit A:B] [--record R] [--threads T] [--format text|tsv|json]\n"
+     "                   [--picture FILE]"},
 };
 
 void Usage(std::ostream& out) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/analysis/walk_oracles.h"
+
 namespace {
 
 using analysis::DfaAnalysis;
@@ -64,42 +66,6 @@ TEST(Dfa, AnAlternatingWalkStaysFlat) {
     EXPECT_NEAR(*results[0].fit.alpha, 0.0, 0.01);
 }
 
-// An independent fit: the normal equations of each box solved in long double, the
-// residuals taken point by point.
-double PlainF(const std::vector<int>& steps, std::int64_t n, int order) {
-    long double total = 0;
-    const std::int64_t boxes = static_cast<std::int64_t>(steps.size()) / n;
-    long double y = 0;
-    for (std::int64_t box = 0; box < boxes; ++box) {
-        std::vector<long double> ys(n);
-        for (std::int64_t i = 0; i < n; ++i) ys[i] = (y += steps[box * n + i]);
-        // Columns 1, x, x^2 of x = (i - (n-1)/2) / n, for a well-conditioned system.
-        const int p = order + 1;
-        long double m[3][4] = {};
-        for (std::int64_t i = 0; i < n; ++i) {
-            const long double x = (i - (n - 1) / 2.0L) / n;
-            const long double cols[3] = {1, x, x * x};
-            for (int r = 0; r < p; ++r) {
-                for (int c = 0; c < p; ++c) m[r][c] += cols[r] * cols[c];
-                m[r][3] += cols[r] * ys[i];
-            }
-        }
-        for (int k = 0; k < p; ++k)  // Gauss-Jordan; the system is positive definite.
-            for (int r = 0; r < p; ++r) {
-                if (r == k) continue;
-                const long double f = m[r][k] / m[k][k];
-                for (int c = 0; c < 4; ++c) m[r][c] -= f * m[k][c];
-            }
-        for (std::int64_t i = 0; i < n; ++i) {
-            const long double x = (i - (n - 1) / 2.0L) / n;
-            long double fit = m[0][3] / m[0][0] + m[1][3] / m[1][1] * x;
-            if (order == 2) fit += m[2][3] / m[2][2] * x * x;
-            total += (ys[i] - fit) * (ys[i] - fit);
-        }
-    }
-    return static_cast<double>(std::sqrt(total / (n * boxes)));
-}
-
 TEST(Dfa, AgreesWithAPlainFitOnRandomWalks) {
     std::mt19937 random(7);
     for (const double up_share : {0.5, 0.97}) {  // A drifting walk tests the cancellation.
@@ -115,7 +81,7 @@ TEST(Dfa, AgreesWithAPlainFitOnRandomWalks) {
         for (const int order : {1, 2}) {
             const std::vector<DfaSize> got = DfaFluctuations(SeriesOf(s), sizes, order, 3);
             for (std::size_t k = 0; k < sizes.size(); ++k) {
-                const double want = PlainF(steps, sizes[k], order);
+                const double want = walk_oracles::F(steps, sizes[k], order);
                 EXPECT_NEAR(got[k].F, want, 1e-10 * want)
                     << "n " << sizes[k] << " order " << order << " up " << up_share;
             }

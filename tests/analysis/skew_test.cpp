@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/analysis/walk_oracles.h"
+
 namespace {
 
 using analysis::SkewAnalysis;
@@ -73,6 +75,8 @@ TEST(Skew, WindowsOfFiveOverTwentyBases) {
                               {6, 10, 1, 2, 1, 0, 1, -1.0 / 3, 3.0 / 4},
                               {11, 15, 0, 1, 2, 2, 0, 1.0 / 3, 3.0 / 5},
                               {16, 20, 1, 1, 2, 1, 0, 1.0 / 3, 3.0 / 5}});
+    // The walk before each window's start, then at the end.
+    EXPECT_EQ(r.walk, (std::vector<std::int64_t>{0, 1, 0, 1, 2}));
 }
 
 TEST(Skew, OverlappingWindowsAreCutAtTheEnd) {
@@ -142,45 +146,6 @@ TEST(Skew, OptionErrors) {
     }
 }
 
-// A plain oracle: every window and the walk counted position by position.
-SkewResult Oracle(const SkewOptions& o, const std::string& s) {
-    SkewResult r;
-    const auto length = static_cast<std::int64_t>(s.size());
-    r.length = length;
-    const auto dir = [&](char ch) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (std::string("acgt").find(c) == std::string::npos) return 0;
-        return o.up.find(c) != std::string::npos ? 1 : o.down.find(c) != std::string::npos ? -1 : 0;
-    };
-    for (std::int64_t start = 1; start <= length; start += o.step) {
-        SkewWindow w;
-        w.start = start;
-        std::int64_t up = 0, down = 0;
-        for (std::int64_t k = 0; k < o.window; ++k) {
-            std::int64_t pos = start + k;
-            if (pos > length && !o.circular) break;
-            pos = (pos - 1) % length + 1;
-            w.end = pos;
-            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[pos - 1])));
-            (c == 'a' ? w.a : c == 'c' ? w.c : c == 'g' ? w.g : c == 't' ? w.t : w.other)++;
-            up += dir(c) > 0, down += dir(c) < 0;
-        }
-        if (up + down) w.skew = double(up - down) / double(up + down);
-        if (w.a + w.c + w.g + w.t) w.gc = double(w.g + w.c) / double(w.a + w.c + w.g + w.t);
-        r.windows.push_back(w);
-    }
-    std::int64_t cum = 0;
-    for (std::int64_t k = 1; k <= length; ++k) {
-        cum += dir(s[k - 1]);
-        if (k == 1 || cum < *r.cumulative.min)
-            r.cumulative.min = cum, r.cumulative.min_position = k;
-        if (k == 1 || cum > *r.cumulative.max)
-            r.cumulative.max = cum, r.cumulative.max_position = k;
-    }
-    r.cumulative.end = cum;
-    return r;
-}
-
 TEST(Skew, AgreesWithAPlainCountOnRandomRecords) {
     std::mt19937 random(13);
     const std::string letters = "acgtACGTnN-";
@@ -206,7 +171,7 @@ TEST(Skew, AgreesWithAPlainCountOnRandomRecords) {
                          std::to_string(o.step) + (o.circular ? " circular" : "") + " piece " +
                          std::to_string(piece));
             const SkewResult& got = results[r];
-            const SkewResult want = Oracle(o, records[r]);
+            const SkewResult want = walk_oracles::Skew(o, records[r]);
             EXPECT_EQ(got.length, want.length);
             ASSERT_EQ(got.windows.size(), want.windows.size());
             for (std::size_t i = 0; i < want.windows.size(); ++i) {
@@ -222,6 +187,7 @@ TEST(Skew, AgreesWithAPlainCountOnRandomRecords) {
             EXPECT_EQ(got.cumulative.max, want.cumulative.max);
             EXPECT_EQ(got.cumulative.max_position, want.cumulative.max_position);
             EXPECT_EQ(got.cumulative.end, want.cumulative.end);
+            EXPECT_EQ(got.walk, want.walk);
         }
     }
 }

@@ -1,0 +1,227 @@
+// quorvel-cli dfa: detrended fluctuation analysis of each record's walk, and the exponent
+// alpha of its long-range correlation.
+#include <cstdio>
+#include <limits>
+#include <thread>
+
+#include "analysis/dfa.h"
+#include "analysis_view/dfa_renderer.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/picture_option.h"
+#include "cli/walk_records.h"
+
+namespace {
+
+using analysis::DfaResult;
+using analysis::DfaSize;
+
+constexpr const char* kDfaUsage =
+    "Usage: quorvel-cli dfa FILE... [--up BASES] [--order 1|2] [--min-box N] [--max-box N]\n"
+    "                       [--sizes K] [--fit A:B] [--record R] [--threads T]\n"
+    "                       [--format text|tsv|json] [--picture PICTURE]\n"
+    "Detrended fluctuation analysis of the walk of each record of each FILE (\"-\" for\n"
+    "standard input; GenBank, FASTA, EMBL or bare sequence, compressed or not): each base in\n"
+    "BASES (default ct) steps +1, each other of a, c, g, t -1; other characters are left out.\n"
+    "The walk of N steps is cut into boxes of n points from its start, a polynomial of degree\n"
+    "--order (default 1) is fitted to it in each box, and F(n) is the root mean square of\n"
+    "the residuals. The K sizes (default 24, at least 2) are spread evenly on a logarithmic\n"
+    "scale from --min-box (default 8, at least order + 2) to --max-box (default N / 4, at\n"
+    "most N). alpha is the slope of log10 F against log10 n over the sizes within --fit A:B\n"
+    "(default all), with its standard error, the intercept and r2; 0.5 means uncorrelated\n"
+    "steps, more means long-range correlation.\n"
+    "F(n) is exact to 1e-9 for walks of any length; memory is one bit a base of the largest\n"
+    "record. --threads T (default every core) does not change the results.\n"
+    "--record R takes the record named R, or the R-th record when R is a number.\n"
+    "--format: text (the table and the fit), tsv (rows of record, n, boxes, F) or json (one\n"
+    "object per record per line). --picture draws log F against log n, the points and the\n"
+    "fitted line, of the first (or chosen) record into PICTURE (.png, .svg, .pdf).\n"
+    "Exit codes: 0 done; 1 a FILE cannot be read or a series is shorter than 4 * min box;\n"
+    "2 bad usage, no such record, or a --max-box longer than a series.\n"
+    "Example: quorvel-cli dfa chr1.fa.gz --up ag --order 2 --fit 100:100000\n";
+
+std::string Fixed(double value, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void WriteText(const std::string& path, const DfaResult& r, const analysis::DfaOptions& options,
+               std::ostream& out) {
+    out << "record " << r.record.name << " (" << r.record.index << ") of " << path << ": "
+        << r.bases << " bases, up " << options.up << ", order " << options.order << "\n";
+    out << "           n        boxes  F\n";
+    char line[96];
+    for (const DfaSize& size : r.sizes) {
+        std::snprintf(line, sizeof line, "%12lld %12lld  %s\n", static_cast<long long>(size.n),
+                      static_cast<long long>(size.boxes), cli::ShortestNumber(size.F).c_str());
+        out << line;
+    }
+    const analysis::DfaFit& fit = r.fit;
+    if (!fit.alpha) {
+        out << "alpha: none (fewer than two sizes with F > 0 in the fit)\n";
+        return;
+    }
+    out << "alpha " << Fixed(*fit.alpha, "%.4f");
+    if (fit.alpha_stderr) out << " +- " << Fixed(*fit.alpha_stderr, "%.4f");
+    out << ", intercept " << Fixed(*fit.intercept, "%.4f");
+    if (fit.r2) out << ", r2 " << Fixed(*fit.r2, "%.5f");
+    out << "\n";
+}
+
+void WriteTsv(const DfaResult& r, std::ostream& out) {
+    for (const DfaSize& size : r.sizes)
+        out << r.record.name << '\t' << size.n << '\t' << size.boxes << '\t'
+            << cli::ShortestNumber(size.F) << '\n';
+}
+
+void WriteJson(const std::string& path, const DfaResult& r, const analysis::DfaOptions& options,
+               std::ostream& out) {
+    out << "{\"file\": " << cli::JsonString(path)
+        << ", \"record\": " << cli::JsonString(r.record.name) << ", \"index\": " << r.record.index
+        << ", \"up\": " << cli::JsonString(options.up) << ", \"order\": " << options.order
+        << ", \"bases\": " << r.bases << ", \"sizes\": [";
+    for (std::size_t i = 0; i < r.sizes.size(); ++i)
+        out << (i ? ", " : "") << "{\"n\": " << r.sizes[i].n << ", \"boxes\": " << r.sizes[i].boxes
+            << ", \"F\": " << cli::ShortestNumber(r.sizes[i].F) << "}";
+    out << "], \"alpha\": " << cli::JsonNumber(r.fit.alpha)
+        << ", \"alpha_stderr\": " << cli::JsonNumber(r.fit.alpha_stderr)
+        << ", \"intercept\": " << cli::JsonNumber(r.fit.intercept)
+        << ", \"r2\": " << cli::JsonNumber(r.fit.r2) << "}\n";
+}
+
+constexpr std::int64_t kLargestBox = std::int64_t{1} << 40;
+
+// "--NAME takes ..." for an option whose value is not a whole number within [low, high].
+std::optional<std::int64_t> IntegerOption(const cli::ParsedArgs& parsed, const std::string& name,
+                                          std::int64_t low, std::int64_t high,
+                                          const std::string& what, std::string& error) {
+    const std::optional<std::string> text = parsed.Last(name);
+    if (!text) return std::nullopt;
+    const std::optional<std::int64_t> value = cli::ParseInteger(*text, low, high);
+    if (!value) error = "--" + name + " takes " + what + ", not " + cli::Quoted(*text);
+    return value;
+}
+
+}  // namespace
+
+int RunDfa(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<cli::ParsedArgs> parsed =
+        cli::ParseArgs(args,
+                       {"up", "order", "min-box", "max-box", "sizes", "fit", "record", "threads",
+                        "format", "picture"},
+                       error);
+    if (!parsed) return cli::UsageError(err, "dfa", error);
+    if (parsed->help) {
+        out << kDfaUsage;
+        return cli::kExitOk;
+    }
+    if (parsed->positional.empty()) return cli::UsageError(err, "dfa", "expects a FILE");
+
+    analysis::DfaOptions options;
+    options.threads = std::max(1u, std::thread::hardware_concurrency());
+    if (const auto text = parsed->Last("up")) {
+        const std::optional<std::string> bases = cli::BaseLetters(*text);
+        if (!bases)
+            return cli::UsageError(err, "dfa",
+                                   "--up takes bases among a, c, g, t, not " + cli::Quoted(*text));
+        options.up = *bases;
+    }
+    if (const auto order = IntegerOption(*parsed, "order", 1, 2, "1 or 2", error))
+        options.order = static_cast<int>(*order);
+    if (const auto n =
+            IntegerOption(*parsed, "min-box", 1, kLargestBox, "a box size of at least 1", error))
+        options.min_box = *n;
+    options.max_box =
+        IntegerOption(*parsed, "max-box", 1, kLargestBox, "a box size of at least 1", error);
+    if (const auto k =
+            IntegerOption(*parsed, "sizes", 2, 100000, "a number of sizes from 2 to 100000", error))
+        options.size_count = static_cast<int>(*k);
+    if (const auto t =
+            IntegerOption(*parsed, "threads", 1, 1024, "a number of threads from 1 to 1024", error))
+        options.threads = static_cast<unsigned>(*t);
+    if (!error.empty()) return cli::UsageError(err, "dfa", error);
+    if (const auto text = parsed->Last("fit")) {
+        const std::size_t colon = text->find(':');
+        const auto a = colon == std::string::npos
+                           ? std::nullopt
+                           : cli::ParseInteger(text->substr(0, colon), 1, kLargestBox);
+        const auto b =
+            a ? cli::ParseInteger(text->substr(colon + 1), *a, kLargestBox) : std::nullopt;
+        if (!b)
+            return cli::UsageError(
+                err, "dfa",
+                "--fit takes A:B, box sizes with 1 <= A <= B, not " + cli::Quoted(*text));
+        options.fit = std::make_pair(*a, *b);
+    }
+    if (const std::string problem = analysis::DfaOptionsError(options); !problem.empty())
+        return cli::UsageError(err, "dfa", problem);
+    const std::optional<cli::Format> format = cli::FormatOption(*parsed, error);
+    if (!format) return cli::UsageError(err, "dfa", error);
+    const std::optional<std::string> picture =
+        cli::PictureOption(*parsed, parsed->positional, error);
+    if (!error.empty()) return cli::UsageError(err, "dfa", error);
+    const std::optional<cli::RecordChoice> choice = cli::RecordOption(*parsed);
+
+    if (*format == cli::Format::kTsv) out << "record\tn\tboxes\tF\n";
+    int code = cli::kExitOk;
+    std::optional<std::pair<std::string, DfaResult>> drawn;  // The first record, for the picture.
+    std::size_t records = 0;
+    for (const std::string& path : parsed->positional) {
+        std::vector<DfaResult> results;
+        analysis::DfaAnalysis analysis(
+            options, [&](DfaResult&& result) { results.push_back(std::move(result)); });
+        if (const int read = cli::ReadWalkRecords("dfa", path, choice, analysis, err);
+            read != cli::kExitOk) {
+            code = std::max(code, read);
+            continue;  // A file that failed gives no results at all.
+        }
+        for (const DfaResult& r : results) {
+            if (r.problem == DfaResult::Problem::kTooShort) {
+                err << "quorvel-cli dfa: " << cli::Quoted(path) << ": record "
+                    << cli::Quoted(r.record.name) << " has a series of " << r.bases
+                    << " bases, shorter than 4 * min box (" << 4 * options.min_box << ")\n";
+                code = std::max(code, cli::kExitUnreadable);
+                continue;
+            }
+            if (r.problem == DfaResult::Problem::kMaxBeyondSeries) {
+                err << "quorvel-cli dfa: --max-box " << *options.max_box
+                    << " is longer than the series of record " << cli::Quoted(r.record.name)
+                    << " in " << cli::Quoted(path) << " (" << r.bases << " bases)\n";
+                code = std::max(code, cli::kExitUsage);
+                continue;
+            }
+            ++records;
+            if (picture && !drawn) drawn.emplace(path, r);
+            switch (*format) {
+                case cli::Format::kText:
+                    WriteText(path, r, options, out);
+                    break;
+                case cli::Format::kTsv:
+                    WriteTsv(r, out);
+                    break;
+                case cli::Format::kJson:
+                    WriteJson(path, r, options, out);
+                    break;
+            }
+        }
+    }
+    if (picture && !drawn && code == cli::kExitOk) {
+        err << "quorvel-cli dfa: no record to draw in " << cli::Quoted(*picture) << "\n";
+        code = cli::kExitUnreadable;
+    }
+    if (picture && drawn) {
+        if (records > 1)
+            err << "quorvel-cli dfa: the picture shows record "
+                << cli::Quoted(drawn->second.record.name) << " of " << cli::Quoted(drawn->first)
+                << "\n";
+        const DfaResult& result = drawn->second;
+        code = std::max(code, cli::WriteRenderedPicture(
+                                  *picture, [&](CDC& dc) { DrawDfa(dc, result, options); },
+                                  DfaPictureSize(), err));
+    }
+    return code;
+}

@@ -1,0 +1,229 @@
+// quorvel-cli skew: base skew in windows along each record, and where the cumulative walk
+// turns (for GC skew, the replication origin and terminus).
+#include <cstdio>
+#include <limits>
+
+#include "analysis/skew.h"
+#include "analysis_view/skew_renderer.h"
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/picture_option.h"
+#include "cli/walk_records.h"
+
+namespace {
+
+using analysis::SkewResult;
+using analysis::SkewWindow;
+
+constexpr const char* kSkewUsage =
+    "Usage: quorvel-cli skew FILE... [--up BASES] [--down BASES] [--window W] [--step S]\n"
+    "                        [--circular] [--record R] [--format text|tsv|json]\n"
+    "                        [--cumulative] [--picture PICTURE]\n"
+    "Counts the bases of each record of each FILE (\"-\" for standard input; GenBank, FASTA,\n"
+    "EMBL or bare sequence, compressed or not) in windows of W characters (default 10000)\n"
+    "starting at 1, 1+S, 1+2S, ... (default S = W), with the skew (up - down) / (up + down)\n"
+    "and the GC share (g + c) / (a + c + g + t) of each. Bases in --up (default g) count up,\n"
+    "those in --down (default c) down, the others neither; the two sets are disjoint.\n"
+    "Positions count every sequence character, N and other letters included.\n"
+    "A window that runs past the end of the record is cut there, or with --circular completed\n"
+    "from the record's start (its end then lies below its start). The cumulative walk adds\n"
+    "+1 for up, -1 for down at every base: its minimum and maximum, each at the first\n"
+    "position that reaches it (for GC skew, the predicted origin and terminus), and its end.\n"
+    "--record R takes the record named R, or the R-th record when R is a number.\n"
+    "--format: text (the table and the walk), tsv (one row per window, the record first;\n"
+    "with --cumulative one row per record with the walk instead) or json (one object per\n"
+    "record per line). --picture draws the first (or chosen) record's skew and walk into\n"
+    "PICTURE (.png, .svg, .pdf).\n"
+    "Exit codes: 0 done; 1 a FILE cannot be read; 2 bad usage or no such record.\n"
+    "Example: quorvel-cli skew genome.fa --window 50000 --step 10000 --circular\n";
+
+struct FileResults {
+    std::string path;
+    std::vector<SkewResult> results;
+};
+
+void WriteText(const FileResults& file, const analysis::SkewOptions& options, std::ostream& out) {
+    char line[192];
+    for (const SkewResult& r : file.results) {
+        out << "record " << r.record.name << " (" << r.record.index << ") of " << file.path << ": "
+            << r.length << " characters, up " << options.up << ", down " << options.down
+            << ", windows of " << options.window << " every " << options.step
+            << (options.circular ? ", circular" : "") << "\n";
+        out << "     start        end          a          c          g          t      other"
+               "     skew       gc\n";
+        for (const SkewWindow& w : r.windows) {
+            const auto fixed = [](const std::optional<double>& v) {
+                char text[16];
+                if (!v) return std::string("       -");
+                std::snprintf(text, sizeof text, "%8.4f", *v);
+                return std::string(text);
+            };
+            std::snprintf(
+                line, sizeof line, "%10lld %10lld %10lld %10lld %10lld %10lld %10lld %s %s\n",
+                static_cast<long long>(w.start), static_cast<long long>(w.end),
+                static_cast<long long>(w.a), static_cast<long long>(w.c),
+                static_cast<long long>(w.g), static_cast<long long>(w.t),
+                static_cast<long long>(w.other), fixed(w.skew).c_str(), fixed(w.gc).c_str());
+            out << line;
+        }
+        const analysis::SkewCumulative& cum = r.cumulative;
+        if (cum.min) {
+            out << "cumulative: min " << *cum.min << " at " << *cum.min_position << ", max "
+                << *cum.max << " at " << *cum.max_position << ", end " << cum.end << "\n";
+        } else {
+            out << "cumulative: no bases, end 0\n";
+        }
+    }
+}
+
+std::string Field(const std::optional<std::int64_t>& value) {
+    return value ? std::to_string(*value) : "";
+}
+
+void WriteTsvWindows(const FileResults& file, std::ostream& out) {
+    for (const SkewResult& r : file.results)
+        for (const SkewWindow& w : r.windows)
+            out << r.record.name << '\t' << w.start << '\t' << w.end << '\t' << w.a << '\t' << w.c
+                << '\t' << w.g << '\t' << w.t << '\t' << w.other << '\t' << cli::TsvNumber(w.skew)
+                << '\t' << cli::TsvNumber(w.gc) << '\n';
+}
+
+void WriteTsvCumulative(const FileResults& file, std::ostream& out) {
+    for (const SkewResult& r : file.results) {
+        const analysis::SkewCumulative& cum = r.cumulative;
+        out << r.record.name << '\t' << r.length << '\t' << Field(cum.min) << '\t'
+            << Field(cum.min_position) << '\t' << Field(cum.max) << '\t' << Field(cum.max_position)
+            << '\t' << cum.end << '\n';
+    }
+}
+
+std::string JsonInteger(const std::optional<std::int64_t>& value) {
+    return value ? std::to_string(*value) : "null";
+}
+
+void WriteJson(const FileResults& file, const analysis::SkewOptions& options, std::ostream& out) {
+    for (const SkewResult& r : file.results) {
+        out << "{\"file\": " << cli::JsonString(file.path)
+            << ", \"record\": " << cli::JsonString(r.record.name)
+            << ", \"index\": " << r.record.index << ", \"length\": " << r.length
+            << ", \"up\": " << cli::JsonString(options.up)
+            << ", \"down\": " << cli::JsonString(options.down) << ", \"window\": " << options.window
+            << ", \"step\": " << options.step << ", \"windows\": [";
+        for (std::size_t i = 0; i < r.windows.size(); ++i) {
+            const SkewWindow& w = r.windows[i];
+            out << (i ? ", " : "") << "{\"start\": " << w.start << ", \"end\": " << w.end
+                << ", \"a\": " << w.a << ", \"c\": " << w.c << ", \"g\": " << w.g
+                << ", \"t\": " << w.t << ", \"other\": " << w.other
+                << ", \"skew\": " << cli::JsonNumber(w.skew)
+                << ", \"gc\": " << cli::JsonNumber(w.gc) << "}";
+        }
+        const analysis::SkewCumulative& cum = r.cumulative;
+        out << "], \"cumulative\": {\"min\": " << JsonInteger(cum.min)
+            << ", \"min_position\": " << JsonInteger(cum.min_position)
+            << ", \"max\": " << JsonInteger(cum.max)
+            << ", \"max_position\": " << JsonInteger(cum.max_position) << ", \"end\": " << cum.end
+            << "}}\n";
+    }
+}
+
+}  // namespace
+
+int RunSkew(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<cli::ParsedArgs> parsed =
+        cli::ParseArgs(args, {"up", "down", "window", "step", "record", "format", "picture"}, error,
+                       {"circular", "cumulative"});
+    if (!parsed) return cli::UsageError(err, "skew", error);
+    if (parsed->help) {
+        out << kSkewUsage;
+        return cli::kExitOk;
+    }
+    if (parsed->positional.empty()) return cli::UsageError(err, "skew", "expects a FILE");
+
+    analysis::SkewOptions options;
+    for (const auto& [name, letters] : {std::pair{"up", &options.up}, {"down", &options.down}}) {
+        if (const auto text = parsed->Last(name)) {
+            const std::optional<std::string> bases = cli::BaseLetters(*text);
+            if (!bases)
+                return cli::UsageError(err, "skew",
+                                       std::string("--") + name +
+                                           " takes bases among a, c, g, t, not " +
+                                           cli::Quoted(*text));
+            *letters = *bases;
+        }
+    }
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max() / 4;
+    for (const auto& [name, value] :
+         {std::pair{"window", &options.window}, {"step", &options.step}}) {
+        if (const auto text = parsed->Last(name)) {
+            const std::optional<std::int64_t> number = cli::ParseInteger(*text, 1, kLargest);
+            if (!number)
+                return cli::UsageError(err, "skew",
+                                       std::string("--") + name +
+                                           " takes a whole number of bases of at least 1, not " +
+                                           cli::Quoted(*text));
+            *value = *number;
+        }
+    }
+    if (!parsed->Last("step")) options.step = options.window;
+    options.circular = parsed->Last("circular").has_value();
+    if (const std::string problem = analysis::SkewOptionsError(options); !problem.empty())
+        return cli::UsageError(err, "skew", problem);
+    const std::optional<cli::Format> format = cli::FormatOption(*parsed, error);
+    if (!format) return cli::UsageError(err, "skew", error);
+    const bool cumulative = parsed->Last("cumulative").has_value();
+    if (cumulative && *format != cli::Format::kTsv)
+        return cli::UsageError(err, "skew", "--cumulative goes with --format tsv");
+    const std::optional<std::string> picture =
+        cli::PictureOption(*parsed, parsed->positional, error);
+    if (!error.empty()) return cli::UsageError(err, "skew", error);
+    const std::optional<cli::RecordChoice> choice = cli::RecordOption(*parsed);
+
+    if (*format == cli::Format::kTsv) {
+        out << (cumulative ? "record\tlength\tmin\tmin_position\tmax\tmax_position\tend\n"
+                           : "record\tstart\tend\ta\tc\tg\tt\tother\tskew\tgc\n");
+    }
+    int code = cli::kExitOk;
+    std::optional<std::pair<std::string, SkewResult>> drawn;  // The first record, for the picture.
+    std::size_t records = 0;
+    for (const std::string& path : parsed->positional) {
+        FileResults file{path, {}};
+        analysis::SkewAnalysis analysis(
+            options, [&](SkewResult&& result) { file.results.push_back(std::move(result)); });
+        if (const int read = cli::ReadWalkRecords("skew", path, choice, analysis, err);
+            read != cli::kExitOk) {
+            code = std::max(code, read);
+            continue;  // A file that failed gives no results at all.
+        }
+        records += file.results.size();
+        if (picture && !drawn && !file.results.empty()) drawn.emplace(path, file.results[0]);
+        switch (*format) {
+            case cli::Format::kText:
+                WriteText(file, options, out);
+                break;
+            case cli::Format::kTsv:
+                cumulative ? WriteTsvCumulative(file, out) : WriteTsvWindows(file, out);
+                break;
+            case cli::Format::kJson:
+                WriteJson(file, options, out);
+                break;
+        }
+    }
+    if (picture && !drawn && code == cli::kExitOk) {
+        err << "quorvel-cli skew: no record to draw in " << cli::Quoted(*picture) << "\n";
+        code = cli::kExitUnreadable;
+    }
+    if (picture && drawn) {
+        if (records > 1)
+            err << "quorvel-cli skew: the picture shows record "
+                << cli::Quoted(drawn->second.record.name) << " of " << cli::Quoted(drawn->first)
+                << "\n";
+        const analysis::SkewResult& result = drawn->second;
+        const int written = cli::WriteRenderedPicture(
+            *picture, [&](CDC& dc) { DrawSkew(dc, result, options); }, SkewPictureSize(), err);
+        code = std::max(code, written);
+    }
+    return code;
+}
