@@ -39,13 +39,19 @@ std::uint64_t VocabWordTable::Hash(std::string_view word) {
 
 void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
                          std::uint64_t first) {
+    const bool short_word = word.size() <= kShortWord;
+    std::uint64_t head[2] = {0, 0};
+    if (short_word) std::memcpy(head, word.data(), word.size());
     const std::uint64_t tag = hash & kTagMask;
     std::size_t slot = hash & mask_;
     while (const std::uint64_t held = slots_[slot]) {
         if ((held & kTagMask) == tag) {
             Entry& entry = entries_[(held & ~kTagMask) - 1];
-            if (entry.length == word.size() &&
-                std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0) {
+            const bool same = entry.length == word.size() &&
+                              (short_word ? entry.head[0] == head[0] && entry.head[1] == head[1]
+                                          : std::memcmp(arena_.data() + entry.offset, word.data(),
+                                                        word.size()) == 0);
+            if (same) {
                 entry.count += count;
                 return;
             }
@@ -56,7 +62,8 @@ void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_
         throw std::length_error("too many different words");
     const auto offset = static_cast<std::uint32_t>(arena_.size());
     arena_.insert(arena_.end(), word.begin(), word.end());
-    entries_.push_back({offset, static_cast<std::uint32_t>(word.size()), hash, count, first});
+    entries_.push_back(
+        {offset, static_cast<std::uint32_t>(word.size()), hash, count, first, {head[0], head[1]}});
     slots_[slot] = tag | entries_.size();
     // At most half full, so that probes stay short.
     if (entries_.size() * 2 > slots_.size()) Grow();

@@ -13,12 +13,16 @@ namespace analysis {
 
 class VocabWordTable {
   public:
+    // Words up to this long are also kept in their entry, so that finding one reads no arena.
+    static constexpr std::size_t kShortWord = 16;
+
     struct Entry {
         std::uint32_t offset;  // Where the word's bytes start in the arena.
         std::uint32_t length;
         std::uint64_t hash;
         std::uint64_t count;
-        std::uint64_t first;  // The ordinal of the word's first occurrence, given by the caller.
+        std::uint64_t first;    // The ordinal of the word's first occurrence, given by the caller.
+        std::uint64_t head[2];  // A short word's bytes, zero-padded; zero for a longer one.
     };
 
     VocabWordTable();
