@@ -10,30 +10,12 @@
 #include "analysis/vocab_decoder.h"
 #include "analysis/vocab_stop_words.h"
 #include "input/memory_source.h"
+#include "tests/analysis/trickle_source.h"
 
 namespace {
 
 using analysis::VocabOptions;
 using analysis::VocabResult;
-
-// A source that hands out at most `step` bytes a read, as a pipe may, so that characters and
-// words fall across the reader's buffer ends.
-class TrickleSource : public input::Source {
-  public:
-    TrickleSource(std::string bytes, std::size_t step)
-        : Source("trickle"), bytes_(std::move(bytes)), step_(step) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::size_t take = std::min({n, step_, bytes_.size() - at_});
-        std::memcpy(buffer, bytes_.data() + at_, take);
-        at_ += take;
-        return static_cast<std::ptrdiff_t>(take);
-    }
-
-  private:
-    std::string bytes_;
-    std::size_t step_;
-    std::size_t at_ = 0;
-};
 
 // A source whose second read fails.
 class FailingSource : public input::Source {
