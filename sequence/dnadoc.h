@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry/size.h"
 #include "input/byte_stream.h"
@@ -142,6 +143,20 @@ class CDnaDoc : public CDocument {
 
     bool OnNewDocument() override;
 
+    // A sequence line met by a scan from the first sequence line: where a later scan can
+    // resume, just after the line's number, and what the walk had counted before the line.
+    struct LineMark {
+        int32_t number = 0;        // The line's number.
+        int64_t offset = 0;        // File offset just after the number.
+        int64_t chars_before = 0;  // Group characters before the line.
+        int64_t level_before = 0;  // The walk's level over them.
+    };
+    // One sequence line in this many is marked; tests mark more to test with small files.
+    int32_t marked_lines = 1024;
+    // The marks that a zoom's range bounds start from; they last while the file is the one
+    // scanned and the directions are those they were counted with.
+    const std::vector<LineMark>& LineMarks() const { return line_marks_; }
+
     // Whether the sequence lines' numbers never decrease, once a scan has seen them all: a
     // locate then stops at the first line numbered above the position sought.
     enum class LineOrder { kUnknown, kAscending, kNotAscending };
@@ -164,9 +179,17 @@ class CDnaDoc : public CDocument {
     // The consistent empty profile of a walk that found no whole range.
     void SetEmptyProfile();
 
+    // The marks to fill during a scan from the first sequence line: null when those kept
+    // hold for the current directions already.
+    std::vector<LineMark>* MarksToRecord();
+    // The last mark in file order numbered at most `number`, or the first line's.
+    const LineMark& MarkFor(int32_t number) const;
+
     SectionReader reader_;
     SectionReader::State init_state_;   // The reader's state at init_start.
     SectionReader::State start_state_;  // The reader's state at start.
     FileIdentity scanned_;              // The file as the last whole-range scan found it.
     LineOrder lines_order_ = LineOrder::kUnknown;  // Found by a scan that saw every line.
+    std::vector<LineMark> line_marks_;     // In file order; the first is the first sequence line.
+    std::array<int8_t, 8> marks_steps_{};  // The directions the marks' levels were summed with.
 };

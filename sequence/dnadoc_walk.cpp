@@ -39,7 +39,39 @@ class LineOrderTracker {
     bool ascending_ = true;
 };
 
+// Marks every n-th sequence line that a scan from the first sequence line meets.
+class LineMarker {
+  public:
+    LineMarker(std::vector<CDnaDoc::LineMark>* marks, int32_t every)
+        : marks_(marks), every_(std::max(every, 1)) {}
+    void Line(int32_t number, int64_t offset, int64_t chars_before, int64_t level_before) {
+        if (marks_ != nullptr && ++lines_ % every_ == 0)
+            marks_->push_back({number, offset, chars_before, level_before});
+    }
+
+  private:
+    std::vector<CDnaDoc::LineMark>* const marks_;
+    const int32_t every_;
+    int64_t lines_ = 0;  // Lines met after the first.
+};
+
 }  // namespace
+
+std::vector<CDnaDoc::LineMark>* CDnaDoc::MarksToRecord() {
+    const std::array<int8_t, 8> steps = StepTable();
+    if (!line_marks_.empty() && marks_steps_ == steps) return nullptr;
+    marks_steps_ = steps;
+    line_marks_.assign(1, LineMark{1, init_start, 0, 0});
+    return &line_marks_;
+}
+
+const CDnaDoc::LineMark& CDnaDoc::MarkFor(int32_t number) const {
+    // Lines ascend in the usual file, but any order is allowed: the last fitting one counts.
+    const LineMark* best = &line_marks_.front();
+    for (const LineMark& mark : line_marks_)
+        if (mark.number <= number) best = &mark;
+    return *best;
+}
 
 std::array<int8_t, 8> CDnaDoc::StepTable() const {
     std::array<int8_t, 8> steps{};
@@ -107,7 +139,10 @@ void CDnaDoc::ReadFileGraph() {
     }
     m_InputChanged = fp.SourceChanged();
     // Positions found in a file that changed under the scan hold for no state of it.
-    if (m_InputChanged) scanned_ = FileIdentity{};
+    if (m_InputChanged) {
+        scanned_ = FileIdentity{};
+        line_marks_.clear();
+    }
     fp.Close();
     if (!have_range) SetEmptyProfile();
     m_Ready_Graph = 1;
@@ -128,9 +163,11 @@ void CDnaDoc::SetEmptyProfile() {
     base = 0;
     init_start = start = init_end = end = 0;
     scanned_ = FileIdentity{};
+    line_marks_.clear();
 }
 
 bool CDnaDoc::Find_max_min() {
+    line_marks_.clear();  // Marks of an earlier scan hold for no file found now.
     if (!SkipToSequenceSection()) {
         m_NoSequence = kNoOrigin;
         return false;
@@ -213,11 +250,19 @@ namespace {
 // sequence line in file order numbered at most `number`, then as many characters further.
 class Locator {
   public:
-    Locator(int32_t number, const std::array<int8_t, 8>& steps, bool lines_ascending)
-        : number_(number), steps_(steps), lines_ascending_(lines_ascending) {}
+    Locator(int32_t number, const std::array<int8_t, 8>& steps, bool lines_ascending,
+            const CDnaDoc::LineMark& from, const SectionReader& reader, LineMarker marker)
+        : number_(number),
+          steps_(steps),
+          lines_ascending_(lines_ascending),
+          reader_(reader),
+          marker_(marker),
+          index_(from.chars_before),
+          level_(from.level_before) {}
 
     bool OnLine(int32_t line_number) {
         order.Take(line_number);
+        marker_.Line(line_number, reader_.Tell(), index_, level_);
         if (line_number <= number_) {
             any_line = true;
             found = false;
@@ -259,6 +304,8 @@ class Locator {
     const int32_t number_;
     const std::array<int8_t, 8>& steps_;
     const bool lines_ascending_;
+    const SectionReader& reader_;
+    LineMarker marker_;
     int64_t index_ = 0;   // Group characters passed.
     int64_t level_ = 0;   // The walk's level over them.
     int64_t target_ = 0;  // Index of the character sought.
@@ -268,15 +315,22 @@ class Locator {
 
 CDnaDoc::Location CDnaDoc::Locate(int32_t number) {
     const std::array<int8_t, 8> steps = StepTable();
-    fp.Seek(init_start);
+    // Start at the last marked line that fits, which holds everything the lines before it
+    // could give: it comes after them and numbers at most `number`. Without marks for these
+    // directions, start at the first line and mark lines on the way.
+    std::vector<LineMark>* const record = MarksToRecord();
+    const LineMark from = record != nullptr ? line_marks_.front() : MarkFor(number);
+    fp.Seek(from.offset);
+    // Just after a line's number, as at the first line's "1".
     reader_.Reset(&fp, true, init_state_);
     const bool ascending = lines_order_ == LineOrder::kAscending;
-    Locator locator(number, steps, ascending);
-    locator.OnLine(1);  // The first sequence line.
+    Locator locator(number, steps, ascending, from, reader_, LineMarker(record, marked_lines));
+    locator.OnLine(from.number);
     Location location;
     for (;;) {
         if (reader_.Scan(locator)) {
-            lines_order_ = locator.order.Result();  // Every line has been seen.
+            // Every line has been seen.
+            if (from.offset == init_start) lines_order_ = locator.order.Result();
             break;
         }
         if (!locator.stopped) break;  // Stopped at a line: nothing later can fit.
@@ -317,16 +371,18 @@ namespace {
 // Sums the group characters handed to it into blocks of `scale`, writing the profile entries.
 class BlockSummer {
   public:
-    BlockSummer(CDnaDoc& doc, const SectionReader& reader, int32_t limit)
+    BlockSummer(CDnaDoc& doc, const SectionReader& reader, int32_t limit, LineMarker marker)
         : doc_(doc),
           reader_(reader),
           steps_(doc.StepTable()),
           scale_(doc.scale),
           limit_(limit),
-          trace_(AfxTraceEnabled()) {}
+          trace_(AfxTraceEnabled()),
+          marker_(marker) {}
 
     bool OnLine(int32_t line_number) {
         order.Take(line_number);
+        marker_.Line(line_number, reader_.Tell(), read, closed_ + sum_);
         return true;
     }
     // Whole groups: a group is read when its first character is not past the end bound.
@@ -375,6 +431,7 @@ class BlockSummer {
 
   private:
     void CloseBlock(int64_t sum) {
+        closed_ += sum;
         const int32_t level = Saturate(int64_t{doc_.step[blocks]} + sum);
         doc_.step[blocks + 1] = level;
         doc_.max_step = std::max(doc_.max_step, std::abs(level));
@@ -387,8 +444,10 @@ class BlockSummer {
     const int64_t scale_;
     const int32_t limit_;
     const bool trace_;
-    int64_t sum_ = 0;    // Level change within the open block.
-    int64_t taken_ = 0;  // Characters in the open block.
+    LineMarker marker_;
+    int64_t closed_ = 0;  // Level change of the blocks written, exact.
+    int64_t sum_ = 0;     // Level change within the open block.
+    int64_t taken_ = 0;   // Characters in the open block.
 };
 
 }  // namespace
@@ -397,13 +456,15 @@ void CDnaDoc::enter_step_data() {
     max_step = 0;
     step[0] = 0;
     const int32_t limit = std::min(max_array, kEntries - 1);
-    BlockSummer summer(*this, reader_, std::max(limit, 0));
+    // A walk from the first sequence line marks lines for later zooms.
+    const bool from_first_line = start == init_start && limit > 0 && start <= end;
+    BlockSummer summer(*this, reader_, std::max(limit, 0),
+                       LineMarker(from_first_line ? MarksToRecord() : nullptr, marked_lines));
     if (limit > 0) {
         fp.Seek(start);
         reader_.Reset(&fp, true, start_state_);
         // A start past the end bound (a reversed range) reads nothing. A walk from the
         // first sequence line to the end of the file has seen every line's number.
-        const bool from_first_line = start == init_start;
         summer.order.Take(1);
         if (start <= end && reader_.Scan(summer) && from_first_line)
             lines_order_ = summer.order.Result();

@@ -180,19 +180,24 @@ TEST(WalkProfile, AnyLayoutMatchesTheOracle) {
     std::mt19937 random(11);
     for (const auto& [width, group] : layouts) {
         for (const char* eol : {"\n", "\r\n"}) {
-            const Layout layout{RandomBases(2000 + random() % 500, random()), width, group};
-            const int32_t size = static_cast<int32_t>(layout.bases.size());
-            CDnaDoc doc;
-            doc.OldFileName = test_files::Write(
-                "layout.dna", test_files::GenBank(layout.bases, width, group, eol));
-            FreshWalk(doc);
-            ASSERT_EQ(doc.init_max_num, size) << width << "/" << group;
-            for (int k = 0; k < 40; ++k) {
-                const int32_t first = 1 + static_cast<int32_t>(random() % (size + 20));
-                const int32_t last = 1 + static_cast<int32_t>(random() % (size + 20));
-                Zoom(doc, first, last);
-                ASSERT_EQ(ProfileOf(doc), layout.Walk(first, last, size))
-                    << width << "/" << group << " " << first << ":" << last;
+            // Zooms start from marked lines: every line, every 7th, or only the first.
+            for (const int32_t marked : {1, 7, 1024}) {
+                const Layout layout{RandomBases(2000 + random() % 500, random()), width, group};
+                const int32_t size = static_cast<int32_t>(layout.bases.size());
+                CDnaDoc doc;
+                doc.marked_lines = marked;
+                doc.OldFileName = test_files::Write(
+                    "layout.dna", test_files::GenBank(layout.bases, width, group, eol));
+                FreshWalk(doc);
+                ASSERT_EQ(doc.init_max_num, size) << width << "/" << group;
+                for (int k = 0; k < 40; ++k) {
+                    const int32_t first = 1 + static_cast<int32_t>(random() % (size + 20));
+                    const int32_t last = 1 + static_cast<int32_t>(random() % (size + 20));
+                    Zoom(doc, first, last);
+                    ASSERT_EQ(ProfileOf(doc), layout.Walk(first, last, size))
+                        << width << "/" << group << " " << first << ":" << last << " marks every "
+                        << marked;
+                }
             }
         }
     }
@@ -248,12 +253,65 @@ TEST(WalkProfile, LinesOutOfOrderUseTheLastFittingLine) {
         "out_of_order.dna",
         "ORIGIN\n1 cccccccccc\n11 aaaaaaaaaa\n21 tttttttttt\n11 cccccccccc\n//\n");
     for (const bool fresh_walk_first : {false, true}) {
-        CDnaDoc doc;
-        doc.OldFileName = path;
-        if (fresh_walk_first) FreshWalk(doc);
-        Zoom(doc, 15, 15);
-        EXPECT_EQ(ProfileOf(doc), (Profile{15, 20, 1, 6, 14, 6, {0, 1, 2, 3, 4, 5}}))
-            << fresh_walk_first;
+        for (const int32_t marked : {1, 1024}) {
+            CDnaDoc doc;
+            doc.marked_lines = marked;
+            doc.OldFileName = path;
+            if (fresh_walk_first) FreshWalk(doc);
+            Zoom(doc, 15, 15);
+            EXPECT_EQ(ProfileOf(doc), (Profile{15, 20, 1, 6, 14, 6, {0, 1, 2, 3, 4, 5}}))
+                << fresh_walk_first << " " << marked;
+        }
+    }
+}
+
+// A zoom that starts from the marks of earlier scans gives what a zoom of a fresh document
+// gives, which scans from the first line: on irregular files too (lines out of order, lines
+// without numbers, numbers read as groups, upper case, CR LF, NUL), and after the directions
+// changed without a fresh walk.
+TEST(WalkProfile, ZoomsFromMarkedLinesEqualZoomsFromTheFirstLine) {
+    std::mt19937 random(77);
+    std::string irregular = "LOCUS x\nORIGIN\n";
+    for (int line = 0, number = 1; line < 400; ++line) {
+        const int roll = static_cast<int>(random() % 20);
+        if (roll == 0) {
+            irregular += "    " + std::to_string(number / 2 + 1) + " ";  // Out of order.
+        } else if (roll == 1) {
+            irregular += "   ";  // No number: its groups run on from the line before.
+        } else if (roll == 2) {
+            irregular += std::to_string(number) + "\n" + std::to_string(number + 9) + " ";
+        } else {
+            irregular += std::to_string(number) + " ";
+        }
+        const std::string bases = RandomBases(random() % 70, random());
+        for (size_t g = 0; g < bases.size(); g += 10) irregular += bases.substr(g, 10) + " ";
+        if (roll == 3) irregular += "ACGTN ";
+        if (roll == 4) irregular += std::string("a\0c", 3) + " ";
+        irregular += roll == 5 ? "\r\n" : "\n";
+        number += 60;
+    }
+    irregular += "//\n";
+    const std::string files[] = {test_files::GenBank(RandomBases(30000, 12)), irregular};
+    for (const std::string& content : files) {
+        const std::string path = test_files::Write("marked.dna", content);
+        CDnaDoc marked;
+        marked.marked_lines = 3;
+        marked.OldFileName = path;
+        FreshWalk(marked);
+        const int32_t whole = marked.init_max_num;
+        for (int k = 0; k < 60; ++k) {
+            if (k == 30) marked.m_A_up = 1;  // Levels of other directions: the marks go.
+            const int32_t first = 1 + static_cast<int32_t>(random() % (whole + 50));
+            const int32_t last = first + static_cast<int32_t>(random() % 3000) - 200;
+            Zoom(marked, first, last);
+            CDnaDoc scanned;
+            scanned.marked_lines = 1 << 30;
+            scanned.m_A_up = marked.m_A_up;
+            scanned.OldFileName = path;
+            Zoom(scanned, first, last);
+            ASSERT_EQ(ProfileOf(marked), ProfileOf(scanned)) << first << ":" << last;
+        }
+        EXPECT_GT(marked.LineMarks().size(), 50u);
     }
 }
 
