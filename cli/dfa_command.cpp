@@ -7,10 +7,12 @@
 #include "analysis/dfa.h"
 #include "analysis_view/dfa_renderer.h"
 #include "cli/commands.h"
+#include "cli/file_arguments.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/picture_option.h"
+#include "cli/record_run.h"
 #include "cli/walk_records.h"
 
 namespace {
@@ -73,7 +75,7 @@ void WriteText(const std::string& path, const DfaResult& r, const analysis::DfaO
 
 void WriteTsv(const DfaResult& r, std::ostream& out) {
     for (const DfaSize& size : r.sizes)
-        out << r.record.name << '\t' << size.n << '\t' << size.boxes << '\t'
+        out << cli::TsvField(r.record.name) << '\t' << size.n << '\t' << size.boxes << '\t'
             << cli::ShortestNumber(size.F) << '\n';
 }
 
@@ -107,44 +109,43 @@ std::optional<std::int64_t> IntegerOption(const cli::ParsedArgs& parsed, const s
 
 }  // namespace
 
-int RunDfa(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunDfa(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    const cli::FileCommand command{"dfa",
+                                   kDfaUsage,
+                                   {"up", "order", "min-box", "max-box", "sizes", "fit", "threads"},
+                                   {},
+                                   true};
+    int code = cli::kExitOk;
+    const std::optional<cli::FileArguments> args =
+        cli::ParseFileArguments(command, arguments, out, err, code);
+    if (!args) return code;
+    const cli::ParsedArgs& parsed = args->parsed;
     std::string error;
-    const std::optional<cli::ParsedArgs> parsed =
-        cli::ParseArgs(args,
-                       {"up", "order", "min-box", "max-box", "sizes", "fit", "record", "threads",
-                        "format", "picture"},
-                       error);
-    if (!parsed) return cli::UsageError(err, "dfa", error);
-    if (parsed->help) {
-        out << kDfaUsage;
-        return cli::kExitOk;
-    }
-    if (parsed->positional.empty()) return cli::UsageError(err, "dfa", "expects a FILE");
 
     analysis::DfaOptions options;
     options.threads = std::max(1u, std::thread::hardware_concurrency());
-    if (const auto text = parsed->Last("up")) {
+    if (const auto text = parsed.Last("up")) {
         const std::optional<std::string> bases = cli::BaseLetters(*text);
         if (!bases)
             return cli::UsageError(err, "dfa",
                                    "--up takes bases among a, c, g, t, not " + cli::Quoted(*text));
         options.up = *bases;
     }
-    if (const auto order = IntegerOption(*parsed, "order", 1, 2, "1 or 2", error))
+    if (const auto order = IntegerOption(parsed, "order", 1, 2, "1 or 2", error))
         options.order = static_cast<int>(*order);
     if (const auto n =
-            IntegerOption(*parsed, "min-box", 1, kLargestBox, "a box size of at least 1", error))
+            IntegerOption(parsed, "min-box", 1, kLargestBox, "a box size of at least 1", error))
         options.min_box = *n;
     options.max_box =
-        IntegerOption(*parsed, "max-box", 1, kLargestBox, "a box size of at least 1", error);
+        IntegerOption(parsed, "max-box", 1, kLargestBox, "a box size of at least 1", error);
     if (const auto k =
-            IntegerOption(*parsed, "sizes", 2, 100000, "a number of sizes from 2 to 100000", error))
+            IntegerOption(parsed, "sizes", 2, 100000, "a number of sizes from 2 to 100000", error))
         options.size_count = static_cast<int>(*k);
     if (const auto t =
-            IntegerOption(*parsed, "threads", 1, 1024, "a number of threads from 1 to 1024", error))
+            IntegerOption(parsed, "threads", 1, 1024, "a number of threads from 1 to 1024", error))
         options.threads = static_cast<unsigned>(*t);
     if (!error.empty()) return cli::UsageError(err, "dfa", error);
-    if (const auto text = parsed->Last("fit")) {
+    if (const auto text = parsed.Last("fit")) {
         const std::size_t colon = text->find(':');
         const auto a = colon == std::string::npos
                            ? std::nullopt
@@ -159,44 +160,37 @@ int RunDfa(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (const std::string problem = analysis::DfaOptionsError(options); !problem.empty())
         return cli::UsageError(err, "dfa", problem);
-    const std::optional<cli::Format> format = cli::FormatOption(*parsed, error);
-    if (!format) return cli::UsageError(err, "dfa", error);
-    const std::optional<std::string> picture =
-        cli::PictureOption(*parsed, parsed->positional, error);
-    if (!error.empty()) return cli::UsageError(err, "dfa", error);
-    const std::optional<cli::RecordChoice> choice = cli::RecordOption(*parsed);
-
-    if (*format == cli::Format::kTsv) out << "record\tn\tboxes\tF\n";
-    int code = cli::kExitOk;
+    if (args->format == cli::Format::kTsv) out << "record\tn\tboxes\tF\n";
     std::optional<std::pair<std::string, DfaResult>> drawn;  // The first record, for the picture.
     std::size_t records = 0;
-    for (const std::string& path : parsed->positional) {
+    for (const std::string& path : args->files) {
         std::vector<DfaResult> results;
         analysis::DfaAnalysis analysis(
             options, [&](DfaResult&& result) { results.push_back(std::move(result)); });
-        if (const int read = cli::ReadWalkRecords("dfa", path, choice, analysis, err);
-            read != cli::kExitOk) {
-            code = std::max(code, read);
-            continue;  // A file that failed gives no results at all.
-        }
+        bool whole = false;
+        code = std::max(code, cli::ReadWalkRecords(*args, path, analysis, err, whole));
+        if (!whole) continue;  // A file that could not be read gives no results at all.
         for (const DfaResult& r : results) {
             if (r.problem == DfaResult::Problem::kTooShort) {
-                err << "quorvel-cli dfa: " << cli::Quoted(path) << ": record "
-                    << cli::Quoted(r.record.name) << " has a series of " << r.bases
-                    << " bases, shorter than 4 * min box (" << 4 * options.min_box << ")\n";
-                code = std::max(code, cli::kExitUnreadable);
+                code = std::max(code,
+                                cli::FileError(err, path,
+                                               "record " + cli::Quoted(r.record.name) +
+                                                   " has a series of " + std::to_string(r.bases) +
+                                                   " bases, shorter than 4 * min box (" +
+                                                   std::to_string(4 * options.min_box) + ")"));
                 continue;
             }
             if (r.problem == DfaResult::Problem::kMaxBeyondSeries) {
-                err << "quorvel-cli dfa: --max-box " << *options.max_box
-                    << " is longer than the series of record " << cli::Quoted(r.record.name)
-                    << " in " << cli::Quoted(path) << " (" << r.bases << " bases)\n";
-                code = std::max(code, cli::kExitUsage);
+                code = cli::UsageError(err, "dfa",
+                                       "--max-box " + std::to_string(*options.max_box) +
+                                           " is longer than the series of record " +
+                                           cli::Quoted(r.record.name) + " in " + cli::Quoted(path) +
+                                           " (" + std::to_string(r.bases) + " bases)");
                 continue;
             }
             ++records;
-            if (picture && !drawn) drawn.emplace(path, r);
-            switch (*format) {
+            if (args->picture && !drawn) drawn.emplace(path, r);
+            switch (args->format) {
                 case cli::Format::kText:
                     WriteText(path, r, options, out);
                     break;
@@ -209,18 +203,15 @@ int RunDfa(const std::vector<std::string>& args, std::ostream& out, std::ostream
             }
         }
     }
-    if (picture && !drawn && code == cli::kExitOk) {
-        err << "quorvel-cli dfa: no record to draw in " << cli::Quoted(*picture) << "\n";
+    if (args->picture && !drawn && code == cli::kExitOk) {
+        err << "quorvel-cli dfa: no record to draw in " << cli::Quoted(*args->picture) << "\n";
         code = cli::kExitUnreadable;
     }
-    if (picture && drawn) {
-        if (records > 1)
-            err << "quorvel-cli dfa: the picture shows record "
-                << cli::Quoted(drawn->second.record.name) << " of " << cli::Quoted(drawn->first)
-                << "\n";
+    if (args->picture && drawn) {
+        if (records > 1) cli::SayWhichRecordIsDrawn(*args, drawn->first, drawn->second.record, err);
         const DfaResult& result = drawn->second;
         code = std::max(code, cli::WriteRenderedPicture(
-                                  *picture, [&](CDC& dc) { DrawDfa(dc, result, options); },
+                                  *args->picture, [&](CDC& dc) { DrawDfa(dc, result, options); },
                                   DfaPictureSize(), err));
     }
     return code;

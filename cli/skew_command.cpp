@@ -6,10 +6,12 @@
 #include "analysis/skew.h"
 #include "analysis_view/skew_renderer.h"
 #include "cli/commands.h"
+#include "cli/file_arguments.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/picture_option.h"
+#include "cli/record_run.h"
 #include "cli/walk_records.h"
 
 namespace {
@@ -85,15 +87,15 @@ std::string Field(const std::optional<std::int64_t>& value) {
 void WriteTsvWindows(const FileResults& file, std::ostream& out) {
     for (const SkewResult& r : file.results)
         for (const SkewWindow& w : r.windows)
-            out << r.record.name << '\t' << w.start << '\t' << w.end << '\t' << w.a << '\t' << w.c
-                << '\t' << w.g << '\t' << w.t << '\t' << w.other << '\t' << cli::TsvNumber(w.skew)
-                << '\t' << cli::TsvNumber(w.gc) << '\n';
+            out << cli::TsvField(r.record.name) << '\t' << w.start << '\t' << w.end << '\t' << w.a
+                << '\t' << w.c << '\t' << w.g << '\t' << w.t << '\t' << w.other << '\t'
+                << cli::TsvNumber(w.skew) << '\t' << cli::TsvNumber(w.gc) << '\n';
 }
 
 void WriteTsvCumulative(const FileResults& file, std::ostream& out) {
     for (const SkewResult& r : file.results) {
         const analysis::SkewCumulative& cum = r.cumulative;
-        out << r.record.name << '\t' << r.length << '\t' << Field(cum.min) << '\t'
+        out << cli::TsvField(r.record.name) << '\t' << r.length << '\t' << Field(cum.min) << '\t'
             << Field(cum.min_position) << '\t' << Field(cum.max) << '\t' << Field(cum.max_position)
             << '\t' << cum.end << '\n';
     }
@@ -130,21 +132,18 @@ void WriteJson(const FileResults& file, const analysis::SkewOptions& options, st
 
 }  // namespace
 
-int RunSkew(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const std::optional<cli::ParsedArgs> parsed =
-        cli::ParseArgs(args, {"up", "down", "window", "step", "record", "format", "picture"}, error,
-                       {"circular", "cumulative"});
-    if (!parsed) return cli::UsageError(err, "skew", error);
-    if (parsed->help) {
-        out << kSkewUsage;
-        return cli::kExitOk;
-    }
-    if (parsed->positional.empty()) return cli::UsageError(err, "skew", "expects a FILE");
+int RunSkew(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    const cli::FileCommand command{
+        "skew", kSkewUsage, {"up", "down", "window", "step"}, {"circular", "cumulative"}, true};
+    int code = cli::kExitOk;
+    const std::optional<cli::FileArguments> args =
+        cli::ParseFileArguments(command, arguments, out, err, code);
+    if (!args) return code;
+    const cli::ParsedArgs& parsed = args->parsed;
 
     analysis::SkewOptions options;
     for (const auto& [name, letters] : {std::pair{"up", &options.up}, {"down", &options.down}}) {
-        if (const auto text = parsed->Last(name)) {
+        if (const auto text = parsed.Last(name)) {
             const std::optional<std::string> bases = cli::BaseLetters(*text);
             if (!bases)
                 return cli::UsageError(err, "skew",
@@ -157,7 +156,7 @@ int RunSkew(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max() / 4;
     for (const auto& [name, value] :
          {std::pair{"window", &options.window}, {"step", &options.step}}) {
-        if (const auto text = parsed->Last(name)) {
+        if (const auto text = parsed.Last(name)) {
             const std::optional<std::int64_t> number = cli::ParseInteger(*text, 1, kLargest);
             if (!number)
                 return cli::UsageError(err, "skew",
@@ -167,39 +166,30 @@ int RunSkew(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             *value = *number;
         }
     }
-    if (!parsed->Last("step")) options.step = options.window;
-    options.circular = parsed->Last("circular").has_value();
+    if (!parsed.Last("step")) options.step = options.window;
+    options.circular = parsed.Last("circular").has_value();
     if (const std::string problem = analysis::SkewOptionsError(options); !problem.empty())
         return cli::UsageError(err, "skew", problem);
-    const std::optional<cli::Format> format = cli::FormatOption(*parsed, error);
-    if (!format) return cli::UsageError(err, "skew", error);
-    const bool cumulative = parsed->Last("cumulative").has_value();
-    if (cumulative && *format != cli::Format::kTsv)
+    const bool cumulative = parsed.Last("cumulative").has_value();
+    if (cumulative && args->format != cli::Format::kTsv)
         return cli::UsageError(err, "skew", "--cumulative goes with --format tsv");
-    const std::optional<std::string> picture =
-        cli::PictureOption(*parsed, parsed->positional, error);
-    if (!error.empty()) return cli::UsageError(err, "skew", error);
-    const std::optional<cli::RecordChoice> choice = cli::RecordOption(*parsed);
 
-    if (*format == cli::Format::kTsv) {
+    if (args->format == cli::Format::kTsv) {
         out << (cumulative ? "record\tlength\tmin\tmin_position\tmax\tmax_position\tend\n"
                            : "record\tstart\tend\ta\tc\tg\tt\tother\tskew\tgc\n");
     }
-    int code = cli::kExitOk;
     std::optional<std::pair<std::string, SkewResult>> drawn;  // The first record, for the picture.
     std::size_t records = 0;
-    for (const std::string& path : parsed->positional) {
+    for (const std::string& path : args->files) {
         FileResults file{path, {}};
         analysis::SkewAnalysis analysis(
             options, [&](SkewResult&& result) { file.results.push_back(std::move(result)); });
-        if (const int read = cli::ReadWalkRecords("skew", path, choice, analysis, err);
-            read != cli::kExitOk) {
-            code = std::max(code, read);
-            continue;  // A file that failed gives no results at all.
-        }
+        bool whole = false;
+        code = std::max(code, cli::ReadWalkRecords(*args, path, analysis, err, whole));
+        if (!whole) continue;  // A file that could not be read gives no results at all.
         records += file.results.size();
-        if (picture && !drawn && !file.results.empty()) drawn.emplace(path, file.results[0]);
-        switch (*format) {
+        if (args->picture && !drawn && !file.results.empty()) drawn.emplace(path, file.results[0]);
+        switch (args->format) {
             case cli::Format::kText:
                 WriteText(file, options, out);
                 break;
@@ -211,18 +201,16 @@ int RunSkew(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 break;
         }
     }
-    if (picture && !drawn && code == cli::kExitOk) {
-        err << "quorvel-cli skew: no record to draw in " << cli::Quoted(*picture) << "\n";
+    if (args->picture && !drawn && code == cli::kExitOk) {
+        err << "quorvel-cli skew: no record to draw in " << cli::Quoted(*args->picture) << "\n";
         code = cli::kExitUnreadable;
     }
-    if (picture && drawn) {
-        if (records > 1)
-            err << "quorvel-cli skew: the picture shows record "
-                << cli::Quoted(drawn->second.record.name) << " of " << cli::Quoted(drawn->first)
-                << "\n";
+    if (args->picture && drawn) {
+        if (records > 1) cli::SayWhichRecordIsDrawn(*args, drawn->first, drawn->second.record, err);
         const analysis::SkewResult& result = drawn->second;
         const int written = cli::WriteRenderedPicture(
-            *picture, [&](CDC& dc) { DrawSkew(dc, result, options); }, SkewPictureSize(), err);
+            *args->picture, [&](CDC& dc) { DrawSkew(dc, result, options); }, SkewPictureSize(),
+            err);
         code = std::max(code, written);
     }
     return code;

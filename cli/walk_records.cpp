@@ -2,27 +2,29 @@
 
 #include <cctype>
 #include <charconv>
-#include <limits>
+#include <climits>
+#include <memory>
 
 #include "cli/messages.h"
-#include "input/open_input.h"
 #include "records/read_records.h"
 
 namespace cli {
 namespace {
 
-bool Chosen(const std::optional<RecordChoice>& choice, const records::RecordInfo& info) {
-    return !choice || (choice->index ? info.index == *choice->index : info.name == choice->text);
+bool Chosen(const std::optional<std::string>& record, const records::RecordInfo& info) {
+    if (!record) return true;
+    if (const auto index = ParseInteger(*record, 1, INT_MAX)) return *index == info.index;
+    return *record == info.name;
 }
 
 // Hands on only the records that the choice names.
 class ChosenRecordSink : public records::SequenceSink {
   public:
-    ChosenRecordSink(const std::optional<RecordChoice>& choice, records::SequenceSink& next)
-        : choice_(choice), next_(next) {}
+    ChosenRecordSink(const std::optional<std::string>& record, records::SequenceSink& next)
+        : record_(record), next_(next) {}
 
     void BeginRecord(const records::RecordInfo& info) override {
-        passing_ = Chosen(choice_, info);
+        passing_ = Chosen(record_, info);
         if (passing_) next_.BeginRecord(info);
     }
     void Characters(const char* p, std::size_t n) override {
@@ -33,51 +35,55 @@ class ChosenRecordSink : public records::SequenceSink {
     }
 
   private:
-    const std::optional<RecordChoice>& choice_;
+    const std::optional<std::string>& record_;
     records::SequenceSink& next_;
     bool passing_ = false;
 };
 
 }  // namespace
 
-std::optional<RecordChoice> RecordOption(const ParsedArgs& parsed) {
-    const std::optional<std::string> text = parsed.Last("record");
-    if (!text) return std::nullopt;
-    return RecordChoice{*text, ParseInteger(*text, 1, std::numeric_limits<int>::max())};
-}
-
-int ReadWalkRecords(const std::string& command, const std::string& path,
-                    const std::optional<RecordChoice>& choice, records::SequenceSink& sink,
-                    std::ostream& err) {
-    const input::Opened opened = input::OpenInput(path);
-    if (!opened) {
-        err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(opened.error) << "\n";
-        return kExitUnreadable;
-    }
-    ChosenRecordSink chosen(choice, sink);
-    const records::ReadReport report = records::ReadRecords(*opened.source, chosen);
+int ReadWalkRecords(const FileArguments& args, const std::string& path, records::SequenceSink& sink,
+                    std::ostream& err, bool& whole) {
+    whole = false;
+    const std::unique_ptr<input::Source> source = OpenFileArgument(path, false, err);
+    if (!source) return kExitUnreadable;
+    ChosenRecordSink chosen(args.record, sink);
+    const records::ReadReport report = records::ReadRecords(*source, chosen);
+    if (report.error == records::kNotSequenceFile) return FileError(err, path, report.error);
     if (!report.error.empty()) {
         err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(report.error) << "\n";
         return kExitUnreadable;
     }
+    whole = true;
+    int code = kExitOk;
     bool found = false;
     for (const records::RecordReport& record : report.records) {
-        if (!Chosen(choice, record.info)) continue;
+        if (!Chosen(args.record, record.info)) continue;
         found = true;
-        if (!record.problem.empty())
-            err << "quorvel-cli " << command << ": " << Quoted(path) << ": record "
-                << Quoted(record.info.name) << ": " << record.problem << "\n";
+        if (!record.problem.empty()) {
+            const std::string prefix =
+                report.records.size() > 1 ? Escaped(record.info.name) + ": " : "";
+            code = FileError(err, path, prefix + record.problem);
+        }
     }
-    if (!found && choice) {
-        std::string names;
+    if (!found && args.record) {
+        std::string list;
         for (std::size_t i = 0; i < report.records.size() && i < 10; ++i)
-            names += (i ? ", " : "") + Quoted(report.records[i].info.name);
-        if (report.records.size() > 10) names += ", ...";
-        err << "quorvel-cli " << command << ": " << Quoted(path) << " has no record "
-            << Quoted(choice->text) << " (its records: " << names << ")\n";
-        return kExitUsage;
+            list += (i ? ", " : "") + Quoted(report.records[i].info.name);
+        if (report.records.size() > 10)
+            list += " and " + std::to_string(report.records.size() - 10) + " more";
+        return UsageError(
+            err, args.command,
+            "no record " + Quoted(*args.record) + " in " + Quoted(path) + "; its records: " + list);
     }
-    return kExitOk;
+    return code;
+}
+
+void SayWhichRecordIsDrawn(const FileArguments& args, const std::string& path,
+                           const records::RecordInfo& info, std::ostream& err) {
+    err << "quorvel-cli: the picture " << Quoted(*args.picture) << " shows record "
+        << Quoted(info.name) << " (index " << info.index << ") of " << Quoted(path)
+        << "; --record chooses another\n";
 }
 
 std::optional<std::string> BaseLetters(const std::string& text) {

@@ -171,7 +171,9 @@ TEST(CliDfa, EveryErrorHasItsCodeAndMessage) {
         {{good, "--record", "tiny"},
          1,
          "record 'tiny' has a series of 12 bases, shorter than 4 * min box (32)"},
-        {{good, "--record", "nope"}, 2, "has no record 'nope' (its records: 'g', 'tiny')"},
+        {{good, "--record", "nope"},
+         2,
+         "no record 'nope' in '" + good + "'; its records: 'g', 'tiny'"},
         {{"/nonexistent/y.fa"}, 1, "cannot read '/nonexistent/y.fa'"},
     };
     for (const auto& c : cases) {

@@ -124,7 +124,7 @@ TEST(CliSkew, PictureOfTheFirstRecord) {
     const std::string png = (cli_test::TestDir() / "skew.png").string();
     const Outcome run = Skew({TwoRecords(), "--window", "2", "--picture", png});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find("the picture shows record 'one'"), std::string::npos);
+    EXPECT_NE(run.err.find("shows record 'one' (index 1) of '"), std::string::npos) << run.err;
     const QImage image(QString::fromStdString(png));
     EXPECT_EQ(image.size(), QSize(800, 560));
     // The marks of the walk's extremes: green and red circles.
@@ -163,8 +163,11 @@ TEST(CliSkew, EveryErrorHasItsCodeAndMessage) {
         {{"GOOD", "--picture", "out.txt"},
          2,
          "--picture takes a file ending in .png, .svg or .pdf"},
-        {{"GOOD", "--record", "three"}, 2, "has no record 'three' (its records: 'one', 'two')"},
-        {{"GOOD", "--record", "3"}, 2, "has no record '3'"},
+        {{"GOOD", "--record", "three"},
+         2,
+         "no record 'three' in '" + good + "'; its records: 'one', 'two'"},
+        {{"GOOD", "--record", "3"}, 2, "no record '3' in"},
+        {{"GOOD", "--record", ""}, 2, "--record takes a record's name or number"},
         {{"/nonexistent/x.fa"}, 1, "cannot read '/nonexistent/x.fa'"},
         {{plain}, 1, "not a sequence file"},
         {{corrupt}, 1, "cannot read '" + corrupt + "'"},
