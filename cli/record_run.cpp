@@ -28,6 +28,8 @@ std::string SkipWarning(const records::RecordReport& report) {
 
 // RunRecord's code for a record read while its input changed: the file's run ends there.
 constexpr int kChangedCode = -1;
+// Output of one file held back until the file has been read to its end, at most.
+constexpr std::size_t kHeldOutput = std::size_t{64} << 20;
 
 // Runs the command over the records of the files in turn, holding the first record's output
 // back until it is known whether the run has more records than one.
@@ -47,10 +49,11 @@ class Runner {
         bool any = false;
         RecordLabel label;
         int64_t characters = 0;
-        std::string output;   // The results, or
-        std::string problem;  // why there are none.
+        std::string output;  // The results.
     };
 
+    // Run's work, counting the file's records in `count`.
+    int RunFile(const std::string& path, int& count);
     // The current record of `files`; the exit code of its part.
     int RunRecord(const std::string& path, records::RecordFiles& files);
     void Emit(const Held& held);
@@ -61,12 +64,26 @@ class Runner {
     RecordCommand& command_;
     std::ostream& out_;
     std::ostream& err_;
-    int records_seen_ = 0;  // Records chosen so far, in all files.
-    Held held_;             // The first record's, until a second one comes.
+    int records_seen_ = 0;     // Records chosen so far, in all files.
+    Held held_;                // The first record's, until a second one comes.
+    bool held_done_ = false;   // held_'s file has been read to its end.
+    std::string file_output_;  // The output of the file being read, until it has ended.
+    // The file's records without a result and why, said once it is known whether the file
+    // has several records (each is then named).
+    std::vector<std::pair<std::string, std::string>> problems_;
     std::optional<RecordLabel> pictured_;
 };
 
 int Runner::Run(const std::string& path) {
+    int records = 0;
+    const int code = RunFile(path, records);
+    for (const auto& [name, problem] : problems_)
+        FileError(err_, path, (records > 1 ? Escaped(name) + ": " : "") + problem);
+    problems_.clear();
+    return code;
+}
+
+int Runner::RunFile(const std::string& path, int& count) {
     const std::unique_ptr<input::Source> source = OpenFileArgument(path, seekable_, err_);
     if (!source) return kExitUnreadable;
     records::RecordFiles files(*source);
@@ -79,30 +96,38 @@ int Runner::Run(const std::string& path) {
              << "\n";
         return kExitUnreadable;
     }
+    file_output_.clear();
+    // A file that could not be read to its end gives no result at all: what it gave so far
+    // goes, and the message says why.
+    auto failed = [&](auto report) {
+        file_output_.clear();
+        if (held_.any && !held_done_) held_ = Held{};
+        return report();
+    };
     int code = kExitOk;
     bool chosen_found = false;
     std::vector<std::string> names;  // The first ten, for an unknown --record.
-    int count = 0;
     while (files.Next()) {
         ++count;
         if (names.size() < 10) names.push_back(files.info().name);
         if (!Chosen(args_.record, files.info())) continue;
         chosen_found = true;
         const int record_code = RunRecord(path, files);
-        if (record_code == kChangedCode) return ChangedWhileRead(err_, path);
+        if (record_code == kChangedCode) break;
         code = std::max(code, record_code);
         if (files.Failed()) break;
     }
-    if (changed()) {
-        Flush();
-        return ChangedWhileRead(err_, path);
-    }
+    if (changed()) return failed([&] { return ChangedWhileRead(err_, path); });
     if (files.Failed()) {
-        Flush();
-        err_ << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(files.Error())
-             << "\n";
-        return kExitUnreadable;
+        return failed([&] {
+            err_ << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(files.Error())
+                 << "\n";
+            return kExitUnreadable;
+        });
     }
+    out_ << file_output_;
+    file_output_.clear();
+    if (held_.any) held_done_ = true;
     if (!chosen_found) {
         std::string list;
         for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Quoted(name);
@@ -150,13 +175,16 @@ int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     }
     if (problem.empty() && report.skipped.Total() > 0) Warn(err_, args_.quiet, SkipWarning(report));
 
+    if (!problem.empty()) {
+        problems_.emplace_back(report.info.name, problem);
+        return kExitUnreadable;
+    }
     Held held;
     held.any = true;
     held.label = RecordLabel{path, report.info};
     held.characters = report.characters;
-    held.problem = problem;
-    int code = problem.empty() ? kExitOk : kExitUnreadable;
-    if (problem.empty()) {
+    int code = kExitOk;
+    {
         std::ostringstream output;
         command_.Write(held.label, args_.format, output);
         held.output = output.str();
@@ -169,6 +197,7 @@ int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     }
     if (records_seen_ == 1) {
         held_ = std::move(held);
+        held_done_ = false;
     } else {
         Emit(held);
     }
@@ -177,7 +206,14 @@ int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
 
 void Runner::Flush() {
     if (!held_.any) return;
-    Emit(held_);
+    if (held_done_) {
+        // Its file was read to its end: its output stands.
+        Emit(held_);
+        out_ << file_output_;
+        file_output_.clear();
+    } else {
+        Emit(held_);
+    }
     held_ = Held{};
 }
 
@@ -192,15 +228,15 @@ void Runner::Finish() {
 void Runner::Emit(const Held& held) {
     if (!held.any) return;
     const bool several = records_seen_ > 1;
-    if (!held.problem.empty()) {
-        const std::string prefix = several ? Escaped(held.label.info.name) + ": " : "";
-        FileError(err_, held.label.file, prefix + held.problem);
-        return;
-    }
     if (several && args_.format == Format::kText)
-        out_ << held.label.info.name << " (index " << held.label.info.index << ", "
-             << held.characters << " bases)\n";
-    out_ << held.output;
+        file_output_ += held.label.info.name + " (index " + std::to_string(held.label.info.index) +
+                        ", " + std::to_string(held.characters) + " bases)\n";
+    file_output_ += held.output;
+    if (file_output_.size() > kHeldOutput) {
+        // Too much to hold back: from here on a later failure cannot take it back.
+        out_ << file_output_;
+        file_output_.clear();
+    }
 }
 
 }  // namespace
