@@ -89,6 +89,32 @@ TEST(Dfa, AgreesWithAPlainFitOnRandomWalks) {
     }
 }
 
+TEST(Dfa, ExactForBoxesOfMillionsOfPoints) {
+    // A walk that drifts up 0.94 a step: almost all of y is the trend, so any rounding
+    // before the residuals are taken would swamp them.
+    std::mt19937 random(12);
+    const std::int64_t N = std::int64_t{1} << 22;
+    std::string s(N, 'a');
+    std::vector<int> steps(N);
+    for (std::int64_t i = 0; i < N; ++i) {
+        steps[i] = std::bernoulli_distribution(0.97)(random) ? 1 : -1;
+        s[i] = steps[i] > 0 ? 't' : 'g';
+    }
+    const DfaSeries series = SeriesOf(s);
+    for (const int order : {1, 2})
+        for (const DfaSize& size : DfaFluctuations(series, {N / 3, N}, order, 4)) {
+            const double want = walk_oracles::F(steps, size.n, order);
+            EXPECT_NEAR(size.F, want, 1e-10 * want) << "n " << size.n << " order " << order;
+        }
+    // 400 million steps up: the residuals' scaled sum is 0 exactly, at 230 bits.
+    DfaSeries up("ct");
+    const std::string block(1 << 20, 'c');
+    for (int i = 0; i < 400; ++i) up.Append(block.data(), block.size());
+    for (const int order : {1, 2})
+        for (const DfaSize& size : DfaFluctuations(up, {up.size() / 2 + 1, up.size()}, order, 8))
+            EXPECT_EQ(size.F, 0.0) << "n " << size.n << " order " << order;
+}
+
 TEST(Dfa, ResultsDoNotDependOnTheThreadCount) {
     std::mt19937 random(11);
     std::string s(200000, 'a');
