@@ -1,5 +1,7 @@
 #include "analysis/kmer_hash.h"
 
+#include <bit>
+
 namespace analysis {
 namespace {
 
@@ -38,11 +40,29 @@ void KmerHash::AddMixed(std::uint64_t mixed, std::uint64_t n) {
 }
 
 void KmerHash::AddEach(const std::uint64_t* codes, std::size_t n) {
+    if (n == 0) return;
+    // Room for every code first, so that the table keeps its size while they go in; then the
+    // codes in the order of their home slots, so that a table larger than the cache is
+    // walked from its start to its end instead of at random.
+    while (size_ + n > limit_) Grow();
+    const int slot_bits = std::countr_zero(slots_.size());
+    const int shift = slot_bits > 8 ? slot_bits - 8 : 0;
+    thread_local std::vector<std::uint64_t> mixed, sorted;
+    mixed.resize(n);
+    sorted.resize(n);
+    std::size_t starts[257] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        mixed[i] = MixKmer(codes[i]);
+        ++starts[((mixed[i] & (slots_.size() - 1)) >> shift) + 1];
+    }
+    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[starts[(mixed[i] & (slots_.size() - 1)) >> shift]++] = mixed[i];
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && !slots_.empty())
-            __builtin_prefetch(&slots_[MixKmer(codes[i + kAhead]) & (slots_.size() - 1)], 1);
-        AddMixed(MixKmer(codes[i]), 1);
+        if (i + kAhead < n)
+            __builtin_prefetch(&slots_[sorted[i + kAhead] & (slots_.size() - 1)], 1);
+        AddMixed(sorted[i], 1);
     }
 }
 

@@ -27,12 +27,58 @@ std::string Number(const char* format, double value) {
     return text;
 }
 
-std::string Frequency(std::uint64_t count, std::uint64_t words) {
+std::string FrequencyText(std::uint64_t count, std::uint64_t words) {
     return Number("%.6g",
                   words == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(words));
 }
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
+
+// Appends rows to a buffer that goes out in large writes. The rows come ranked by count, so
+// the count and frequency texts are made once for each run of equal counts.
+class RowText {
+  public:
+    RowText(std::ostream& out, int k, std::uint64_t words) : out_(out), k_(k), words_(words) {}
+    ~RowText() { out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size())); }
+
+    std::string& Buffer() { return buffer_; }
+    void Word(std::uint64_t code) {
+        static constexpr char kLetters[] = "acgt";
+        const std::size_t at = buffer_.size();
+        buffer_.resize(at + static_cast<std::size_t>(k_));
+        for (int i = k_ - 1; i >= 0; --i, code >>= 2)
+            buffer_[at + static_cast<std::size_t>(i)] = kLetters[code & 3];
+    }
+    void Count(std::uint64_t count) {
+        Cache(count);
+        buffer_ += count_text_;
+    }
+    void Frequency(std::uint64_t count) {
+        Cache(count);
+        buffer_ += frequency_text_;
+    }
+    void EndRow() {
+        if (buffer_.size() >= (1 << 20)) {
+            out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+            buffer_.clear();
+        }
+    }
+
+  private:
+    void Cache(std::uint64_t count) {
+        if (count == cached_) return;
+        cached_ = count;
+        count_text_ = std::to_string(count);
+        frequency_text_ = FrequencyText(count, words_);
+    }
+
+    std::ostream& out_;
+    const int k_;
+    const std::uint64_t words_;
+    std::string buffer_;
+    std::uint64_t cached_ = 0;  // The count whose texts are cached; 0 before any.
+    std::string count_text_, frequency_text_;
+};
 
 }  // namespace
 
@@ -70,16 +116,16 @@ void KmerWriter::Write(const std::string& file, const KmerSpectrum& spectrum) {
                  << "\tcomplete=" << Bool(totals.complete) << '\n';
             const std::string prefix =
                 file + '\t' + (output_.per_record ? record_name + '\t' + record_index + '\t' : "");
-            std::string line;
+            RowText text(out_, k, spectrum.words);
             for (const KmerRow& row : rows) {
-                line = prefix;
-                line += analysis::KmerText(row.code, k);
-                line += '\t';
-                line += std::to_string(row.count);
-                line += '\t';
-                line += Frequency(row.count, spectrum.words);
-                line += '\n';
-                out_ << line;
+                text.Buffer() += prefix;
+                text.Word(row.code);
+                text.Buffer() += '\t';
+                text.Count(row.count);
+                text.Buffer() += '\t';
+                text.Frequency(row.count);
+                text.Buffer() += '\n';
+                text.EndRow();
             }
             break;
         }
@@ -100,16 +146,16 @@ void KmerWriter::Write(const std::string& file, const KmerSpectrum& spectrum) {
                          << ", \"kmers\": " << bins[i].kmers << "}";
             } else {
                 out_ << ", \"rows\": [";
-                std::string row_text;
+                RowText text(out_, k, spectrum.words);
                 for (std::size_t i = 0; i < rows.size(); ++i) {
-                    row_text = i ? ", {\"kmer\": \"" : "{\"kmer\": \"";
-                    row_text += analysis::KmerText(rows[i].code, k);
-                    row_text += "\", \"count\": ";
-                    row_text += std::to_string(rows[i].count);
-                    row_text += ", \"frequency\": ";
-                    row_text += Frequency(rows[i].count, spectrum.words);
-                    row_text += '}';
-                    out_ << row_text;
+                    text.Buffer() += i ? ", {\"kmer\": \"" : "{\"kmer\": \"";
+                    text.Word(rows[i].code);
+                    text.Buffer() += "\", \"count\": ";
+                    text.Count(rows[i].count);
+                    text.Buffer() += ", \"frequency\": ";
+                    text.Frequency(rows[i].count);
+                    text.Buffer() += '}';
+                    text.EndRow();
                 }
             }
             out_ << "]}\n";
@@ -155,7 +201,7 @@ void KmerWriter::Write(const std::string& file, const KmerSpectrum& spectrum) {
                 std::snprintf(line, sizeof line, "%-*s  %12llu  %10s\n", width,
                               analysis::KmerText(row.code, k).c_str(),
                               static_cast<unsigned long long>(row.count),
-                              Frequency(row.count, spectrum.words).c_str());
+                              FrequencyText(row.count, spectrum.words).c_str());
                 out_ << line;
             }
             break;

@@ -1,4 +1,7 @@
 // quorvel-cli merge: the sum of complete count tables written by quorvel-cli kmers.
+#include <atomic>
+#include <thread>
+
 #include "analysis/kmer_merge.h"
 #include "cli/commands.h"
 #include "cli/kmers_input.h"
@@ -6,7 +9,7 @@
 #include "cli/kmers_output.h"
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "input/file_source.h"
+#include "input/open_input.h"
 
 namespace {
 
@@ -39,19 +42,50 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return cli::kExitOk;
     }
     if (parsed->positional.empty()) return cli::UsageError(err, "merge", "expects COUNTS files");
-    const std::optional<cli::KmerOutput> output = cli::KmerOutputOptions(*parsed, error);
+    std::optional<cli::KmerOutput> output = cli::KmerOutputOptions(*parsed, error);
     if (!output) return cli::UsageError(err, "merge", error);
 
-    analysis::KmerMerge merge;
-    for (const std::string& path : parsed->positional) {
-        input::Opened opened = input::OpenPath(path);
-        if (!opened) return cli::Unreadable(err, path);
-        if (const auto problem = cli::ReadKmerTables(*opened.source, merge)) {
-            err << "quorvel-cli merge: " << cli::Quoted(path) << ": "
-                << cli::Escaped(problem->message) << "\n";
-            return problem->refused ? cli::kExitUsage : cli::kExitUnreadable;
+    // Each file is read into a merge of its own on one of the threads; the merges are then
+    // absorbed in the order of the command line, so that the first problem named is the
+    // first file's.
+    const std::vector<std::string>& paths = parsed->positional;
+    struct FileMerge {
+        analysis::KmerMerge merge;
+        std::string open_error;                    // Why the file could not be opened.
+        std::optional<cli::TableProblem> problem;  // What stopped its reading.
+    };
+    std::vector<FileMerge> files(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto read = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            input::Opened opened = input::OpenInput(paths[i]);
+            if (!opened) {
+                files[i].open_error = opened.error.empty() ? "cannot be opened" : opened.error;
+                continue;
+            }
+            files[i].problem = cli::ReadKmerTables(*opened.source, files[i].merge);
         }
+    };
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (int i = 1; i < std::min<int>(threads, static_cast<int>(paths.size())); ++i)
+        pool.emplace_back(read);
+    read();
+    for (std::thread& thread : pool) thread.join();
+
+    analysis::KmerMerge merge;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto fail = [&](const std::string& message, bool refused) {
+            err << "quorvel-cli merge: " << cli::Quoted(paths[i]) << ": " << cli::Escaped(message)
+                << "\n";
+            return refused ? cli::kExitUsage : cli::kExitUnreadable;
+        };
+        if (!files[i].open_error.empty()) return fail("cannot read: " + files[i].open_error, false);
+        if (files[i].problem) return fail(files[i].problem->message, files[i].problem->refused);
+        if (const auto refusal = merge.Absorb(std::move(files[i].merge)))
+            return fail(*refusal, true);
     }
-    cli::KmerWriter(out, *output).Write("merged", merge.Take());
+    output->threads = threads;
+    cli::KmerWriter(out, *output).Write("merged", merge.Take(threads));
     return cli::kExitOk;
 }
