@@ -1,11 +1,9 @@
-// Feeds arbitrary bytes as a sequence file to the word table and the walk with zooms, read
-// once through the normal buffer and once through a tiny one. Both readings must agree, and
-// every result must keep the document's invariants; any violation aborts the run.
+// Feeds arbitrary bytes as a sequence file, from memory, to the word table and the walk with
+// zooms, read once through the normal buffer and once through a tiny one. Both readings must agree,
+// and every result must keep the document's invariants; any violation aborts the run.
 //
 // Input: byte 0 the word length, byte 1 the up directions, byte 2 the tiny block size,
 // bytes 3..14 three zoom ranges of two 16-bit positions each; the rest is the file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/memory_source.h"
 #include "sequence/dnadoc.h"
 
 namespace {
@@ -26,14 +25,6 @@ void Check(bool condition, const char* what) {
         std::fprintf(stderr, "invariant broken: %s\n", what);
         std::abort();
     }
-}
-
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        std::atexit([] { std::remove(ScratchPath().c_str()); });
-        return "/tmp/quorvel-fuzz-" + std::to_string(getpid()) + ".dna";
-    }();
-    return path;
 }
 
 bool IsBlank(char c) {
@@ -76,17 +67,18 @@ std::optional<int32_t> WholeLastOracle(std::string_view file) {
     return last;
 }
 
-std::vector<int64_t> Compute(const uint8_t* data, size_t block_size) {
+std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_t block_size) {
     CDnaDoc doc;
     doc.fp.SetBlockSize(block_size);
-    doc.OldFileName = ScratchPath();
+    doc.OldFileName = "fuzz.dna";
+    doc.open_input = input::MemoryOpener(file);
     doc.m_Length = static_cast<uint16_t>(3 + data[0] % 4);
     doc.m_A_up = data[1] & 1, doc.m_C_up = (data[1] >> 1) & 1;
     doc.m_G_up = (data[1] >> 2) & 1, doc.m_T_up = (data[1] >> 3) & 1;
     std::vector<int64_t> results;
 
     doc.ReadFileTable();
-    Check(!doc.m_OpenFailed, "the scratch file opens");
+    Check(!doc.m_OpenFailed && !doc.m_InputChanged, "the input reads");
     Check(doc.limit_array == std::min(200, 1 << (2 * doc.m_Length)), "row count");
     std::set<std::string> words;
     for (int i = 0; i < doc.limit_array; ++i) {
@@ -125,21 +117,18 @@ std::vector<int64_t> Compute(const uint8_t* data, size_t block_size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kParameterBytes) return 0;
-    FILE* file = std::fopen(ScratchPath().c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite(data + kParameterBytes, 1, size - kParameterBytes, file);
-    std::fclose(file);
+    const std::string file(reinterpret_cast<const char*>(data) + kParameterBytes,
+                           size - kParameterBytes);
     {
         CDnaDoc doc;
-        Check(doc.fp.Open(input::OpenFile(ScratchPath()).source), "the scratch file opens");
+        Check(doc.fp.Open(input::MemorySource("fuzz.dna", file)), "the input opens");
         const bool found = doc.Find_max_min();
-        const std::optional<int32_t> expected = WholeLastOracle(std::string_view(
-            reinterpret_cast<const char*>(data) + kParameterBytes, size - kParameterBytes));
+        const std::optional<int32_t> expected = WholeLastOracle(file);
         Check(found == expected.has_value(), "whole-range scan succeeds as read forwards");
         if (found) Check(doc.init_max_num == *expected, "whole range ends as read forwards");
     }
-    const std::vector<int64_t> normal = Compute(data, ByteStream::kDefaultBlockSize);
-    const std::vector<int64_t> tiny = Compute(data, 1 + data[2] % 64);
+    const std::vector<int64_t> normal = Compute(data, file, ByteStream::kDefaultBlockSize);
+    const std::vector<int64_t> tiny = Compute(data, file, 1 + data[2] % 64);
     Check(normal == tiny, "block size changes nothing");
     return 0;
 }

@@ -1,17 +1,15 @@
-// Feeds arbitrary bytes to the text document as a text file and checks the ranked list
-// against the plain chain model; then reads the same file again with an allocation failing
-// (chosen by the first byte) and once more after the failure was reported, which must give
+// Feeds arbitrary bytes to the text document as a text file, from memory, and checks the ranked
+// list against the plain chain model; then reads the same file again with an allocation failing
+// (chosen by the first byte), which counts on one thread, and once more after the failure was reported, which must give
 // the first result again. One document serves every input, as one window reads file after
 // file, so nothing of an earlier input may survive into the next.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
 
+#include "input/memory_source.h"
 #include "tests/text/chain_model.h"
 #include "text/txtdoc.h"
 
@@ -36,16 +34,17 @@ bool SameAsModel(const CTxtDoc& doc, const std::vector<chain_model::Row>& model)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const int fd = memfd_create("text_fuzzer", 0);
-    Check(fd >= 0);
-    Check(ftruncate(fd, 0) == 0);
-    Check(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::vector<chain_model::Row> model = chain_model::Rank(text);
 
     // One document for every input, as a window reads file after file.
     static CTxtDoc doc;
-    doc.m_FileName = "/proc/self/fd/" + std::to_string(fd);
+    // Two threads and chunks of a few dozen bytes (the second byte chooses how many) put
+    // chunk ends, and the joining of the chunks' counts, inside every input.
+    doc.threads = 2;
+    doc.chunk_bytes = 16 + (size > 1 ? data[1] : 0) % 128;
+    doc.m_FileName = "fuzz.txt";
+    doc.open_input = input::MemoryOpener(std::string(text));
     doc.ReadFile();
     Check(doc.m_ready == 1 && !doc.m_OpenFailed && doc.Flag_Memory == 1);
     Check(SameAsModel(doc, model));
