@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -123,20 +124,23 @@ class MergedWords {
             return a.count != b.count ? a.count > b.count : a.first < b.first;
         });
 
-        std::vector<std::uint64_t> counts, firsts;
-        counts.reserve(ranked.size());
+        // The Zipf fit needs only the counts: it runs beside the making of the rows.
+        std::vector<std::uint64_t> counts(ranked.size());
+        for (std::size_t i = 0; i < ranked.size(); ++i) counts[i] = ranked[i].count;
+        std::future<ZipfFit> zipf =
+            std::async(std::launch::async, [&] { return FitZipf(counts, zipf_ranks); });
+        std::vector<std::uint64_t> firsts;
         firsts.reserve(ranked.size());
         result.rows.reserve(ranked.size());
         for (const Ranked& word : ranked) {
             result.rows.push_back(
                 {std::string(word.table->Word(word.table->Entries()[word.entry])), word.count});
-            counts.push_back(word.count);
             firsts.push_back(word.first);
             if (word.count == 1) ++result.hapax;
         }
         std::sort(firsts.begin(), firsts.end());
-        result.zipf = FitZipf(counts, zipf_ranks);
         result.heaps = FitHeaps(firsts, result.tokens);
+        result.zipf = zipf.get();
         return result;
     }
 
