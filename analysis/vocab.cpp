@@ -200,7 +200,7 @@ class CountingPool {
   public:
     CountingPool(unsigned threads, const VocabOptions& options, const std::string& encoding,
                  bool decodes, MergedWords& words)
-        : words_(words), capacity_(threads == 1 ? 1 : 3 * std::size_t{threads}) {
+        : words_(words), capacity_(threads == 1 ? 1 : 2 * std::size_t{threads}) {
         for (unsigned i = 0; i < threads; ++i)
             counters_.push_back(std::make_unique<PieceCounter>(options, encoding, decodes));
         if (threads > 1) {
