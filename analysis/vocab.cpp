@@ -321,22 +321,40 @@ bool ReadBlock(input::Source& source, std::string& buffer) {
     return got > 0;
 }
 
-// Cuts the text of `pending` up to and including its last line feed into `piece` once
-// `pending` holds at least `size` units; false while it does not, or holds no line feed.
+// Text read but not yet in a piece. It is cut just after its last line feed once it holds
+// a piece's worth; a text without line feeds waits for one, and each unit is looked at once
+// in that wait, however long the line.
 template <typename Text>
-bool CutPiece(Text& pending, std::size_t size, Text& piece) {
-    if (pending.size() < size) return false;
-    const std::size_t line_feed = pending.rfind(typename Text::value_type{'\n'});
-    if (line_feed == Text::npos) return false;
-    piece.assign(pending, 0, line_feed + 1);
-    pending.erase(0, line_feed + 1);
-    return true;
-}
+class Pending {
+  public:
+    Text& text() { return text_; }
+
+    // Moves the text up to and including its last line feed into `piece` once at least
+    // `size` units are held; false while fewer are, or none of them is a line feed.
+    bool Cut(std::size_t size, Text& piece) {
+        if (text_.size() < size) return false;
+        std::size_t end = text_.size();
+        while (end > searched_ && text_[end - 1] != '\n') --end;
+        if (end == searched_) {
+            searched_ = text_.size();
+            return false;
+        }
+        piece.assign(text_, 0, end);
+        text_.erase(0, end);
+        searched_ = 0;
+        return true;
+    }
+
+  private:
+    Text text_;
+    std::size_t searched_ = 0;  // Units at the front that hold no line feed.
+};
 
 }  // namespace
 
 VocabResult CountVocabulary(input::Source& source, const VocabOptions& options) {
-    std::string bytes;
+    Pending<std::string> pending_bytes;
+    std::string& bytes = pending_bytes.text();
     bool more = true;
     while (more && bytes.size() < 4) more = ReadBlock(source, bytes);
     std::string encoding = options.encoding;
@@ -358,16 +376,17 @@ VocabResult CountVocabulary(input::Source& source, const VocabOptions& options) 
     };
 
     const std::size_t piece_size = std::max<std::size_t>(1, options.piece_bytes);
-    std::u16string text;  // Decoded text not yet in a piece, when the reader decodes.
-    bool going = true;    // False once a counting thread has failed.
+    Pending<std::u16string> pending_text;  // When the reader decodes.
+    std::u16string& text = pending_text.text();
+    bool going = true;  // False once a counting thread has failed.
     for (;;) {
         if (!pieces_as_bytes) {
             reader_decoder.Decode(bytes.data(), bytes.size(), !more, text);
             bytes.clear();
         }
         Piece piece;
-        while (going && (pieces_as_bytes ? CutPiece(bytes, piece_size, piece.bytes)
-                                         : CutPiece(text, piece_size, piece.text))) {
+        while (going && (pieces_as_bytes ? pending_bytes.Cut(piece_size, piece.bytes)
+                                         : pending_text.Cut(piece_size, piece.text))) {
             going = give(std::move(piece));
             piece = Piece{};
         }
