@@ -1,6 +1,6 @@
-// A source of input bytes: a file, standard input, memory, or (later) a decompressor over
-// another source. Every reader in the program takes its bytes from a Source and never knows
-// where they come from; only this layer opens files. No Qt.
+// A source of input bytes: a file, standard input, memory, a decompressor over another
+// source, or a spooled copy. Every reader in the program takes its bytes from a Source and
+// never knows where they come from; only this layer opens files. No Qt.
 #pragma once
 
 #include <cstddef>

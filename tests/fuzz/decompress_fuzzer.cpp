@@ -20,8 +20,14 @@
 
 namespace {
 
-// Stops reading a stream that expands without end (a few bytes of zstd can claim gigabytes).
+// Stops reading a stream that expands without end (a few bytes of zstd can claim gigabytes),
+// after at most 65536 reads, so that tiny reads stay quick too; never before `needed` bytes,
+// which plain bytes and round trips must reach.
 constexpr std::size_t kOutputCap = std::size_t{32} << 20;
+
+std::size_t OutputCap(std::size_t needed, std::size_t read_size) {
+    return std::max(needed, std::min(kOutputCap, read_size << 16));
+}
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -36,11 +42,12 @@ struct Outcome {
     std::string error;
 };
 
-Outcome Read(std::string bytes, std::size_t read_size) {
+Outcome Read(std::string bytes, std::size_t read_size, std::size_t needed) {
+    const std::size_t cap = OutputCap(needed, read_size);
     auto source = input::Decompressing(input::MemorySource("fuzz", std::move(bytes)));
     Outcome outcome;
     std::string buffer(read_size, '\0');
-    while (outcome.bytes.size() < kOutputCap) {
+    while (outcome.bytes.size() < cap) {
         const std::ptrdiff_t got = source->Read(buffer.data(), buffer.size());
         Check(got >= -1 && got <= static_cast<std::ptrdiff_t>(read_size), "a read's count");
         if (got == 0) {
@@ -73,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     const char* format = input::CompressionFormat(bytes);
-    const Outcome outcome = Read(bytes, read_size);
+    const Outcome outcome = Read(bytes, read_size, bytes.size());
     if (format == nullptr) {
         Check(!outcome.failed && outcome.bytes == bytes, "plain bytes pass through unchanged");
     } else if (outcome.failed) {
@@ -82,14 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (encoder >= std::size(kEncoders)) return 0;
     const std::string encoded = kEncoders[encoder](bytes);
-    const Outcome round_trip = Read(encoded, read_size);
+    const Outcome round_trip = Read(encoded, read_size, bytes.size());
     Check(!round_trip.failed && round_trip.bytes == bytes, "encoded bytes come back exactly");
 
     // BGZF ends in members that are complete on their own: only single pieces are cut.
     if (kEncoders[encoder] == compressors::Bgzf) return 0;
     const std::size_t kept = encoded.size() * cut_choice / 1024;
     if (kept < input::kMagicBytes) return 0;  // Too short to tell the format: plain bytes.
-    const Outcome cut = Read(encoded.substr(0, kept), read_size);
+    const Outcome cut = Read(encoded.substr(0, kept), read_size, bytes.size());
     Check(cut.failed && cut.error.ends_with(": unexpected end of file"), "a cut input fails");
     Check(std::string_view(bytes).starts_with(cut.bytes), "a cut input gives only true bytes");
     return 0;
