@@ -1,6 +1,7 @@
 #include "records/genbank_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace records::genbank_layout {
 namespace {
@@ -68,23 +69,40 @@ int64_t LineOf(int64_t offset, int64_t letters) {
 }
 
 void AppendLines(const char* letters, int64_t count, int64_t first_letter, std::string& out) {
+    // Size the text first, then write it in place.
+    const int64_t lines = LineCount(count);
+    const size_t old_size = out.size();
+    out.resize(old_size + static_cast<size_t>(LineStart(lines, count) - LineStart(0, count)) +
+               static_cast<size_t>(lines) * 12);
+    char* o = out.data() + old_size;
     for (int64_t at = 0; at < count; at += kLettersPerLine) {
         const int64_t first = first_letter + at;
         const int width = Width(first);
-        char number[24];
-        int length = 0;
+        char* const field_end = o + width;
+        char* d = field_end;
         for (int64_t position = first + 1; position > 0; position /= 10)
-            number[length++] = static_cast<char>('0' + position % 10);
-        out.append(static_cast<size_t>(width - length), ' ');
-        while (length > 0) out.push_back(number[--length]);
+            *--d = static_cast<char>('0' + position % 10);
+        while (d > o) *--d = ' ';
+        o = field_end;
         const int64_t line_letters = std::min(kLettersPerLine, count - at);
-        for (int64_t group = 0; group < line_letters; group += 10) {
-            out.push_back(' ');
-            out.append(letters + at + group,
-                       static_cast<size_t>(std::min<int64_t>(10, line_letters - group)));
+        const char* from = letters + at;
+        if (line_letters == kLettersPerLine) {
+            for (int group = 0; group < 6; ++group) {
+                *o++ = ' ';
+                std::memcpy(o, from + 10 * group, 10);
+                o += 10;
+            }
+        } else {
+            for (int64_t group = 0; group < line_letters; group += 10) {
+                const int64_t n = std::min<int64_t>(10, line_letters - group);
+                *o++ = ' ';
+                std::memcpy(o, from + group, static_cast<size_t>(n));
+                o += n;
+            }
         }
-        out.push_back('\n');
+        *o++ = '\n';
     }
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 }  // namespace records::genbank_layout

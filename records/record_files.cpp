@@ -127,7 +127,7 @@ class Layout final : public input::Source {
             const int64_t line = layout::LineOf(offset, letters_);
             const int64_t first = line * layout::kLettersPerLine;
             const int64_t count = std::min(kLettersPerBlock, letters_ - first);
-            letters_block_.resize(static_cast<std::size_t>(count));
+            letters_block_.resize(static_cast<std::size_t>(count) + 1);  // The copy's spare byte.
             if (!FetchLetters(first, letters_block_.data(), count)) return false;
             layout::AppendLines(letters_block_.data(), count, first, block_);
             block_begin_ = layout::LineStart(line, letters_);
@@ -160,13 +160,15 @@ class Layout final : public input::Source {
                 raw_end_ = static_cast<std::size_t>(got);
                 next_raw_ += got;
             }
-            for (; raw_begin_ < raw_end_ && count > 0; ++raw_begin_) {
-                const char c = raw_[raw_begin_];
-                if (!IsLetter(c)) continue;
-                if (next_letter_++ < first) continue;
-                *out++ = static_cast<char>(c | 0x20);
-                --count;
-            }
+            // Pass over the letters before `first`, then copy.
+            for (; raw_begin_ < raw_end_ && next_letter_ < first; ++raw_begin_)
+                next_letter_ += IsLetter(raw_[raw_begin_]);
+            std::size_t copied = 0;
+            raw_begin_ += CopyLettersLower(raw_.get() + raw_begin_, raw_.get() + raw_end_, out,
+                                           static_cast<std::size_t>(count), copied);
+            out += copied;
+            count -= static_cast<int64_t>(copied);
+            next_letter_ += static_cast<int64_t>(copied);
         }
         return true;
     }
@@ -264,11 +266,11 @@ class RecordFiles::Streamed final : public input::Source {
         if (!header_done_) {
             header_done_ = true;
             block_ = layout::kHeader;
-            letters_.resize(static_cast<std::size_t>(kLettersPerBlock));
+            letters_.resize(static_cast<std::size_t>(kLettersPerBlock) + 1);  // A spare byte.
             return true;
         }
         char* out = letters_.data() + held_;
-        LetterTaker taker{files_.letters_, out, letters_.data() + letters_.size()};
+        LetterTaker taker{files_.letters_, out, letters_.data() + kLettersPerBlock};
         const bool ended = files_.scanner_.Feed(taker);
         if (files_.Failed()) return false;
         held_ = taker.out - letters_.data();
@@ -337,17 +339,22 @@ struct LetterIndexer {
     std::vector<int64_t>& checkpoints;
     int64_t sequence_begin = -1;
     int64_t sequence_end = 0;
-    int64_t seen = 0;  // Letters so far.
     std::size_t Take(LineKind kind, const char* p, const char* end, int64_t offset) {
         if (kind != LineKind::kSequence) return static_cast<std::size_t>(end - p);
         if (sequence_begin < 0) sequence_begin = offset;
         sequence_end = offset + (end - p);
-        letters.Run(p, end, [&](const char* run, size_t n) {
-            for (int64_t next = (seen + kStride - 1) / kStride * kStride;
-                 next < seen + static_cast<int64_t>(n); next += kStride)
-                checkpoints.push_back(offset + (run - p) + (next - seen));
-            seen += static_cast<int64_t>(n);
-        });
+        const int64_t before = letters.characters();
+        letters.Count(p, end);
+        const int64_t after = letters.characters();
+        // The next index entry falls in this piece: find its letter.
+        if ((before + kStride - 1) / kStride * kStride < after) {
+            int64_t seen = before;
+            for (const char* q = p; q < end; ++q) {
+                if (!IsLetter(*q)) continue;
+                if (seen % kStride == 0) checkpoints.push_back(offset + (q - p));
+                ++seen;
+            }
+        }
         return static_cast<std::size_t>(end - p);
     }
 };
@@ -365,7 +372,7 @@ bool RecordFiles::Index() {
         scanner_.Feed(indexer);
         place_.sequence_begin = std::max<int64_t>(indexer.sequence_begin, 0);
         place_.sequence_end = indexer.sequence_end;
-        place_.letters = indexer.seen;
+        place_.letters = letters_.characters();
     }
     place_.end = scanner_.end();
     indexed_ = !Failed();

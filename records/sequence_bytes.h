@@ -1,7 +1,9 @@
 // How the record readers class the bytes of sequence lines. No Qt.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace records {
@@ -45,5 +47,59 @@ struct SkipCounts {
     int64_t Total() const { return n + other_letters + other_characters; }
     friend bool operator==(const SkipCounts&, const SkipCounts&) = default;
 };
+
+// The bytes of sequence lines by kind, counted without a branch per byte.
+struct LetterCounts {
+    int64_t bases = 0;        // a, c, g, t in either case.
+    int64_t n = 0;            // n or N.
+    int64_t letters = 0;      // Every letter, those above included.
+    int64_t other_bytes = 0;  // Neither letters nor blanks and line ends.
+    int64_t digits = 0;       // Among other_bytes, the digits 0 to 9.
+};
+
+// Adds the bytes of [p, end) to `counts`. The loop has no branch inside, so that the compiler
+// can work on many bytes at once.
+inline void CountLetters(const char* p, const char* end, LetterCounts& counts) {
+    while (p < end) {
+        // Counts of at most 255 bytes fit the narrow counters that the vector lanes hold.
+        const size_t n = std::min<size_t>(static_cast<size_t>(end - p), 255);
+        uint8_t bases = 0, ns = 0, letters = 0, others = 0, digits = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t c = static_cast<uint8_t>(p[i]);
+            const uint8_t folded = c | 0x20;
+            const uint8_t letter = static_cast<uint8_t>(folded - 'a') < 26 ? 1 : 0;
+            const uint8_t space = (c == ' ' ? 1 : 0) | (static_cast<uint8_t>(c - '\t') < 5 ? 1 : 0);
+            // A sum of four tests, not one test of a set, which would need a wide bit mask.
+            bases += static_cast<uint8_t>(folded == 'a') + static_cast<uint8_t>(folded == 'c') +
+                     static_cast<uint8_t>(folded == 'g') + static_cast<uint8_t>(folded == 't');
+            ns += folded == 'n' ? 1 : 0;
+            letters += letter;
+            others += (letter | space) ^ 1;
+            digits += static_cast<uint8_t>(c - '0') < 10 ? 1 : 0;
+        }
+        counts.bases += bases;
+        counts.n += ns;
+        counts.letters += letters;
+        counts.other_bytes += others;
+        counts.digits += digits;
+        p += n;
+    }
+}
+
+// Copies the letters of [p, end) to `out` in lower case, at most `room` of them; returns the
+// bytes of [p, end) taken. The copy writes every byte and moves on only over letters, which
+// needs no branch per byte; `out` must have room for one byte more than `room`.
+inline size_t CopyLettersLower(const char* p, const char* end, char* out, size_t room,
+                               size_t& copied) {
+    size_t o = 0;
+    const char* q = p;
+    for (; q < end && o < room; ++q) {
+        const uint8_t folded = static_cast<uint8_t>(*q) | 0x20;
+        out[o] = static_cast<char>(folded);
+        o += static_cast<uint8_t>(folded - 'a') < 26;
+    }
+    copied = o;
+    return static_cast<size_t>(q - p);
+}
 
 }  // namespace records

@@ -33,21 +33,25 @@ class LetterFilter {
         if (p > run) emit(run, static_cast<size_t>(p - run));
     }
 
-    // Copies the letters of [p, end) to `out` in lower case while `out` is below `out_end`;
-    // returns where in [p, end) it stopped. Counts as Run does.
+    // Copies the letters of [p, end) to `out` in lower case while `out` is below `out_end`
+    // (which must leave one byte more); returns where in [p, end) it stopped. Counts what it
+    // took as Run does.
     const char* CopyLower(const char* p, const char* end, char*& out, char* const out_end) {
-        char* o = out;
-        for (; p < end && o < out_end; ++p) {
-            const uint8_t cls = ByteClassOf(*p);
-            if (cls <= kOtherLetter) {
-                ++counts_[cls];
-                *o++ = static_cast<char>(*p | 0x20);
-            } else if (cls == kOtherByte && !(digits_are_numbers_ && *p >= '0' && *p <= '9')) {
-                ++dropped_;
-            }
-        }
-        out = o;
-        return p;
+        size_t copied = 0;
+        const size_t taken =
+            CopyLettersLower(p, end, out, static_cast<size_t>(out_end - out), copied);
+        out += copied;
+        Count(p, p + taken);
+        return p + taken;
+    }
+    // Counts [p, end) as Run does, without handing anything on.
+    void Count(const char* p, const char* end) {
+        LetterCounts counts;
+        CountLetters(p, end, counts);
+        counts_[kBase] += counts.bases;
+        counts_[kN] += counts.n;
+        counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
+        dropped_ += counts.other_bytes - (digits_are_numbers_ ? counts.digits : 0);
     }
 
     int64_t characters() const { return counts_[kBase] + counts_[kN] + counts_[kOtherLetter]; }
