@@ -6,6 +6,8 @@ namespace analysis {
 namespace {
 
 constexpr std::size_t kFirstSlots = 16;
+// Batches from this size are inserted in the order of their home slots.
+constexpr std::size_t kSortedFrom = 1024;
 
 }  // namespace
 
@@ -40,7 +42,11 @@ void KmerHash::AddMixed(std::uint64_t mixed, std::uint64_t n) {
 }
 
 void KmerHash::AddEach(const std::uint64_t* codes, std::size_t n) {
-    if (n == 0) return;
+    // A few codes go straight in: sorting them would cost more than their misses.
+    if (n < kSortedFrom) {
+        for (std::size_t i = 0; i < n; ++i) AddMixed(MixKmer(codes[i]), 1);
+        return;
+    }
     // Room for every code first, so that the table keeps its size while they go in; then the
     // codes in the order of their home slots, so that a table larger than the cache is
     // walked from its start to its end instead of at random.

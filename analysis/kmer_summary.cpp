@@ -15,6 +15,8 @@ bool Ranks(const KmerRow& a, const KmerRow& b) {
 
 // Counts up to this are binned in an array; the rare higher ones in a map.
 constexpr std::uint64_t kDirectBins = 1 << 16;
+// Words from which the histogram is binned on several threads.
+constexpr std::uint64_t kParallelWords = 1 << 16;
 
 }  // namespace
 
@@ -45,10 +47,13 @@ bool KeepsEveryRow(const KmerCounts& counts, const RowChoice& choice) {
 std::vector<HistogramBin> Histogram(const KmerCounts& counts, int threads) {
     // Each thread bins the parts it takes; the bins are added up at the end.
     struct Bins {
-        std::vector<std::uint64_t> direct = std::vector<std::uint64_t>(kDirectBins, 0);
+        std::vector<std::uint64_t> direct;  // Grown to the largest count below kDirectBins.
         std::map<std::uint64_t, std::uint64_t> high;
     };
-    const std::size_t workers = static_cast<std::size_t>(std::max(1, threads));
+    // Threads only pay for themselves on large counts (a record of a few hundred bases
+    // counted on its own must not start a dozen).
+    const bool large = counts.Distinct() >= kParallelWords;
+    const std::size_t workers = large ? static_cast<std::size_t>(std::max(1, threads)) : 1;
     std::vector<Bins> bins(std::min(workers, KmerCounts::kParts));
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> pool;
@@ -57,6 +62,7 @@ std::vector<HistogramBin> Histogram(const KmerCounts& counts, int threads) {
         for (std::size_t part; (part = next.fetch_add(1)) < KmerCounts::kParts;) {
             counts.ForEachIn(part, [&](std::uint64_t, std::uint64_t count) {
                 if (count < kDirectBins) {
+                    if (count >= mine.direct.size()) mine.direct.resize(count + 1, 0);
                     ++mine.direct[count];
                 } else {
                     ++mine.high[count];
@@ -68,12 +74,15 @@ std::vector<HistogramBin> Histogram(const KmerCounts& counts, int threads) {
     work(0);
     for (std::thread& thread : pool) thread.join();
     for (std::size_t worker = 1; worker < bins.size(); ++worker) {
-        for (std::uint64_t count = 0; count < kDirectBins; ++count)
-            bins[0].direct[count] += bins[worker].direct[count];
+        std::vector<std::uint64_t>& direct = bins[0].direct;
+        if (direct.size() < bins[worker].direct.size())
+            direct.resize(bins[worker].direct.size(), 0);
+        for (std::size_t count = 0; count < bins[worker].direct.size(); ++count)
+            direct[count] += bins[worker].direct[count];
         for (const auto& [count, kmers] : bins[worker].high) bins[0].high[count] += kmers;
     }
     std::vector<HistogramBin> result;
-    for (std::uint64_t count = 1; count < kDirectBins; ++count)
+    for (std::uint64_t count = 1; count < bins[0].direct.size(); ++count)
         if (bins[0].direct[count] != 0) result.push_back({count, bins[0].direct[count]});
     for (const auto& [count, kmers] : bins[0].high) result.push_back({count, kmers});
     return result;
