@@ -36,45 +36,60 @@ struct Moments {
     }
 };
 
-struct ByteMoments {
-    std::int32_t a, b, c, d, level;
+// The moments of the first `length` steps of a byte value (its lowest bit first), with the
+// sums of t and t^2 over those steps that appending them needs.
+struct StepMoments {
+    std::int32_t a, b, c, d, level, length, sum_t, sum_t2;
 };
 
-// The moments of the eight steps of every byte, its lowest bit first.
-std::array<ByteMoments, 256> MakeByteMoments() {
-    std::array<ByteMoments, 256> table{};
-    for (int v = 0; v < 256; ++v) {
-        ByteMoments m{0, 0, 0, 0, 0};
-        for (int t = 0; t < 8; ++t) {
-            m.level += (v >> t) & 1 ? 1 : -1;
-            m.a += m.level;
-            m.b += t * m.level;
-            m.c += m.level * m.level;
-            m.d += t * t * m.level;
+// kStepMoments[length][v] for length 0..8: the steps of v's lowest `length` bits.
+using StepTable = std::array<std::array<StepMoments, 256>, 9>;
+StepTable MakeStepMoments() {
+    StepTable table{};
+    for (int length = 0; length <= 8; ++length)
+        for (int v = 0; v < 256; ++v) {
+            StepMoments m{0, 0, 0, 0, 0, length, 0, 0};
+            for (int t = 0; t < length; ++t) {
+                m.level += (v >> t) & 1 ? 1 : -1;
+                m.a += m.level;
+                m.b += t * m.level;
+                m.c += m.level * m.level;
+                m.d += t * t * m.level;
+                m.sum_t += t;
+                m.sum_t2 += t * t;
+            }
+            table[length][v] = m;
         }
-        table[v] = m;
-    }
     return table;
 }
-const std::array<ByteMoments, 256> kByteMoments = MakeByteMoments();
+const StepTable kStepMoments = MakeStepMoments();
 
 // Pieces this long keep every moment well within 64 bits (d < n^4 = 2^48).
 constexpr std::int64_t kPiece = 4096;
 
-// The moments of the points first .. first + n - 1, for n <= kPiece.
+// The moments of the points first .. first + n - 1, for n <= kPiece: whole bytes at a time,
+// and the parts of bytes at the ends.
 Moments<std::int64_t> PieceMoments(const DfaSeries& series, std::int64_t first, std::int64_t n) {
     const std::uint8_t* const bytes = series.bytes();
     std::int64_t a = 0, b = 0, c = 0, d = 0, s = 0, t = 0;
+    const auto append = [&](const StepMoments& m) {
+        const std::int64_t length = m.length;
+        d += s * (t * t * length + 2 * t * m.sum_t + m.sum_t2) + t * t * m.a + 2 * t * m.b + m.d;
+        b += t * length * s + s * m.sum_t + t * m.a + m.b;
+        c += length * s * s + 2 * s * m.a + m.c;
+        a += length * s + m.a;
+        s += m.level;
+        t += length;
+    };
     std::int64_t i = first;
     const std::int64_t end = first + n;
-    const auto point = [&](std::int64_t at) {
-        s += series.Up(at) ? 1 : -1;
-        a += s, b += t * s, c += s * s, d += t * t * s;
-        ++t;
-    };
-    for (; i < end && (i & 7) != 0; ++i) point(i);
+    if (const int offset = static_cast<int>(i & 7); offset != 0) {
+        const int length = static_cast<int>(std::min<std::int64_t>(8 - offset, n));
+        append(kStepMoments[length][bytes[i >> 3] >> offset]);
+        i += length;
+    }
     for (; end - i >= 8; i += 8) {
-        const ByteMoments& m = kByteMoments[bytes[i >> 3]];
+        const StepMoments& m = kStepMoments[8][bytes[i >> 3]];
         d += s * (8 * t * t + 56 * t + 140) + t * t * m.a + 2 * t * m.b + m.d;
         b += 8 * t * s + 28 * s + t * m.a + m.b;
         c += 8 * s * s + 2 * s * m.a + m.c;
@@ -82,7 +97,7 @@ Moments<std::int64_t> PieceMoments(const DfaSeries& series, std::int64_t first, 
         s += m.level;
         t += 8;
     }
-    for (; i < end; ++i) point(i);
+    if (i < end) append(kStepMoments[end - i][bytes[i >> 3]]);
     return {a, b, c, d, s, t};
 }
 
