@@ -113,7 +113,10 @@ void Panel(CDC& dc, const ValueScale& scale, const std::vector<double>& labels, 
     for (const double value : labels) {
         const int y = scale.Y(value);
         Line(dc, kLeft - 4, y, kLeft, y);
-        const std::string label = ValueLabel(value);
+        // The walk's levels are whole numbers, written out in full.
+        const std::string label = value == std::round(value) && std::abs(value) >= 1
+                                      ? std::to_string(std::llround(value))
+                                      : ValueLabel(value);
         Text(dc, kLeft - 8 - TextWidth(label), y - 7, label);
     }
     CPen grid(PS_DOT, 1, kGridColour);

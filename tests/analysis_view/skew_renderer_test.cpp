@@ -66,10 +66,14 @@ TEST(SkewRenderer, MarksTheWalksExtremesWhereTheyAre) {
 
 TEST(SkewRenderer, ManyWindowsTakeAFewStrokesPerColumn) {
     std::string sequence;
-    for (int i = 0; i < 200000; ++i) sequence += "acgt"[(i * 7 + i / 3) % 4];
+    for (int i = 0; i < 200000; ++i) sequence += i < 150000 ? "acgg"[i % 4] : 'c';
     const analysis::SkewOptions options = Windows(10, 1);
     RecordingDC dc;
-    DrawSkew(dc, Analyse(sequence, options), options);
+    const analysis::SkewResult result = Analyse(sequence, options);
+    DrawSkew(dc, result, options);
+    // The walk rises 1 every 4 bases to 37500, labelled in full, then falls.
+    EXPECT_EQ(result.cumulative.max, 37500);
+    EXPECT_TRUE(Has(Texts(dc), "37500"));
     EXPECT_LE(LinesIn(dc, RGB(0, 0, 130)).size(), 4u * 681);
     // Every stroke stays within the picture.
     for (const RecordedCall& call : dc.records(CallKind::kLineTo))
