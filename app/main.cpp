@@ -3,10 +3,12 @@
 
 #include "app/quorvel.h"
 #include "app/resources.h"
+#include "drawing/qt_environment.h"
 #include "platform/termination_signals.h"
 #include "quorvel_version.h"
 
 int main(int argc, char** argv) {
+    PrepareQtEnvironment();
     QApplication qt(argc, argv);
     QCoreApplication::setOrganizationName("Quorvel");
     QCoreApplication::setApplicationName("Quorvel");

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include "drawing/qt_environment.h"
 #include "drawing/qt_painter_dc.h"
 #include "drawing/replace_file.h"
 
@@ -25,6 +26,7 @@ bool EnsureGuiApplication(std::string* reason) {
         return false;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareQtEnvironment();
     static int argc = 1;
     static char name[] = "quorvel";
     static char* argv[] = {name, nullptr};

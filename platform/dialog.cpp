@@ -141,7 +141,12 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-void CDialog::EndDialog(int result) { QDialog::done(result); }
+void CDialog::EndDialog(int result) {
+    const QRect was = frameGeometry();
+    QDialog::done(result);
+    // What the dialog covered is painted before the caller goes on (a computation, often).
+    AfxRepaintBeneath(was);
+}
 
 void CDialog::accept() { OnOK(); }
 

@@ -42,6 +42,7 @@ class CDialog : public QDialog, public CWnd {
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();
     virtual void OnCancel();
+    // Ends the dialog (hiding a modeless one) and repaints at once what its window covered.
     void EndDialog(int result);
 
     // Converts a box in dialog units to pixels with the dialog font's metrics.

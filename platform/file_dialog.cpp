@@ -63,7 +63,10 @@ int CFileDialog::DoModal() {
     if (!initial_name_.empty()) dialog.selectFile(QString::fromStdString(initial_name_));
 
     path_ = initial_name_;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    const int result = dialog.exec();
+    // What the dialog covered is painted before the caller reads the file it chose.
+    AfxRepaintBeneath(dialog.frameGeometry());
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     path_ = dialog.selectedFiles().front().toStdString();
     return IDOK;
 }

@@ -19,6 +19,7 @@
 #include "platform/mdi_frame_wnd.h"
 #include "platform/message_box.h"
 #include "platform/new_type_dialog.h"
+#include "platform/page_setup_dialog.h"
 #include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "platform/view.h"
@@ -238,7 +239,17 @@ void CWinApp::SavePrinterSetup() const {
 }
 
 void CWinApp::OnFilePrintSetup() {
-    QPageSetupDialog dialog(&GetPrinter(), m_pMainWnd ? m_pMainWnd->Widget() : nullptr);
+    QPrinter& printer = GetPrinter();
+    QWidget* owner = m_pMainWnd ? m_pMainWnd->Widget() : nullptr;
+    // The platform's page dialog serves only printers of a print system; a PDF or file
+    // printer gets a page set-up of its own.
+    if (printer.outputFormat() != QPrinter::NativeFormat) {
+        PageSetupDialog dialog(&printer, owner);
+        ApplyDialogColors(&dialog);
+        if (dialog.exec() == QDialog::Accepted) SavePrinterSetup();
+        return;
+    }
+    QPageSetupDialog dialog(&printer, owner);
     dialog.setObjectName("AfxPrintSetupDialog");
     if (dialog.exec() == QDialog::Accepted) SavePrinterSetup();
 }

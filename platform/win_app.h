@@ -57,7 +57,8 @@ class CWinApp : public CCmdTarget {
     void OnFileNew();
     // The framework's Open: the "File Open" dialog, then OpenDocumentFile.
     void OnFileOpen();
-    // The printer set-up dialog on the application's printer.
+    // The printer set-up dialog on the application's printer: the platform's page dialog for a
+    // printer of the print system, a page set-up of its own for a PDF or file printer.
     void OnFilePrintSetup();
     // Asks about every modified document and, unless cancelled, closes the main window.
     void OnAppExit();

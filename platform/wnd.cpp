@@ -1,5 +1,6 @@
 #include "platform/wnd.h"
 
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -74,3 +75,20 @@ int CWnd::ControlId(const QWidget* widget) {
 }
 
 QWidget* CWnd::FindControl(const QWidget* root, int id) { return FindChildById(root, id, false); }
+
+void AfxRepaintBeneath(const QRect& global_rect) {
+    // Each widget is repainted on its own: a window's repaint does not always reach the
+    // widgets inside it at once.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (QWidget* widget : widgets) {
+            if (!widget->isVisible() || widget->isWindow() != (widget == window)) continue;
+            const QRect area =
+                QRect(widget->mapFromGlobal(global_rect.topLeft()), global_rect.size())
+                    .intersected(widget->rect());
+            if (!area.isEmpty()) widget->repaint(area);
+        }
+    }
+}

@@ -11,6 +11,7 @@
 
 #include "platform/cmd_target.h"
 
+class QRect;
 class QWidget;
 
 // Show states for ShowWindow.
@@ -60,3 +61,8 @@ class CWnd : public CCmdTarget {
   private:
     QWidget* widget_;
 };
+
+// Repaints at once, before anything else runs, every part of the application's windows that
+// lies under `global_rect` (in screen coordinates): what a window that just closed uncovered,
+// so that it stays painted while a long computation that follows keeps the event loop away.
+void AfxRepaintBeneath(const QRect& global_rect);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -23,6 +25,7 @@
 #include "app/resources.h"
 #include "platform/mdi_child_wnd.h"
 #include "platform/message_box.h"
+#include "platform/page_setup_dialog.h"
 #include "platform/resource_ids.h"
 #include "platform/trace.h"
 #include "platform/view.h"
@@ -351,19 +354,54 @@ TEST(About, ShowsNameVersionAndOk) {
     EXPECT_EQ(app.PendingAnswers(), 0u);
 }
 
-TEST(PrintSetup, ShowsThePrinterSetUpAndKeepsItInTheProfile) {
+// Collects what Qt warns about while it lives.
+class QtWarnings {
+  public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::Keep); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+
+  private:
+    static void Keep(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        // The offscreen platform of the tests says what it cannot do; no real one does.
+        if (message.startsWith("This plugin does not support")) return;
+        if (type != QtDebugMsg && type != QtInfoMsg) Seen().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
+// With only a PDF printer, Print Setup shows a page set-up of its own that works (paper size
+// and orientation, kept in the profile), and Qt has nothing to warn about.
+TEST(PrintSetup, WorksWithOnlyAPdfPrinterAndKeepsItInTheProfile) {
     AppHarness app;
-    bool page_setup = false;
-    app.Answer([&](QWidget* dialog) {
-        page_setup = qobject_cast<QPageSetupDialog*>(dialog) != nullptr;
-        static_cast<QDialog*>(dialog)->reject();
+    app.app().GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    QtWarnings warnings;
+    QtWarnings::Seen().clear();
+    bool shown = false;
+    app.Answer([&](QWidget* widget) {
+        auto* dialog = dynamic_cast<PageSetupDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->isVisible() && dialog->isModal();
+        dialog->grab().save(QUORVEL_BINARY_DIR "/print_setup.png");
+        dialog->PaperSizes()->setCurrentIndex(dialog->PaperSizes()->findText("Letter"));
+        dialog->Landscape()->setChecked(true);
+        dialog->accept();
     });
     app.Command(ID_FILE_PRINT_SETUP);
-    EXPECT_TRUE(page_setup);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(QtWarnings::Seen().empty()) << QtWarnings::Seen().front();
 
-    app.app().GetPrinter().setPageOrientation(QPageLayout::Landscape);
     app.Restart();
     EXPECT_EQ(app.app().GetPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(app.app().GetPrinter().pageLayout().pageSize().id(), QPageSize::Letter);
+
+    app.app().GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    app.Answer([](QWidget* widget) { static_cast<QDialog*>(widget)->reject(); });
+    app.Command(ID_FILE_PRINT_SETUP);  // Cancel changes nothing.
+    EXPECT_EQ(app.app().GetPrinter().pageLayout().pageSize().id(), QPageSize::Letter);
 }
 
 TEST(StartUp, MainFrameWithoutItsToolbarPicturesFailsWithATraceLine) {

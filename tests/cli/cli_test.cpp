@@ -166,6 +166,25 @@ TEST(CliBinary, DispatchesAndReportsExitCodes) {
               0);
 }
 
+// Drawing a picture in a session without a runtime folder (a console, a container) prints
+// nothing on standard error: the program gives Qt the folder it would warn about.
+TEST(CliBinary, PicturesPrintNoWarningsWithoutARuntimeFolder) {
+    const std::string folder = (cli_test::TestDir() / "runtime").string();
+    std::filesystem::create_directories(folder);
+    const std::string command =
+        "env -u XDG_RUNTIME_DIR TMPDIR='" + folder + "' " + std::string(QUORVEL_BINARY_DIR) +
+        "/cli/quorvel-cli walk '" + std::string(QUORVEL_SOURCE_DIR) +
+        "/examples/sample.dna' --picture '" + folder + "/walk.png' 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) err.append(buffer, got);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/walk.png"));
+}
+
 // RunBinary runs `quorvel-cli ARGS`; these put a pipe in front of it.
 Outcome RunPiped(const std::string& args) {
     const std::string sample = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna";

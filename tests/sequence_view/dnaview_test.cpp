@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -309,6 +310,54 @@ TEST_F(DnaWindow, ParameterFieldsGiveTheirOwnBoundsForEveryInput) {
         }
     }
     EXPECT_EQ(app.PendingAnswers(), 0u);
+}
+
+// Records, for each paint of a widget, whether a result was ready at that moment.
+class PaintWitness : public QObject {
+  public:
+    PaintWitness(QWidget* widget, std::function<bool()> ready) : ready_(std::move(ready)) {
+        widget->installEventFilter(this);
+    }
+    std::vector<bool> ready_at_paint;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ready_at_paint.push_back(ready_());
+        return false;
+    }
+
+  private:
+    std::function<bool()> ready_;
+};
+
+// A dialog closed by OK leaves nothing unpainted while the computation runs: what it covered
+// is painted before the computation starts.
+TEST_F(DnaWindow, OkRepaintsWhatTheDialogCoveredBeforeComputing) {
+    Open(File("repaint.dna", 3000));
+    struct Case {
+        unsigned command;
+        std::function<CDialog*()> dialog;
+        std::function<bool()> ready;
+    };
+    const Case cases[] = {
+        {ID_DRAW_TABLE, [this] { return view()->m_pLenDlg.get(); },
+         [this] { return doc()->m_Ready_Table == 1; }},
+        {ID_DRAW_GRAPH, [this] { return view()->m_pAgctDlg.get(); },
+         [this] { return doc()->m_Ready_Graph == 1; }},
+    };
+    for (const Case& c : cases) {
+        app.Command(c.command);
+        CDialog* dialog = c.dialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->move(view()->mapToGlobal(QPoint(20, 20)));
+        app.Idle();
+        PaintWitness witness(view(), c.ready);
+        Press(dialog, IDOK);
+        ASSERT_TRUE(c.ready());
+        ASSERT_FALSE(witness.ready_at_paint.empty()) << c.command;
+        EXPECT_FALSE(witness.ready_at_paint.front())
+            << c.command << ": the first paint after OK comes before the computation";
+    }
 }
 
 TEST_F(DnaWindow, EachDialogComputesWhatItsParameterBelongsTo) {

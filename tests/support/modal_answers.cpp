@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "drawing/qt_environment.h"
 #include "platform/resource_ids.h"
 
 namespace {
@@ -60,6 +61,7 @@ ModalAnswers::Message Describe(QMessageBox* box) {
 
 void EnsureTestApplication() {
     if (QApplication::instance() != nullptr) return;
+    PrepareQtEnvironment();
     static int argc = 2;
     static std::string program = "quorvel";
     static std::string file = QUORVEL_SOURCE_DIR "/tests/app/data/short.dna";

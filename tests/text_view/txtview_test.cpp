@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -110,6 +111,26 @@ TEST_F(TxtWindow, TableAndGraphOnlyWhileAResultIsReady) {
     EXPECT_TRUE(app.Enabled(ID_DRAW_GRAPH));
     EXPECT_EQ(Doc().array_names[0].word, "three");
     EXPECT_EQ(app.PaneText(1), "words");
+}
+
+// The file dialog leaves nothing unpainted while a large text is read: what it covered is
+// painted before the read starts.
+TEST_F(TxtWindow, TheFileDialogsPlaceIsPaintedBeforeTheRead) {
+    struct Witness : QObject {
+        CTxtDoc* doc = nullptr;
+        std::vector<int> ready_at_paint;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ready_at_paint.push_back(doc->m_ready);
+            return false;
+        }
+    } witness;
+    witness.doc = &Doc();
+    View().installEventFilter(&witness);
+    Open(WriteFile(app, "large.txt", SampleText(7, 400000)));
+    View().removeEventFilter(&witness);
+    ASSERT_EQ(Doc().m_ready, 1);
+    ASSERT_FALSE(witness.ready_at_paint.empty());
+    EXPECT_EQ(witness.ready_at_paint.front(), 0) << "the first paint comes before the read";
 }
 
 TEST_F(TxtWindow, TheDialogStartsAtStarTxtAndATypedNameGetsTheExtension) {
