@@ -78,7 +78,8 @@ void DfaAnalysis::EndRecord() {
     DfaResult result;
     result.record = record_;
     result.bases = series_.size();
-    const std::int64_t max_box = options_.max_box.value_or(result.bases / 4);
+    const std::int64_t max_box =
+        options_.max_box.value_or(std::min(result.bases / 4, kDfaLargestBox));
     if (result.bases < 4 * options_.min_box) {
         result.problem = DfaResult::Problem::kTooShort;
     } else if (max_box > result.bases) {

@@ -22,8 +22,9 @@ struct DfaOptions {
     std::string up = "ct";  // Lower-case letters among a, c, g, t.
     int order = 1;          // Degree of the polynomial fitted in each box: 1 or 2.
     std::int64_t min_box = 8;
-    std::optional<std::int64_t> max_box;  // Default: a quarter of the series.
-    int size_count = 24;                  // Box sizes between min_box and max_box.
+    std::optional<std::int64_t>
+        max_box;          // Default: a quarter of the series (at most kDfaLargestBox).
+    int size_count = 24;  // Box sizes between min_box and max_box.
     // Only the sizes within [first, second] enter the fit; all when absent.
     std::optional<std::pair<std::int64_t, std::int64_t>> fit;
     unsigned threads = 1;

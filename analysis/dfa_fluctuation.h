@@ -22,8 +22,11 @@ struct DfaSize {
     double F = 0;
 };
 
-// F(n) for each size in `sizes` (each from order + 2 to series.size()), in that order, with
-// `threads` threads (at least 1). `order` is 1 or 2.
+// The largest box: its residual scaled to an integer stays below 2^255.
+inline constexpr std::int64_t kDfaLargestBox = std::int64_t{1} << 31;
+
+// F(n) for each size in `sizes` (each from order + 2 to series.size() and kDfaLargestBox), in
+// that order, with `threads` threads (at least 1). `order` is 1 or 2.
 std::vector<DfaSize> DfaFluctuations(const DfaSeries& series,
                                      const std::vector<std::int64_t>& sizes, int order,
                                      unsigned threads);

@@ -94,7 +94,7 @@ void WriteJson(const std::string& path, const DfaResult& r, const analysis::DfaO
         << ", \"r2\": " << cli::JsonNumber(r.fit.r2) << "}\n";
 }
 
-constexpr std::int64_t kLargestBox = std::int64_t{1} << 40;
+constexpr std::int64_t kLargestBox = analysis::kDfaLargestBox;
 
 // "--NAME takes ..." for an option whose value is not a whole number within [low, high].
 std::optional<std::int64_t> IntegerOption(const cli::ParsedArgs& parsed, const std::string& name,
@@ -133,11 +133,11 @@ int RunDfa(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     if (const auto order = IntegerOption(parsed, "order", 1, 2, "1 or 2", error))
         options.order = static_cast<int>(*order);
-    if (const auto n =
-            IntegerOption(parsed, "min-box", 1, kLargestBox, "a box size of at least 1", error))
+    if (const auto n = IntegerOption(parsed, "min-box", 1, kLargestBox,
+                                     "a box size from 1 to 2147483648", error))
         options.min_box = *n;
     options.max_box =
-        IntegerOption(parsed, "max-box", 1, kLargestBox, "a box size of at least 1", error);
+        IntegerOption(parsed, "max-box", 1, kLargestBox, "a box size from 1 to 2147483648", error);
     if (const auto k =
             IntegerOption(parsed, "sizes", 2, 100000, "a number of sizes from 2 to 100000", error))
         options.size_count = static_cast<int>(*k);
