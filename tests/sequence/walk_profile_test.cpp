@@ -342,10 +342,16 @@ TEST(WalkProfile, NonBaseCharactersTakeAPositionAndAreTraced) {
               (std::vector<int32_t>{0, 1, 2, 2, 2, 3, 4, 5, 4, 3}));
 }
 
-TEST(WalkProfile, SingleLineSequenceIsWalked) {
+// A sequence section of a single line ends its whole range at 1, the number of its only line
+// (not 0), until a walk has read further positions.
+TEST(WalkProfile, SingleLineSectionEndsTheWholeRangeAtOneUntilWalked) {
     CDnaDoc doc;
     doc.init_max_num = 123456;  // Left from an earlier file: must not be taken for this one.
     doc.OldFileName = test_files::Write("one_line.dna", "ORIGIN\n1 " + std::string(30, 'c') + "\n");
+    ASSERT_TRUE(doc.fp.Open(input::OpenFile(doc.OldFileName).source));
+    ASSERT_TRUE(doc.Find_max_min());
+    doc.fp.Close();
+    EXPECT_EQ(doc.init_max_num, 1);
     FreshWalk(doc);
     EXPECT_EQ(doc.scale, 1);
     EXPECT_EQ(doc.max_num, 30);

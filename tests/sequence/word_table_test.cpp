@@ -169,6 +169,7 @@ TEST_P(WordTableScan, CountsTheSequenceSectionOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Files, WordTableScan,
     testing::Values(
+        // ORIGIN on the first line of a file is found by the table scan too.
         ScanCase{"origin_first_line", "ORIGIN\n        1 acgtacgtac\n//\n", "acgtacgtac"},
         ScanCase{"origin_missing", "LOCUS x\n        1 acgtacgtac\n//\n", ""},
         ScanCase{"origin_lower_case", "LOCUS x\norigin\n        1 acgtacgtac\n", ""},
@@ -191,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"upper_case_group_then_number", "ORIGIN\n1 aaa GGG 61 ccc\n", "aaagggccc"},
         ScanCase{"digit_or_high_byte_still_a_number", "ORIGIN\n1 aa 7ttt gg \xc3ttt cc\n",
                  "aaggcc"},
+        // The first token of a sequence line that begins with a digit is always that line's
+        // number, never bases, even right after an upper-case or other non-group token.
+        ScanCase{"line_number_after_upper_case_token", "ORIGIN\n1 aaa GGG\n4ttt ccc\n",
+                 "aaagggccc"},
+        ScanCase{"line_number_after_other_token", "ORIGIN\n1 aaa xyz\n4ttt ccc\n", "aaaccc"},
         ScanCase{"token_longer_than_ten", "ORIGIN\n1 acgtacgtacgtacgtacgtacg\n",
                  "acgtacgtacgtacgtacgtacg"},
         ScanCase{"ctrl_z_is_a_byte",

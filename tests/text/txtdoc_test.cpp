@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CleaningCase{"abcdefghijklmnopqrstu", ""}, CleaningCase{"route66", ""},
                     CleaningCase{"well-known", ""}, CleaningCase{"[a]", ""},
                     CleaningCase{"caf\xc3\xa9", ""}, CleaningCase{"\xe9t\xe9", ""},
+                    // A token that holds a NUL byte is not a word: rejected whole.
                     CleaningCase{std::string("nul\0byte", 8), ""}, CleaningCase{"a@", ""},
                     CleaningCase{"`a", ""}, CleaningCase{"{z", ""}));
 
