@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times quorvel-cli table and walk on one large sequence written three ways: as GenBank, as
 FASTA (upper case, 80 letters a line), and as that FASTA gzip-compressed, against
-`gzip -dc FILE > /dev/null` in the same run; peak memory of each.
+`gzip -dc FILE > /dev/null` in the same run; peak memory of each, and of the same commands
+on a FASTA file of a million bases, to show that memory does not grow with the file.
 
     bench/records_bench.py [--bases 250000000] [--cli build/cli/quorvel-cli] [--repeats 3]
 
@@ -95,7 +96,8 @@ def main():
     data = HERE / "data"
     data.mkdir(exist_ok=True)
     genbank, fasta, packed = make_files(data, args.bases)
-    for path in (genbank, fasta, packed):
+    small = make_files(data, 1_000_000)[1]
+    for path in (genbank, fasta, packed, small):
         warm(path)
 
     # The same results, whatever the format.
@@ -125,6 +127,9 @@ def main():
             else:
                 ratio = ""
             print(f"{command + ' ' + label:<28}{seconds:>9.3f}{rss / 1024:>10.1f}  {ratio}")
+        seconds, rss = run([args.cli, command, str(small), "--format", "tsv", "--quiet"],
+                           args.repeats)
+        print(f"{command + ' FASTA 1 Mbp':<28}{seconds:>9.3f}{rss / 1024:>10.1f}")
     return 0
 
 

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-// quorvel-cli table FILE [--length L] [--format text|tsv|json]
+// quorvel-cli table FILE... [--length L] [--record R] [--format text|tsv|json] [--picture FILE]
+//                  [--quiet]
 int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]
+// quorvel-cli walk FILE... [--up BASES] [--zoom FIRST:LAST]... [--record R]
+//                 [--format text|tsv|json] [--picture FILE] [--quiet]
 int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli words FILE [--format text|tsv|json]
+// quorvel-cli words FILE... [--format text|tsv|json] [--picture FILE [--view table|graph]]
 int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // quorvel-cli kmers FILE... [-k K] [--step S] [--canonical] [--per-record] [--top N | --all]

@@ -20,12 +20,14 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"table", RunTable, "table FILE [--length L] [--format text|tsv|json] [--picture FILE]"},
+    {"table", RunTable,
+     "table FILE... [--length L] [--record R] [--format text|tsv|json] [--picture FILE]\n"
+     "                   [--quiet]"},
     {"walk", RunWalk,
-     "walk FILE [--up BASES] [--zoom FIRST:LAST]... [--format text|tsv|json]\n"
-     "                   [--picture FILE]"},
+     "walk FILE... [--up BASES] [--zoom FIRST:LAST]... [--record R]\n"
+     "                   [--format text|tsv|json] [--picture FILE] [--quiet]"},
     {"words", RunWords,
-     "words FILE [--format text|tsv|json] [--picture FILE [--view table|graph]]"},
+     "words FILE... [--format text|tsv|json] [--picture FILE [--view table|graph]]"},
     {"kmers", RunKmers,
      "kmers FILE... [-k K] [--step S] [--canonical] [--per-record] [--top N | --all]\n"
      "                   [--min-count C] [--histogram] [--format text|tsv|json] [--threads T]\n"
