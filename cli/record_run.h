@@ -1,7 +1,10 @@
 // Runs a sequence command (table, walk) over every record of every FILE in turn, the way
 // `wc` and `grep` go through their files: each record is handed to the command's document
-// exactly as the window reads a file holding only that record, and its result is written
-// before the next record is read, so memory stays flat whatever the input.
+// exactly as the window reads a file holding only that record, and its result is kept as
+// text while the next record is read, so memory stays flat whatever the input. A file's
+// results go out once the file has been read to its end: one that fails on the way (a
+// corrupt or truncated compressed stream, a file that changes) gives none, unless they grew
+// past 64 MiB first.
 //
 // It also does what all such commands share: a FILE or record that fails gives its message
 // on standard error ("quorvel-cli: FILE: REASON") and makes the exit code 1 while the others
