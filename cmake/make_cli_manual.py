@@ -13,8 +13,19 @@ import sys
 
 # An option in a help text, with the value it takes when one follows: an upper-case name
 # (FILE, L, FIRST:LAST) or a list of choices (text|tsv|json).
-OPTION = re.compile(r"(?<![\w-])--([a-z][a-z0-9-]*)(?:[ =]([A-Z][A-Z0-9_:]*|[a-z0-9]+(?:\|[a-z0-9]+)+))?")
+OPTION = re.compile(
+    r"(?<![\w-])(--[a-z][a-z0-9-]*|-[a-zA-Z](?![\w-]))(?:[ =]([A-Z][A-Z0-9_:]*(?:\|[A-Z][A-Z0-9_:]*)*|[a-z0-9]+(?:\|[a-z0-9]+)+))?")
 COMMAND_LINE = re.compile(r"^\s*(?:Usage:\s+)?quorvel-cli\s+([a-z][a-z0-9-]*)\b")
+
+
+def is_choice(value):
+    """Whether an option's value is a list of choices (text|tsv|json), not a placeholder."""
+    return value is not None and "|" in value and value == value.lower()
+
+
+def takes_file(value):
+    """Whether a placeholder value names a file (FILE, PICTURE, LANG|FILE)."""
+    return any(part in ("FILE", "PICTURE", "PATH", "COUNTS") for part in value.split("|"))
 
 
 def help_text(binary, *args):
@@ -39,7 +50,7 @@ def options_of(text):
         name, value = match.group(1), match.group(2)
         if name not in options or (options[name] is None and value is not None):
             options[name] = value
-    options.setdefault("help", None)
+    options.setdefault("--help", None)
     return options
 
 
@@ -54,6 +65,31 @@ def usage_and_body(text):
     if not usage[0].startswith("quorvel-cli "):
         usage[0] = "quorvel-cli " + usage[0]
     return " ".join(usage), rest
+
+
+def split_examples(body):
+    """The description lines of a help body and its example command lines: an "Example:" or
+    "Examples:" line, with the text after its colon and the indented lines below it."""
+    text, examples = [], []
+    in_examples = False
+    for line in body:
+        match = re.match(r"^Examples?:\s*(.*)$", line)
+        if match:
+            in_examples = True
+            if match.group(1).strip():
+                examples.append(match.group(1).strip())
+        elif in_examples and line.startswith((" ", "\t")) and line.strip():
+            examples.append(line.strip())
+        else:
+            in_examples = False
+            text.append(line)
+    return text, examples
+
+
+def described(text):
+    """A command's help without its examples: the usage and the description."""
+    usage, body = usage_and_body(text)
+    return usage + "\n" + "\n".join(split_examples(body)[0])
 
 
 def exit_codes(top_help):
@@ -93,18 +129,21 @@ def manual(binary, version):
     for name in names:
         text = help_text(binary, name)
         usage, body = usage_and_body(text)
+        body, examples = split_examples(body)
         out += [f".SS {name}", ".nf", roff(usage), ".fi", ".PP",
                 roff(" ".join(line.strip() for line in body))]
-        options = options_of(text)
+        if examples:
+            out += [".PP", "Examples:", ".RS", ".nf"] + [roff(e) for e in examples] + [".fi", ".RE"]
+        options = options_of(described(text))
         out.append(".PP\nOptions:")
         for option, value in options.items():
-            shown = f"--{option}" + (f" {value}" if value else "")
+            shown = option + (f" {value}" if value else "")
             out += [".TP", f".B {roff(shown)}"]
-            said = [sentence for sentence in sentences(" ".join(body))
-                    if re.search(rf"--{option}\b", sentence)]
-            if option == "help":
+            said = [sentence for sentence in sentences(" ".join(line.strip() for line in body))
+                    if re.search(rf"(?<![\w-]){re.escape(option)}\b", sentence)]
+            if option == "--help":
                 said = [f"Describes the {name} command and exits."]
-            elif value and "|" in value:
+            elif is_choice(value):
                 said.insert(0, "One of " + ", ".join(value.split("|")) + ".")
             out.append(roff(" ".join(said) or f"As in the usage of {name} above."))
     out += [".SH OPTIONS", ".TP", ".B \\-\\-help, \\-h",
@@ -114,15 +153,21 @@ def manual(binary, version):
         out += [".TP", f".B {code}", roff(meaning.strip()[:1].upper() + meaning.strip()[1:] + ".")]
     out.append(".SH EXAMPLES")
     for name in names:
-        options = options_of(help_text(binary, name))
-        fmt = options.get("format")
-        if fmt and "|" in fmt and "json" in fmt.split("|"):
+        text = help_text(binary, name)
+        own = split_examples(usage_and_body(text)[1])[1]
+        if own:  # The command's own examples, as its help gives them.
+            for example in own:
+                out += [".TP", f".B {roff(example)}", roff(f"An example of {name}.")]
+            continue
+        options = options_of(described(text))
+        fmt = options.get("--format")
+        if is_choice(fmt) and "json" in fmt.split("|"):
             example, meaning = f"quorvel-cli {name} FILE --format json", \
                 f"The {name} results of FILE as JSON."
         else:
             example, meaning = f"quorvel-cli {name} FILE", f"The {name} results of FILE."
         out += [".TP", f".B {roff(example)}", roff(meaning)]
-        if "picture" in options:
+        if "--picture" in options:
             out += [".TP", f".B {roff(f'quorvel-cli {name} FILE --picture {name}.png')}",
                     roff(f"Also draws the {name} picture into {name}.png.")]
     out += [".TP", ".B cat FILE | quorvel\\-cli table \\-",
@@ -141,22 +186,22 @@ def completion(binary, names):
              "    fi",
              '    case "${COMP_WORDS[1]}" in']
     for name in names:
-        options = options_of(help_text(binary, name))
+        options = options_of(described(help_text(binary, name)))
         lines.append(f"        {name})")
         lines.append('            case "$prev" in')
         for option, value in options.items():
             if value is None:
                 continue
-            if "|" in value:
-                lines.append(f'                --{option}) COMPREPLY=($(compgen -W "'
+            if is_choice(value):
+                lines.append(f'                {option}) COMPREPLY=($(compgen -W "'
                              f'{" ".join(value.split("|"))}" -- "$cur")); return ;;')
-            elif value in ("FILE", "PICTURE", "PATH"):
-                lines.append(f'                --{option}) COMPREPLY=($(compgen -f -- "$cur")); '
+            elif takes_file(value):
+                lines.append(f'                {option}) COMPREPLY=($(compgen -f -- "$cur")); '
                              "return ;;")
             else:
-                lines.append(f"                --{option}) COMPREPLY=(); return ;;")
+                lines.append(f"                {option}) COMPREPLY=(); return ;;")
         lines.append("            esac")
-        flags = " ".join(f"--{option}" for option in options)
+        flags = " ".join(options)
         lines.append('            if [[ "$cur" == -* ]]; then')
         lines.append(f'                COMPREPLY=($(compgen -W "{flags}" -- "$cur"))')
         lines.append("            else")

@@ -42,11 +42,16 @@ def main():
     for command in commands:
         check(f".SS {command}\n" in manual, f"manual has no section for {command}")
         own_help = run(binary, command, "--help").stdout
-        for option in sorted(set(re.findall(r"--([a-z][a-z-]*)", own_help))):
+        # Every long option the help names, and the short ones of its usage lines.
+        lines = own_help.split("\n")
+        usage = lines[:1] + [line for line in lines[1:3] if line.startswith(" ")]
+        options = set(re.findall(r"(--[a-z][a-z-]*)", own_help))
+        options |= set(re.findall(r"(?<![\w-])(-[a-zA-Z])(?![\w-])", "\n".join(usage)))
+        for option in sorted(options):
             roff_option = option.replace("-", "\\-")  # The manual escapes every hyphen.
-            check(f"\\-\\-{roff_option}" in manual, f"manual does not name {command} --{option}")
-            check(f"--{option}" in complete(completion, "quorvel-cli", command, "--"),
-                  f"completion does not offer {command} --{option}")
+            check(roff_option in manual, f"manual does not name {command} {option}")
+            check(option in complete(completion, "quorvel-cli", command, option[:2]),
+                  f"completion does not offer {command} {option}")
         check(command in offered, f"completion does not offer the command {command}")
     for section in ("NAME", "SYNOPSIS", "COMMANDS", "EXIT STATUS", "EXAMPLES"):
         check(f".SH {section}\n" in manual, f"manual has no {section} section")
