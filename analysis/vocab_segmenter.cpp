@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace analysis {
@@ -103,6 +104,9 @@ std::string VocabSegmenter::Spell(const std::u16string& word) {
 
 void VocabSegmenter::Count(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
                            PieceCounts& counts) {
+    // The break iterator gives its boundaries as 32-bit offsets.
+    if (n > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("a line of more than 2^31 UTF-16 units");
     UErrorCode status = U_ZERO_ERROR;
     text_ = utext_openUChars(text_, text, static_cast<int64_t>(n), &status);
     Check(status, "cannot open the text");

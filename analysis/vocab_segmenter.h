@@ -44,7 +44,8 @@ class VocabSegmenter {
 
     // Adds the words of text[0, n) to `counts`, leaving out those in `stop_words` (when
     // given). The piece must begin and end where words may begin and end: the start or end
-    // of the text, or just after a line feed.
+    // of the text, or just after a line feed. Throws std::length_error for a piece of more
+    // than 2^31 units, which the break iterator cannot address.
     void Count(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
                PieceCounts& counts);
 
