@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -177,6 +178,8 @@ TEST(Shell, CascadeKeepsUsableSizesOneTitleBarApart) {
     EXPECT_EQ(offsets, (std::vector<int>{0, step, 2 * step}));
     EXPECT_EQ(active->y(), 2 * step) << "the active window ends on top of the cascade";
     EXPECT_EQ(app.ActiveChild(), active);
+    QDir().mkpath(QUORVEL_BINARY_DIR "/pictures");
+    app.Grab().save(QUORVEL_BINARY_DIR "/pictures/cascade.png");
 }
 
 // The Window menu marks the active window only; the others carry no check box.
