@@ -114,7 +114,7 @@ std::string ReadSettings(const cli::ParsedArgs& parsed, Settings& settings) {
     if (const auto name = parsed.Last("encoding")) {
         try {
             analysis::VocabDecoder probe(*name);
-        } catch (const analysis::UnknownEncoding& unknown) {
+        } catch (const analysis::UnknownEncoding&) {
             return "unknown encoding " + cli::Quoted(*name);
         }
         settings.options.encoding = *name;
