@@ -16,6 +16,7 @@
 #include "input/decompressor.h"
 #include "input/memory_source.h"
 #include "input/shared_opener.h"
+#include "input/spool.h"
 #include "tests/input/compressors.h"
 
 namespace {
@@ -168,6 +169,29 @@ TEST_F(OpenInputTest, StandardInputFromAPipeBecomesSeekable) {
         for (int i = 0; i < 5; ++i) front += static_cast<char>(stream.Get());
         EXPECT_EQ(front, "LOCUS");
     }
+    EXPECT_TRUE(TemporaryFolderIsEmpty());
+}
+
+// A source whose identity moves once it was read: a file rewritten while it was copied.
+class ChangingSource final : public input::Source {
+  public:
+    ChangingSource() : Source("changing.gz") {}
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        if (read_ || n == 0) return 0;
+        read_ = true;
+        buffer[0] = 'a';
+        return 1;
+    }
+    input::FileIdentity Identity() const override { return {Name(), 1}; }
+    input::FileIdentity CurrentIdentity() const override { return {Name(), read_ ? 2 : 1}; }
+
+  private:
+    bool read_ = false;
+};
+
+TEST_F(OpenInputTest, ACopyOfAnInputThatChangedIsRefused) {
+    EXPECT_EQ(input::Spooled(std::make_unique<ChangingSource>()).error,
+              "changed while it was being read");
     EXPECT_TRUE(TemporaryFolderIsEmpty());
 }
 
