@@ -134,17 +134,12 @@ bool IsMenuFocusChange(const QFocusEvent& event) {
 
 void CView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    const bool back_from_menu = lost_to_menu_;
-    lost_to_menu_ = false;
-    if (back_from_menu || IsMenuFocusChange(*event)) return;
+    if (IsMenuFocusChange(*event)) return;
     OnSetFocus(nullptr);
 }
 
 void CView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    if (IsMenuFocusChange(*event)) {
-        lost_to_menu_ = true;
-        return;
-    }
+    if (IsMenuFocusChange(*event)) return;
     OnKillFocus(CWnd::FromWidget(QApplication::focusWidget()));
 }

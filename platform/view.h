@@ -83,5 +83,4 @@ class CView : public QWidget, public CWnd, public DocumentObserver {
     void PrintPages(QPrinter& printer, CPrintInfo& info);
 
     CMultiDocTemplate* template_ = nullptr;
-    bool lost_to_menu_ = false;  // The focus went to a menu, and comes back without a change.
 };
