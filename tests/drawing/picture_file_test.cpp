@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <csignal>
@@ -21,7 +22,7 @@ class PictureFile : public testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::path(testing::TempDir()) /
-               ("quorvel_picture_" +
+               ("quorvel_picture_" + std::to_string(::getpid()) + "_" +
                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);

@@ -2,6 +2,7 @@
 // row (or column) of pixels in full colour when the SVG or PDF file is rasterised at one
 // pixel per unit, instead of two rows at half strength.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
@@ -34,7 +35,9 @@ class VectorPicture : public testing::Test {
   protected:
     void SetUp() override {
         EnsureGuiApplication();
-        dir_ = fs::path(testing::TempDir()) / "quorvel_vector_picture";
+        // One folder per test process: ctest runs the tests of this suite side by side.
+        dir_ =
+            fs::path(testing::TempDir()) / ("quorvel_vector_picture_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

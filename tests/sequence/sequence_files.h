@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,8 +14,18 @@ namespace test_files {
 
 // Writes `content` to a fresh file in the test's scratch folder and returns its path.
 inline std::string Write(const std::string& name, std::string_view content) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorvel-seq";
+    // One folder per test process, so tests running side by side never share a file.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("quorvel-seq-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    // The folder goes when the test process ends.
+    static const struct Remover {
+        std::filesystem::path dir;
+        ~Remover() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } remover{dir};
     const std::filesystem::path path = dir / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
