@@ -138,10 +138,20 @@ void QtPainterDC::DrawEllipse(int left, int top, int right, int bottom, const CP
 }
 
 TEXTMETRIC QtPainterDC::Metrics(const CFont& font) {
-    const QFontMetrics metrics(ToQFont(font), painter_.device());
+    const QFont qfont = ToQFont(font);
+    const QFontMetrics metrics(qfont, painter_.device());
     TEXTMETRIC tm;
     tm.tmAscent = metrics.ascent();
     tm.tmDescent = metrics.descent();
+    const int cell = font.height() != 0 ? font.height() : DefaultFont().height();
+    if (cell > 0) {
+        // A font asked for by its cell is exactly that high, as on the platform; the cell
+        // splits into ascent and descent in the face's own proportion.
+        const QFontMetricsF exact(qfont, painter_.device());
+        const double ascent_share = exact.ascent() / (exact.ascent() + exact.descent());
+        tm.tmAscent = static_cast<int>(std::lround(cell * ascent_share));
+        tm.tmDescent = cell - tm.tmAscent;
+    }
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmExternalLeading = std::max(0, metrics.leading());
     tm.tmAveCharWidth = metrics.averageCharWidth();

@@ -17,7 +17,9 @@
 // platform the pictures were drawn for does (cells 16, 13, 12 of Arial: 14, 12, 11 pixels to
 // the em); a negative height is the em height itself. fontconfig resolves the face (Arial to
 // Liberation Sans). Metrics come from the
-// resolved font: tmHeight = ascent + descent, tmAveCharWidth = its average character width.
+// resolved font: a font asked for by its cell is exactly one cell high (tmHeight, split into
+// tmAscent and tmDescent in the face's proportion), tmAveCharWidth is its average character
+// width.
 // Texts are UTF-8, or Latin-1 when they are not valid UTF-8.
 //
 // The painter's state is saved on construction and restored on destruction; the painter must

@@ -121,11 +121,21 @@ int CapHeight(const CFont& font) {
 
 // A font is asked for by its cell height, and sized as the platform does it (the cell scaled
 // by the em over ascent plus descent, rounded): the cells 16, 13 and 12 that the pictures use
-// give Arial capitals 10, 9 and 8 pixels high, not the 7 and 8 of the largest em that fits.
+// give Arial capitals 10, 9 and 8 pixels high, not the 7 and 8 of the largest em that fits,
+// and metrics exactly one cell high.
 TEST(QtPainterDC, FontCellHeightsGiveThePlatformsCapitalHeights) {
     const int cases[][2] = {{16, 10}, {13, 9}, {12, 8}};
     for (const auto& [cell, capitals] : cases) {
-        EXPECT_EQ(CapHeight(MakeArial(cell, 0)), capitals) << "cell " << cell;
+        const CFont font = MakeArial(cell, 0);
+        EXPECT_EQ(CapHeight(font), capitals) << "cell " << cell;
+        // The metrics give the cell asked for, which the layouts step by.
+        ImageSurface surface;
+        CFont selected = font;
+        surface.dc().SelectObject(&selected);
+        TEXTMETRIC metrics;
+        surface.dc().GetTextMetrics(&metrics);
+        EXPECT_EQ(metrics.tmHeight, cell);
+        EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, cell);
     }
     EXPECT_EQ(CapHeight(CDC::DefaultFont()), 10) << "the default font, a cell of 16";
 }
