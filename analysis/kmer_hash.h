@@ -1,9 +1,8 @@
-// One shard of a hashed k-mer count: an open-addressing table with linear probing over a
-// power-of-two number of slots, doubled when four fifths are taken, allocated at the first
-// word. Every word of a shard has the same 8 high bits of its mixed code (the shard's
-// prefix), so a slot keeps only the other 56 bits and an 8-bit count in one 64-bit word;
-// the rare counts beyond 254 keep their excess in a side map. Memory grows with the
-// distinct words only: 8 bytes a slot. One thread at a time. No Qt.
+// One shard of a hashed k-mer count: an open-addressing table with linear probing, grown by
+// half when four fifths of its slots are taken, allocated at the first word. Every word of a shard
+// has the same 8 high bits of its mixed code (the shard's prefix), so a slot keeps only the other
+// 56 bits and an 8-bit count in one 64-bit word; the rare counts beyond 254 keep their excess in a
+// side map. Memory grows with the distinct words only: 8 bytes a slot. One thread at a time. No Qt.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +71,8 @@ class KmerHash {
     static constexpr std::uint64_t kSaturated = (std::uint64_t{1} << kCountBits) - 1;
 
     void Grow();
+    // The slot where the search for `key` begins in a table of `slots` slots.
+    static std::size_t Home(std::uint64_t key, std::size_t slots);
     // Stores `total` as the count of `key` in slot i.
     void Store(std::size_t i, std::uint64_t key, std::uint64_t total);
 
