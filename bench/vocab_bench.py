@@ -27,15 +27,16 @@ RUSSIAN_WORDS = "/usr/share/hunspell/ru_RU.dic"
 
 
 def measure(command, runs):
-    """Best wall time in seconds and the peak RSS in MiB of that run."""
+    """Best wall time in seconds, the peak RSS in MiB and the processor seconds (user and
+    system, all threads) of that run."""
     best = None
     with tempfile.NamedTemporaryFile("r") as report:
         for _ in range(runs):
-            subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name, "sh", "-c",
+            subprocess.run(["/usr/bin/time", "-f", "%e %M %U %S", "-o", report.name, "sh", "-c",
                             command + " > /dev/null"], check=True)
             report.seek(0)
-            seconds, kilobytes = report.read().split()[-2:]
-            result = (float(seconds), int(kilobytes) / 1024)
+            seconds, kilobytes, user, system = report.read().split()[-4:]
+            result = (float(seconds), int(kilobytes) / 1024, float(user) + float(system))
             if best is None or result[0] < best[0]:
                 best = result
     return best
@@ -114,8 +115,8 @@ def main():
                 ("wc -w", f"wc -w {data}"),
                 (f"vocab, {args.threads} threads", f"{vocab} {data} {output} --threads {args.threads}"),
                 ("vocab, 1 thread", f"{vocab} {data} {output} --threads 1")):
-            seconds, megabytes = measure(command, args.runs)
-            rows.append((label, name, size, seconds, megabytes))
+            seconds, megabytes, cpu = measure(command, args.runs)
+            rows.append((label, name, size, seconds, megabytes, cpu))
             print(f"  measured {label} {name}: {seconds:.2f} s", flush=True)
     data = shlex.quote(fifth)
     memory = [
@@ -125,15 +126,19 @@ def main():
     ]
     memory_rows = [(name,) + measure(command, 1) for name, command in memory]
 
+    # On a shared machine the wall times depend on what else runs; the load and the
+    # processor seconds say how much.
+    load = open("/proc/loadavg").read().split()[0] if os.path.exists("/proc/loadavg") else "?"
     print(f"locale {os.environ.get('LC_ALL') or os.environ.get('LANG', 'C')}, "
-          f"{os.cpu_count()} processors")
-    print(f"{'text':<9}{'command':<22}{'MiB':>7}{'seconds':>9}{'MiB/s':>8}{'peak RSS MiB':>14}")
-    for label, name, size, seconds, megabytes in rows:
-        print(f"{label:<9}{name:<22}{size:>7.0f}{seconds:>9.2f}{size / seconds:>8.1f}"
+          f"{os.cpu_count()} processors, load average {load}")
+    print(f"{'text':<9}{'command':<22}{'MiB':>7}{'seconds':>9}{'MiB/s':>8}{'cpu s':>8}"
+          f"{'peak RSS MiB':>14}")
+    for label, name, size, seconds, megabytes, cpu in rows:
+        print(f"{label:<9}{name:<22}{size:>7.0f}{seconds:>9.2f}{size / seconds:>8.1f}{cpu:>8.2f}"
               f"{megabytes:>14.1f}")
-    for name, seconds, megabytes in memory_rows:
-        print(f"{name:<31}{'':>7}{seconds:>9.2f}{'':>8}{megabytes:>14.1f}")
-    by = {(label, name): (size, seconds) for label, name, size, seconds, _ in rows}
+    for name, seconds, megabytes, cpu in memory_rows:
+        print(f"{name:<31}{'':>7}{seconds:>9.2f}{'':>8}{cpu:>8.2f}{megabytes:>14.1f}")
+    by = {(label, name): (size, seconds) for label, name, size, seconds, _, _ in rows}
     all_threads = f"vocab, {args.threads} threads"
     wc_latin = by[("latin", "wc -w")][1]
     print(f"latin: wc -w / vocab on all threads = {wc_latin / by[('latin', all_threads)][1]:.2f} "
