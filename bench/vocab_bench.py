@@ -99,7 +99,7 @@ def main():
         os.makedirs(os.path.dirname(args.russian), exist_ok=True)
         print(f"making {args.russian} (200 MiB)...", flush=True)
         make_russian(args.russian, 200)
-    fifth = os.path.join(os.path.dirname(args.latin), "vocab-latin-fifth.txt")
+    fifth = args.latin + ".fifth"
     if not os.path.exists(fifth):
         with open(args.latin, "rb") as whole, open(fifth, "wb") as part:
             part.write(whole.read(os.path.getsize(args.latin) // 5))
