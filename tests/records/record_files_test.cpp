@@ -157,3 +157,96 @@ TEST(GenBankLayout, LineStartsAddUpPastNineDigitPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random files of every format, with odd lines mixed in: a record read as it streams by and
+// the same record read back through the index are the same bytes, and its report is the one
+// the plain reader gives.
+std::string RandomFile(std::mt19937& random) {
+    auto pick = [&](const std::vector<std::string>& choices) {
+        return choices[random() % choices.size()];
+    };
+    auto letters = [&](size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += "acgtnACGTNry-*. 1\t"[random() % 18];
+        return text;
+    };
+    const std::string eol = random() % 3 == 0 ? "\r\n" : "\n";
+    std::string file;
+    const int records = 1 + static_cast<int>(random() % 4);
+    switch (random() % 3) {
+        case 0:
+            for (int r = 0; r < records; ++r) {
+                file += ">r" + std::to_string(r) + pick({"", " text", "\tx"}) + eol;
+                const int lines = static_cast<int>(random() % 5);
+                for (int l = 0; l < lines; ++l) file += letters(random() % 150) + eol;
+            }
+            break;
+        case 1:
+            for (int r = 0; r < records; ++r) {
+                file += "LOCUS       G" + std::to_string(r) + " 1 bp" + eol + "ORIGIN" + eol;
+                const int lines = static_cast<int>(random() % 4);
+                for (int l = 0; l < lines; ++l)
+                    file += "        " + std::to_string(1 + 60 * l) + " " + letters(random() % 70) +
+                            eol;
+                file += pick({"//", "", "// x"}) + eol;
+            }
+            break;
+        default:
+            for (int r = 0; r < records; ++r) {
+                file += "ID   E" + std::to_string(r) + "; SV 1" + eol + "SQ   Sequence" + eol;
+                const int lines = static_cast<int>(random() % 4);
+                for (int l = 0; l < lines; ++l)
+                    file += "     " + letters(random() % 70) + "  60" + eol;
+                file += "//" + eol + pick({"", eol});
+            }
+            break;
+    }
+    return file;
+}
+
+TEST(RecordFiles, StreamedIndexedAndPlainReadingsAgreeOnRandomFiles) {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 300; ++round) {
+        const std::string content = RandomFile(random);
+        SCOPED_TRACE(content);
+        std::vector<std::string> streamed, indexed;
+        std::vector<records::RecordReport> streamed_reports, indexed_reports;
+        for (const bool index : {false, true}) {
+            const auto input = input::MemorySource("in", content);
+            records::RecordFiles files(*input);
+            ASSERT_TRUE(files.Start());
+            while (files.Next()) {
+                if (index) {
+                    ASSERT_TRUE(files.Index());
+                    indexed.push_back(ReadAll(*files.Open()));
+                    indexed_reports.push_back(files.Report());
+                } else {
+                    streamed.push_back(ReadAll(*files.Stream()));
+                    streamed_reports.push_back(files.Report());
+                }
+            }
+        }
+        ASSERT_EQ(streamed, indexed);
+        // The plain reader hands over the same records with the same counts.
+        class Nothing : public records::SequenceSink {
+            void BeginRecord(const records::RecordInfo&) override {}
+            void Characters(const char*, std::size_t) override {}
+            void EndRecord() override {}
+        } sink;
+        const auto input = input::MemorySource("in", content);
+        const records::ReadReport plain = records::ReadRecords(*input, sink);
+        ASSERT_EQ(plain.records.size(), streamed_reports.size());
+        for (size_t i = 0; i < streamed_reports.size(); ++i) {
+            for (const auto* report : {&streamed_reports[i], &indexed_reports[i]}) {
+                EXPECT_EQ(report->info.name, plain.records[i].info.name);
+                EXPECT_EQ(report->characters, plain.records[i].characters);
+                EXPECT_EQ(report->skipped, plain.records[i].skipped);
+                EXPECT_EQ(report->problem, plain.records[i].problem);
+            }
+        }
+    }
+}
+
+}  // namespace
