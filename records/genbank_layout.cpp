@@ -75,15 +75,29 @@ void AppendLines(const char* letters, int64_t count, int64_t first_letter, std::
     out.resize(old_size + static_cast<size_t>(LineStart(lines, count) - LineStart(0, count)) +
                static_cast<size_t>(lines) * 12);
     char* o = out.data() + old_size;
+    // The position of each line's first letter in decimal, most significant digit first,
+    // moved on by 60 a line without dividing.
+    char number[24];
+    int digits = 0;
+    for (int64_t position = first_letter + 1; position > 0; position /= 10)
+        number[digits++] = static_cast<char>('0' + position % 10);
+    std::reverse(number, number + digits);
     for (int64_t at = 0; at < count; at += kLettersPerLine) {
-        const int64_t first = first_letter + at;
-        const int width = Width(first);
-        char* const field_end = o + width;
-        char* d = field_end;
-        for (int64_t position = first + 1; position > 0; position /= 10)
-            *--d = static_cast<char>('0' + position % 10);
-        while (d > o) *--d = ' ';
-        o = field_end;
+        const int width = std::max(digits, 9);
+        std::memset(o, ' ', static_cast<size_t>(width - digits));
+        std::memcpy(o + width - digits, number, static_cast<size_t>(digits));
+        o += width;
+        int carry = 6;  // 60 is 6 in the tens.
+        for (int i = digits - 2; carry > 0; --i) {
+            if (i < 0) {
+                std::memmove(number + 1, number, static_cast<size_t>(digits++));
+                number[0] = static_cast<char>('0' + carry);
+                break;
+            }
+            const int digit = number[i] - '0' + carry;
+            number[i] = static_cast<char>('0' + digit % 10);
+            carry = digit / 10;
+        }
         const int64_t line_letters = std::min(kLettersPerLine, count - at);
         const char* from = letters + at;
         if (line_letters == kLettersPerLine) {

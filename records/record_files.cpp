@@ -232,7 +232,7 @@ class RecordFiles::Streamed final : public input::Source {
                                                static_cast<std::size_t>(out_end - out));
             std::memcpy(out, p, count);
             out += count;
-            if (kind == LineKind::kSequence) groups.Run(p, p + count, [](const char*, size_t) {});
+            if (kind == LineKind::kSequence) groups.Count(p, p + count);
             return count;
         }
     };
@@ -327,7 +327,7 @@ namespace {
 struct GroupCounter {
     GroupFilter& groups;
     std::size_t Take(LineKind kind, const char* p, const char* end, int64_t) {
-        if (kind == LineKind::kSequence) groups.Run(p, end, [](const char*, size_t) {});
+        if (kind == LineKind::kSequence) groups.Count(p, end);
         return static_cast<std::size_t>(end - p);
     }
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace records {
 
@@ -91,12 +92,34 @@ inline void CountLetters(const char* p, const char* end, LetterCounts& counts) {
 // needs no branch per byte; `out` must have room for one byte more than `room`.
 inline size_t CopyLettersLower(const char* p, const char* end, char* out, size_t room,
                                size_t& copied) {
+    constexpr uint64_t kEvery = 0x0101010101010101u;
     size_t o = 0;
     const char* q = p;
-    for (; q < end && o < room; ++q) {
-        const uint8_t folded = static_cast<uint8_t>(*q) | 0x20;
-        out[o] = static_cast<char>(folded);
-        o += static_cast<uint8_t>(folded - 'a') < 26;
+    while (q < end && o < room) {
+        // Eight letters at once, the bulk of a sequence line: each byte folded to lower case
+        // lies in a..z when its high bit is clear and adding 0x1F sets that bit while adding
+        // 0x05 does not (no carry can cross bytes once the high bits are cleared).
+        if (end - q >= 8 && room - o >= 8) {
+            uint64_t word;
+            std::memcpy(&word, q, 8);
+            const uint64_t folded = word | (0x20 * kEvery);
+            const uint64_t low = folded & (0x7F * kEvery);
+            const uint64_t letters =
+                (low + 0x1F * kEvery) & ~(low + 0x05 * kEvery) & ~folded & (0x80 * kEvery);
+            if (letters == 0x80 * kEvery) {
+                std::memcpy(out + o, &folded, 8);
+                o += 8;
+                q += 8;
+                continue;
+            }
+        }
+        // Any other eight bytes one by one.
+        const char* const stop = q + std::min<size_t>(static_cast<size_t>(end - q), 8);
+        for (; q < stop && o < room; ++q) {
+            const uint8_t folded = static_cast<uint8_t>(*q) | 0x20;
+            out[o] = static_cast<char>(folded);
+            o += static_cast<uint8_t>(folded - 'a') < 26;
+        }
     }
     copied = o;
     return static_cast<size_t>(q - p);

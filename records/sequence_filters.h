@@ -2,6 +2,7 @@
 // scanner hands them on, and counts what they were. No Qt; one thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -96,6 +97,23 @@ class GroupFilter {
         if (in_group_ && p > run) emit(run, static_cast<size_t>(p - run));
     }
 
+    // Counts [p, end) as Run does, without handing anything on. A whole line of the usual
+    // layout (blanks, a number of digits, then tokens that each begin like a base group) is
+    // counted without a branch per byte.
+    void Count(const char* p, const char* end) {
+        const char* const groups = UsualLineGroups(p, end);
+        if (groups == nullptr) {
+            Run(p, end, [](const char*, size_t) {});
+            return;
+        }
+        LetterCounts counts;
+        CountLetters(groups, end, counts);
+        counts_[kBase] += counts.bases;
+        counts_[kN] += counts.n;
+        counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
+        counts_[kOtherByte] += counts.other_bytes;
+    }
+
     int64_t characters() const {
         return counts_[kBase] + counts_[kN] + counts_[kOtherLetter] + counts_[kOtherByte];
     }
@@ -103,6 +121,41 @@ class GroupFilter {
     SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], counts_[kOtherByte]}; }
 
   private:
+    // When [p, end) is a whole line of the usual layout read from the start of a line, where
+    // its base groups begin; otherwise null.
+    const char* UsualLineGroups(const char* p, const char* end) const {
+        if (!at_line_start_ || expect_group_ || in_group_ || in_number_ || p == end ||
+            end[-1] != '\n')
+            return nullptr;
+        const char* q = p;
+        while (q < end && ByteClassOf(*q) == kBlank) ++q;
+        const char* const digits = q;
+        while (q < end && *q >= '0' && *q <= '9') ++q;
+        if (q == digits || ByteClassOf(*q) != kBlank) return nullptr;
+        while (q < end && ByteClassOf(*q) == kBlank) ++q;
+        if (q == end || *q == '\n') return nullptr;
+        // The token after the number is a group whatever it holds; every later token must
+        // begin like one.
+        uint8_t others = 0;
+        const uint8_t* const u = reinterpret_cast<const uint8_t*>(q);
+        const size_t n = static_cast<size_t>(end - q);
+        for (size_t i = 1; i < n; ++i) {
+            // Sums of tests that exclude each other, not one test of a set, which the
+            // compiler would make a wide bit mask that no vector holds.
+            const uint8_t before = u[i - 1];
+            const uint8_t c = u[i];
+            const uint8_t after_space = static_cast<uint8_t>(before == ' ') +
+                                        static_cast<uint8_t>(static_cast<uint8_t>(before - 9) < 5);
+            const uint8_t space = static_cast<uint8_t>(c == ' ') +
+                                  static_cast<uint8_t>(static_cast<uint8_t>(c - 9) < 5);
+            const uint8_t group = static_cast<uint8_t>(static_cast<uint8_t>(c - 97) < 31) +
+                                  static_cast<uint8_t>(static_cast<uint8_t>(c - 'A') < 26);
+            others |= static_cast<uint8_t>(after_space & static_cast<uint8_t>(space ^ 1) &
+                                           static_cast<uint8_t>(group ^ 1));
+        }
+        return others ? nullptr : q;
+    }
+
     bool at_line_start_ = true;
     bool expect_group_ = false;
     bool in_group_ = false;

@@ -154,6 +154,21 @@ TEST(GenBankLayout, LineStartsAddUpPastNineDigitPositions) {
     }
     EXPECT_EQ(records::genbank_layout::Size(letters), offset + 3);
     EXPECT_EQ(records::genbank_layout::LineStart(1000, letters), 7 + 1000 * 76);
+
+    // The lines themselves, each number as wide as it needs past nine digits.
+    const std::string bases = RandomLetters(150, 3);
+    std::string lines;
+    records::genbank_layout::AppendLines(bases.data(), 150, 999'999'900, lines);
+    std::string expected;
+    for (int64_t at = 0; at < 150; at += 60) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%9lld", static_cast<long long>(999'999'901 + at));
+        expected += number;
+        for (int64_t group = at; group < std::min<int64_t>(150, at + 60); group += 10)
+            expected += " " + bases.substr(group, std::min<int64_t>(10, 150 - group));
+        expected += "\n";
+    }
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
