@@ -79,13 +79,17 @@ void BM_WordTable(benchmark::State& state) {
     CDnaDoc doc;
     doc.OldFileName = SequenceFile();
     doc.m_Length = static_cast<uint16_t>(state.range(0));
+    doc.threads = static_cast<int>(state.range(1));  // 0: every core.
     for (auto _ : state) {
         doc.ReadFileTable();
         benchmark::DoNotOptimize(doc.sort_arr[0].app);
     }
     state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(SequenceFile()));
 }
-BENCHMARK(BM_WordTable)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordTable)
+    ->ArgsProduct({{3, 6}, {1, 2, 4, 8, 0}})
+    ->ArgNames({"L", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FreshWalk(benchmark::State& state) {
     CDnaDoc doc;

@@ -16,19 +16,20 @@ namespace {
 
 constexpr const char* kTableUsage =
     "Usage: quorvel-cli table FILE... [--length L] [--record NAME|N] [--format text|tsv|json]\n"
-    "                         [--picture PICTURE] [--quiet]\n"
+    "                         [--picture PICTURE] [--quiet] [--threads T]\n"
     "Ranks the DNA words of L bases (3 to 6, default 3) that tile the sequence of each record\n"
     "of each FILE: min(200, 4^L) rows, most frequent first; equal counts in word code order.\n"
     "FILE is GenBank, FASTA, EMBL or bare sequence, told by its content, and may be\n"
     "compressed (gzip, zstd, bzip2, xz); - is standard input. --record picks one record by\n"
     "its name or number. --picture also draws the table (of the first record, or the one\n"
     "picked) as the window shows it into PICTURE (.png, .svg, .pdf). --quiet leaves out the\n"
-    "warnings about characters other than a, c, g, t.\n";
+    "warnings about characters other than a, c, g, t. --threads T counts on T threads\n"
+    "(default: every core); the results are the same for any T.\n";
 
 // The word table of one record, computed by the document as the window does.
 class TableCommand final : public cli::RecordCommand {
   public:
-    explicit TableCommand(uint16_t length) : length_(length) {}
+    TableCommand(uint16_t length, int threads) : length_(length), threads_(threads) {}
 
     std::string Compute(const input::Opener& opener, const records::RecordFiles&) override {
         doc_ = std::make_unique<CDnaDoc>();
@@ -37,6 +38,7 @@ class TableCommand final : public cli::RecordCommand {
         doc_->open_input = opener;
         doc_->m_Ready = 1;
         doc_->m_Length = length_;
+        doc_->threads = threads_;
         doc_->m_Ready_Table = 0;
         doc_->ReadFileTable();
         if (doc_->m_InputChanged) return std::string(cli::kChangedWhileRead);
@@ -82,13 +84,14 @@ class TableCommand final : public cli::RecordCommand {
 
   private:
     const uint16_t length_;
+    const int threads_;
     std::unique_ptr<CDnaDoc> doc_;
 };
 
 }  // namespace
 
 int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    static const cli::FileCommand kCommand{"table", kTableUsage, {"length"}, {}, true};
+    static const cli::FileCommand kCommand{"table", kTableUsage, {"length", "threads"}, {}, true};
     int exit_code = 0;
     const auto parsed = cli::ParseFileArguments(kCommand, args, out, err, exit_code);
     if (!parsed) return exit_code;
@@ -101,7 +104,10 @@ int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostre
                                    "L must be 3, 4, 5 or 6, not " + cli::Quoted(*text));
         length = *value;
     }
+    std::string error;
+    const std::optional<int> threads = cli::ThreadsOption(parsed->parsed, error);
+    if (!threads) return cli::UsageError(err, "table", error);
     // The table reads each record once, in order, as the input comes.
-    TableCommand command(static_cast<uint16_t>(length));
+    TableCommand command(static_cast<uint16_t>(length), *threads);
     return cli::RunRecords(*parsed, false, command, out, err);
 }

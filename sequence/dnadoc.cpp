@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "platform/trace.h"
 #include "sequence/char_class.h"
+#include "sequence/parallel_table.h"
+#include "sequence/tiled_word_counter.h"
 
 CDnaDoc::CDnaDoc() { InitDocument(); }
 
@@ -31,6 +34,11 @@ void CDnaDoc::InitDocument() {
     ThisFileTableDone = ThisFileGraphDone = 0;
     m_OpenFailed = false;
     m_InputChanged = false;
+}
+
+int CDnaDoc::ThreadsToUse() const {
+    if (threads > 0) return threads;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void CDnaDoc::free_sort_arr() {
@@ -63,74 +71,6 @@ bool CDnaDoc::SkipToSequenceSection() {
     }
 }
 
-namespace {
-
-// Counts the words of L bases that tile the base-group characters handed to it.
-class TiledWordCounter {
-  public:
-    TiledWordCounter(unsigned length, const SectionReader& reader)
-        : word_bits_(2 * length), reader_(reader), trace_(AfxTraceEnabled()) {}
-
-    bool OnLine(int32_t) { return true; }
-    bool OnGroup() {
-        any_group = true;
-        return true;
-    }
-    const char* OnRun(const char* p, const char* end) {
-        unsigned code = code_;
-        unsigned bits = bits_;
-        unsigned lane = lane_;
-        int64_t skipped = 0;
-        for (; p < end; ++p) {
-            const uint8_t cls = char_class::ClassOf(*p);
-            if (cls > char_class::kT) {
-                if (cls >= char_class::kBlank) break;
-                ++skipped;  // A non-base character fills no position of the word.
-                continue;
-            }
-            code |= unsigned{cls} << bits;
-            bits += 2;
-            if (bits == word_bits_) {
-                ++counts_[code * kLanes + lane];
-                lane = (lane + 1) % kLanes;
-                code = 0;
-                bits = 0;
-            }
-        }
-        code_ = code;
-        bits_ = bits;
-        lane_ = lane;
-        // Traced here, not in the loop, so that the loop keeps its values in registers.
-        if (trace_)
-            for (; skipped > 0; --skipped) AfxTrace("problem  in line %d!!!\n", reader_.number());
-        return p;
-    }
-
-    // The count of word code `code`.
-    int64_t Count(int code) const {
-        int64_t total = 0;
-        for (unsigned lane = 0; lane < kLanes; ++lane) total += counts_[code * kLanes + lane];
-        return total;
-    }
-
-    static constexpr bool stopped = false;
-    bool any_group = false;  // Some base group was read.
-
-  private:
-    // Consecutive words go to different counters, so that a run of equal words does not
-    // wait on one counter's previous increment.
-    static constexpr unsigned kLanes = 4;
-    std::array<int64_t, CDnaDoc::kCodes * kLanes> counts_{};
-    const unsigned word_bits_;
-    const SectionReader& reader_;
-    const bool trace_;
-    unsigned code_ = 0;  // The word so far, first base lowest.
-    unsigned bits_ = 0;  // Two bits per base taken.
-    unsigned lane_ = 0;
-};
-
-}  // namespace
-
 void CDnaDoc::ReadFileTable() {
     BeginWaitCursor();
     initialise_array();
@@ -145,17 +85,29 @@ void CDnaDoc::ReadFileTable() {
         // Words tile the bases of all groups in order, across group and line ends; a
         // non-base character is skipped, and a partial word at the end is dropped.
         auto counter = std::make_unique<TiledWordCounter>(m_Length, reader_);
+        auto parallel = std::make_unique<parallel_table::Counts>();
+        bool counted_in_parallel = false;
         if (SkipToSequenceSection()) {
-            reader_.Reset(&fp, false, SectionReader::State{});
-            reader_.Scan(*counter);
-            num = reader_.number();
-            if (!counter->any_group) m_NoSequence = kEmptySection;
+            // Several threads count the same words; the trace names lines in file order, so
+            // it keeps the one scan.
+            if (ThreadsToUse() > 1 && !AfxTraceEnabled()) {
+                parallel_table::Count(fp, m_Length, ThreadsToUse(), chunk_bytes, *parallel);
+                counted_in_parallel = true;
+            }
+            if (!counted_in_parallel) {
+                reader_.Reset(&fp, false, SectionReader::State{});
+                reader_.Scan(*counter);
+                num = reader_.number();
+            }
+            if (!(counted_in_parallel ? parallel->any_group : counter->any_group))
+                m_NoSequence = kEmptySection;
         } else {
             m_NoSequence = kNoOrigin;
         }
         for (int i = 0; i < kCodes; ++i) {
-            dna_array[i].app = static_cast<int32_t>(
-                std::min<int64_t>(counter->Count(i), std::numeric_limits<int32_t>::max()));
+            const int64_t count = counted_in_parallel ? parallel->words[i] : counter->Count(i);
+            dna_array[i].app =
+                static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
         }
         m_OpenFailed = fp.ReadFailed();
         m_InputChanged = fp.SourceChanged();

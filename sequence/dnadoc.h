@@ -21,6 +21,7 @@
 #include "input/byte_stream.h"
 #include "input/file_source.h"
 #include "platform/document.h"
+#include "sequence/parallel_table.h"
 #include "sequence/section_reader.h"
 
 class CDnaDoc : public CDocument {
@@ -70,6 +71,13 @@ class CDnaDoc : public CDocument {
     std::string m_NoSequence;
     static constexpr const char* kNoOrigin = "no sequence found (no ORIGIN line)";
     static constexpr const char* kEmptySection = "the sequence section is empty";
+
+    // Threads the word table is counted on: 0 means one per processor core. The result is
+    // the same for any number.
+    int threads = 0;
+    // Bytes a counting thread takes at a time; tests set a few bytes to put chunk ends
+    // everywhere.
+    std::size_t chunk_bytes = parallel_table::kDefaultChunkBytes;
 
     ByteStream fp;  // The sequence file while a computation runs.
     // Opens OldFileName for each computation: the file itself in the windows; the command
@@ -160,6 +168,9 @@ class CDnaDoc : public CDocument {
     // Whether the sequence lines' numbers never decrease, once a scan has seen them all: a
     // locate then stops at the first line numbered above the position sought.
     enum class LineOrder { kUnknown, kAscending, kNotAscending };
+
+    // The threads that `threads` asks for.
+    int ThreadsToUse() const;
 
   protected:
     // Sets the parameters and flags to their defaults.

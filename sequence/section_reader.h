@@ -44,6 +44,10 @@ class SectionReader {
     int64_t Tell() const { return stream_->Tell(); }
     // Value of the last position number read.
     int32_t number() const { return number_; }
+    // Where the reader stands; after a scan to the end of the input, the state there.
+    const State& state() const { return state_; }
+    // The byte at Tell(), while a visitor's OnGroup runs: the group's first byte.
+    char GroupByte() const { return *stream_->Current(); }
 
     // Scans until the file ends or the visitor stops it; true when the file has ended.
     template <class Visitor>

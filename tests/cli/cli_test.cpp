@@ -46,6 +46,17 @@ TEST(CliTable, TextAndTsvShowRankWordCount) {
     EXPECT_NE(text.out.find("  1   caa            1\n"), std::string::npos) << text.out;
 }
 
+TEST(CliTable, AnyNumberOfThreadsGivesTheSameTable) {
+    const std::string path = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna";
+    const Outcome one = cli_test::Run(RunTable, {path, "--length", "6", "--threads", "1"});
+    ASSERT_EQ(one.code, 0) << one.err;
+    for (const char* threads : {"2", "7", "64"}) {
+        EXPECT_EQ(cli_test::Run(RunTable, {path, "--length", "6", "--threads", threads}).out,
+                  one.out)
+            << threads;
+    }
+}
+
 TEST(CliWalk, JsonHoldsEveryWalkInOrder) {
     const std::string path = WriteFile("example.dna", kExample);
     const Outcome run =
@@ -114,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"length_text", false, {"a", "--length", "4x"}},
                     UsageCase{"missing_value", false, {"a", "--length"}},
                     UsageCase{"format", false, {"a", "--format", "xml"}},
+                    UsageCase{"threads_zero", false, {"a", "--threads", "0"}},
+                    UsageCase{"threads_past_4096", false, {"a", "--threads", "4097"}},
                     UsageCase{"zoom_zero", true, {"a", "--zoom", "0:5"}},
                     UsageCase{"zoom_one_number", true, {"a", "--zoom", "5"}},
                     UsageCase{"zoom_empty_last", true, {"a", "--zoom", "5:"}},

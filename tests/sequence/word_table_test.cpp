@@ -27,10 +27,13 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
-std::vector<Row> TableOf(const std::string& path, int length) {
+std::vector<Row> TableOf(const std::string& path, int length, int threads = 1,
+                         std::size_t chunk_bytes = parallel_table::kDefaultChunkBytes) {
     CDnaDoc doc;
     doc.OldFileName = path;
     doc.m_Length = static_cast<uint16_t>(length);
+    doc.threads = threads;
+    doc.chunk_bytes = chunk_bytes;
     doc.ReadFileTable();
     std::vector<Row> rows;
     for (int i = 0; i < doc.limit_array; ++i)
@@ -149,6 +152,48 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WordTableLayout,
                                          LayoutCase{"single_line", 100000, 100000, "\n"},
                                          LayoutCase{"long_lines", 300, 10, "\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counting on several threads gives the one-thread table wherever the chunks end: inside a
+// token, between a number and the group after it, inside a CR LF, around a Ctrl-Z, inside a
+// byte sequence of more than one byte, in words that span chunks, and after lines that end
+// with a number.
+TEST(WordTable, ChunkEndsAnywhereGiveTheOneThreadTable) {
+    std::mt19937 random(5);
+    std::string irregular = "LOCUS x\nORIGIN\n";
+    for (int line = 0; line < 60; ++line) {
+        irregular += std::to_string(1 + 60 * line);
+        for (int g = static_cast<int>(random() % 7); g > 0; --g) {
+            irregular += random() % 9 == 0 ? "  " : " ";
+            for (int k = static_cast<int>(random() % 12); k > 0; --k)
+                irregular += "acgtACGTn7\xc3\xa9"[random() % 12];
+        }
+        if (random() % 6 == 0) irregular += " 99";  // A line that ends with a number.
+        irregular += random() % 4 == 0 ? "\r\n" : "\n";
+    }
+    irregular += "//\n";
+    const std::string contents[] = {
+        irregular,
+        "ORIGIN\n1 acgtacgtac gtacgtacga\n61 ttgacc\n//\n",
+        "ORIGIN\n1\n61\nacgt\n121 \n181 gggg tttt\r\n",
+        "ORIGIN\n1 ACGT acg 7ttt \xc3ttt GGG 61 ccc\n",
+        "ORIGIN\n1 aa\x1a"
+        "ccc\x1a gg\n",
+        "ORIGIN\n" + test_files::GenBank(std::string(3000, 'a') + "ccgt").substr(60),
+    };
+    for (const std::string& content : contents) {
+        const std::string path = test_files::Write("chunked.dna", content);
+        for (const int length : {3, 4, 6}) {
+            const std::vector<Row> one = TableOf(path, length);
+            for (std::size_t chunk = 1; chunk <= std::min<std::size_t>(content.size(), 90);
+                 ++chunk) {
+                ASSERT_EQ(TableOf(path, length, 7, chunk), one)
+                    << testing::PrintToString(content.substr(0, 40)) << " L = " << length
+                    << ", chunks of " << chunk;
+            }
+            EXPECT_EQ(TableOf(path, length, 9, 4096), one);
+        }
+    }
+}
 
 // Which words a file's sequence section yields, whatever surrounds it.
 struct ScanCase {

@@ -1,0 +1,277 @@
+#include "sequence/parallel_table.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "sequence/char_class.h"
+#include "sequence/section_reader.h"
+#include "sequence/tiled_word_counter.h"
+
+namespace parallel_table {
+namespace {
+
+// A chunk's bytes as a source, so that the reader scans them as it scans a file.
+class ChunkSource final : public input::Source {
+  public:
+    ChunkSource(const char* bytes, std::size_t size)
+        : Source("chunk"), bytes_(bytes), size_(size) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
+        position_ += got;
+        return got;
+    }
+    bool Seekable() const override { return true; }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        if (offset >= static_cast<std::int64_t>(size_)) return 0;
+        const std::size_t take = std::min(n, size_ - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, bytes_ + offset, take);
+        return static_cast<std::ptrdiff_t>(take);
+    }
+
+  private:
+    const char* const bytes_;
+    const std::size_t size_;
+    std::int64_t position_ = 0;
+};
+
+// Counts the bases of the groups; stops, when asked, at the first group that begins with a
+// group's byte: from there on the reader's state no longer depends on the state it started in.
+class BaseTally {
+  public:
+    BaseTally(const SectionReader& reader, bool stop_where_states_meet)
+        : reader_(reader), stop_(stop_where_states_meet) {}
+
+    bool OnLine(int32_t) { return true; }
+    bool OnGroup() {
+        if (!met && char_class::StartsGroup(reader_.GroupByte())) {
+            met = true;
+            bases_before_meeting = bases;
+            if (stop_) return false;
+        }
+        return true;
+    }
+    const char* OnRun(const char* p, const char* end) {
+        int64_t bases_here = 0;
+        for (; p < end; ++p) {
+            const uint8_t cls = char_class::ClassOf(*p);
+            if (cls >= char_class::kBlank) break;
+            bases_here += cls <= char_class::kT;
+        }
+        bases += bases_here;
+        return p;
+    }
+
+    static constexpr bool stopped = false;
+    int64_t bases = 0;
+    bool met = false;
+    int64_t bases_before_meeting = 0;
+
+  private:
+    const SectionReader& reader_;
+    const bool stop_;
+};
+
+// One chunk of the sequence section, as its threads found it.
+struct Chunk {
+    // By entry state (0: a token may be a number, 1: the next token is a group): the bases,
+    // and whether the token at the end left the next one a group.
+    int64_t bases[2] = {0, 0};
+    bool exit_expects_group[2] = {false, false};
+    bool tallied = false;
+    // Known once every chunk before it is tallied.
+    bool expects_group = false;
+    unsigned phase = 0;  // Bases of the word begun before the chunk.
+    // Found by the count.
+    bool head_complete = false;
+    unsigned head = 0;
+    unsigned left_over = 0;
+};
+
+// Runs job() on `threads` threads, the calling one among them; fewer when the system refuses
+// more.
+void OnThreads(int threads, const std::function<void()>& job) {
+    std::vector<std::thread> workers;
+    try {
+        for (int i = 1; i < threads; ++i) workers.emplace_back(job);
+    } catch (const std::system_error&) {
+    }
+    job();
+    for (std::thread& worker : workers) worker.join();
+}
+
+// The threads' shared state. Each thread cuts the next chunk off the input in order (under
+// the lock), tallies its bases for both entry states, waits until the chunks before it are
+// tallied, which gives its true entry state and phase, and counts its words.
+class Run {
+  public:
+    Run(ByteStream& stream, unsigned length, int threads, std::size_t chunk_bytes)
+        : stream_(stream),
+          length_(length),
+          threads_(std::max(threads, 1)),
+          chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
+
+    void Go(Counts& counts) {
+        OnThreads(threads_, [this] { Work(); });
+        if (stream_.ReadFailed()) return;
+        // The words that span chunk ends, in file order.
+        TiledWordCounter spanning(length_, reader_for_spanning_);
+        unsigned carry = 0;
+        for (const Chunk& chunk : chunks_) {
+            if (chunk.phase == 0) {
+                carry = chunk.left_over;
+            } else if (chunk.head_complete) {
+                spanning.Add(carry | chunk.head);
+                carry = chunk.left_over;
+            } else {
+                carry |= chunk.left_over;
+            }
+        }
+        for (int code = 0; code < TiledWordCounter::kCodes; ++code) {
+            int64_t total = spanning.Count(code);
+            for (const auto& counter : counters_) total += counter->Count(code);
+            counts.words[static_cast<std::size_t>(code)] = total;
+        }
+        counts.any_group = any_group_;
+    }
+
+  private:
+    // Cuts the next chunk into `buffer`, just after its last blank, and keeps the bytes
+    // after that blank for the next one. Under the lock; false at the end of the input.
+    bool Cut(std::vector<char>& buffer, std::size_t& size) {
+        buffer.assign(carry_.begin(), carry_.end());
+        carry_.clear();
+        bool at_end = false;
+        for (;;) {
+            while (buffer.size() < chunk_bytes_ && stream_.Fill()) {
+                const std::size_t take = std::min<std::size_t>(
+                    chunk_bytes_ - buffer.size(),
+                    static_cast<std::size_t>(stream_.BlockEnd() - stream_.Current()));
+                buffer.insert(buffer.end(), stream_.Current(), stream_.Current() + take);
+                stream_.Advance(stream_.Current() + take);
+            }
+            if (buffer.size() < chunk_bytes_) at_end = true;
+            std::size_t cut = buffer.size();
+            if (!at_end)
+                while (cut > 0 && !char_class::IsBlank(buffer[cut - 1])) --cut;
+            if (at_end || cut > 0) {
+                carry_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(cut), buffer.end());
+                size = cut;
+                return size > 0;
+            }
+            // A token longer than a chunk: the chunk grows until the token ends.
+            chunk_bytes_ *= 2;
+        }
+    }
+
+    void Work() {
+        std::vector<char> buffer;
+        ByteStream stream;
+        SectionReader reader;
+        auto counter = std::make_unique<TiledWordCounter>(length_, reader);
+        for (;;) {
+            std::size_t index;
+            std::size_t size;
+            {
+                std::lock_guard lock(mutex_);
+                if (!Cut(buffer, size)) break;
+                index = chunks_.size();
+                chunks_.emplace_back();
+            }
+            Chunk tallied = Tally(buffer.data(), size, stream, reader);
+            {
+                std::unique_lock lock(mutex_);
+                Chunk& chunk = chunks_[index];
+                chunk.bases[0] = tallied.bases[0];
+                chunk.bases[1] = tallied.bases[1];
+                chunk.exit_expects_group[0] = tallied.exit_expects_group[0];
+                chunk.exit_expects_group[1] = tallied.exit_expects_group[1];
+                chunk.tallied = true;
+                // Entry states and phases follow in file order as far as chunks are tallied.
+                while (known_ < chunks_.size() && (known_ == 0 || chunks_[known_ - 1].tallied)) {
+                    Chunk& next = chunks_[known_];
+                    if (known_ > 0) {
+                        const Chunk& before = chunks_[known_ - 1];
+                        const bool entry = before.expects_group;
+                        next.expects_group = before.exit_expects_group[entry];
+                        next.phase = static_cast<unsigned>(
+                            (before.phase + static_cast<uint64_t>(before.bases[entry])) % length_);
+                    }
+                    ++known_;
+                }
+                changed_.notify_all();
+                changed_.wait(lock, [&] { return known_ > index; });
+                tallied.expects_group = chunk.expects_group;
+                tallied.phase = chunk.phase;
+            }
+            stream.Open(std::make_unique<ChunkSource>(buffer.data(), size));
+            reader.Reset(&stream, false, SectionReader::State{true, tallied.expects_group, false});
+            counter->StartPiece(tallied.phase);
+            reader.Scan(*counter);
+            std::lock_guard lock(mutex_);
+            Chunk& chunk = chunks_[index];
+            chunk.head_complete = tallied.phase > 0 && counter->Head() != nullptr;
+            if (chunk.head_complete) chunk.head = *counter->Head();
+            chunk.left_over = counter->LeftOverCode();
+        }
+        std::lock_guard lock(mutex_);
+        any_group_ = any_group_ || counter->any_group;
+        counters_.push_back(std::move(counter));
+    }
+
+    // The bases of a chunk for both entry states.
+    static Chunk Tally(const char* bytes, std::size_t size, ByteStream& stream,
+                       SectionReader& reader) {
+        Chunk chunk;
+        int64_t first_meeting = -1;  // Bases before the states meet, from the first state.
+        for (const bool expects_group : {false, true}) {
+            stream.Open(std::make_unique<ChunkSource>(bytes, size));
+            reader.Reset(&stream, false, SectionReader::State{true, expects_group, false});
+            BaseTally tally(reader, expects_group);
+            const bool ended = reader.Scan(tally);
+            if (!expects_group) {
+                chunk.bases[0] = tally.bases;
+                chunk.exit_expects_group[0] = reader.state().expect_group;
+                first_meeting = tally.met ? tally.bases_before_meeting : -1;
+            } else if (ended) {
+                chunk.bases[1] = tally.bases;  // The states never met.
+                chunk.exit_expects_group[1] = reader.state().expect_group;
+            } else {
+                // From the meeting on both count the same.
+                chunk.bases[1] = tally.bases + (chunk.bases[0] - first_meeting);
+                chunk.exit_expects_group[1] = chunk.exit_expects_group[0];
+            }
+        }
+        return chunk;
+    }
+
+    ByteStream& stream_;
+    const unsigned length_;
+    const int threads_;
+    std::size_t chunk_bytes_;  // Under the lock.
+    std::mutex mutex_;         // Guards everything below and stream_.
+    std::condition_variable changed_;
+    std::vector<char> carry_;   // Bytes cut off after the last chunk's last blank.
+    std::deque<Chunk> chunks_;  // In file order.
+    std::size_t known_ = 0;     // Chunks whose entry state and phase are known.
+    std::vector<std::unique_ptr<TiledWordCounter>> counters_;
+    bool any_group_ = false;
+    SectionReader reader_for_spanning_;
+};
+
+}  // namespace
+
+void Count(ByteStream& stream, unsigned length, int threads, std::size_t chunk_bytes,
+           Counts& counts) {
+    Run run(stream, length, threads, chunk_bytes);
+    run.Go(counts);
+}
+
+}  // namespace parallel_table

@@ -1,0 +1,32 @@
+// Counts the words of the word table on several threads, with exactly the counts of one
+// scan: the sequence section is read in order and cut into chunks just after a blank, where only
+// one thing of the reader's state is open, whether the next token must be a group (the token before
+// was a position number). A first pass counts each chunk's bases for both answers, which gives each
+// chunk its true entry state and its tiling phase (the bases of the word it starts inside);
+// the second pass counts the words of every chunk from there, and the words that span chunk
+// ends are put together in file order. No Qt.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "input/byte_stream.h"
+
+namespace parallel_table {
+
+// Bytes of a chunk.
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{4} << 20;
+
+struct Counts {
+    std::array<int64_t, 4096> words{};  // By word code.
+    bool any_group = false;             // Some base group was read.
+};
+
+// Counts the words of `length` bases from the current position of `stream` (the start of
+// the sequence section, the reader in its first state) to the end of its input, on
+// `threads` threads. A failed read shows in stream.ReadFailed().
+void Count(ByteStream& stream, unsigned length, int threads, std::size_t chunk_bytes,
+           Counts& counts);
+
+}  // namespace parallel_table

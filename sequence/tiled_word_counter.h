@@ -1,0 +1,103 @@
+// Counts the words of L bases that tile the base-group characters handed to it by a
+// SectionReader scan: a non-base character is skipped, a partial word at the end is left
+// over. A scan of one piece of the sequence can start with the first bases of a word begun
+// before it: that word is kept aside as the head, for the one who knows its first bases to
+// count it. No Qt; one thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/trace.h"
+#include "sequence/char_class.h"
+#include "sequence/section_reader.h"
+
+class TiledWordCounter {
+  public:
+    static constexpr int kCodes = 4096;  // Word codes of the longest words (L = 6).
+
+    TiledWordCounter(unsigned length, const SectionReader& reader)
+        : word_bits_(2 * length), reader_(reader), trace_(AfxTraceEnabled()) {}
+
+    // Starts a piece whose first word already has `bases_before` of its bases (0 to L - 1).
+    void StartPiece(unsigned bases_before) {
+        code_ = 0;
+        bits_ = 2 * bases_before;
+        head_pending_ = bases_before > 0;
+        head_ = 0;
+    }
+
+    bool OnLine(int32_t) { return true; }
+    bool OnGroup() {
+        any_group = true;
+        return true;
+    }
+    const char* OnRun(const char* p, const char* end) {
+        unsigned code = code_;
+        unsigned bits = bits_;
+        unsigned lane = lane_;
+        int64_t skipped = 0;
+        for (; p < end; ++p) {
+            const uint8_t cls = char_class::ClassOf(*p);
+            if (cls > char_class::kT) {
+                if (cls >= char_class::kBlank) break;
+                ++skipped;  // A non-base character fills no position of the word.
+                continue;
+            }
+            code |= unsigned{cls} << bits;
+            bits += 2;
+            if (bits == word_bits_) {
+                if (head_pending_) {
+                    head_ = code;  // Its first bases are another piece's.
+                    head_pending_ = false;
+                } else {
+                    ++counts_[code * kLanes + lane];
+                    lane = (lane + 1) % kLanes;
+                }
+                code = 0;
+                bits = 0;
+            }
+        }
+        code_ = code;
+        bits_ = bits;
+        lane_ = lane;
+        // Traced here, not in the loop, so that the loop keeps its values in registers.
+        if (trace_)
+            for (; skipped > 0; --skipped) AfxTrace("problem  in line %d!!!\n", reader_.number());
+        return p;
+    }
+
+    // The count of word code `code`.
+    int64_t Count(int code) const {
+        int64_t total = 0;
+        for (unsigned lane = 0; lane < kLanes; ++lane) total += counts_[code * kLanes + lane];
+        return total;
+    }
+    // Counts one more word of code `code`.
+    void Add(unsigned code) { ++counts_[code * kLanes]; }
+
+    // The piece's first word when it was completed in the piece: its bases from the piece on
+    // (the bits below them 0); otherwise null.
+    const unsigned* Head() const { return head_pending_ ? nullptr : &head_; }
+    // The word left over at the end: its bases so far (with those of earlier pieces when the
+    // head was never completed), and two bits per base.
+    unsigned LeftOverCode() const { return code_; }
+    unsigned LeftOverBits() const { return bits_; }
+
+    static constexpr bool stopped = false;
+    bool any_group = false;  // Some base group was read.
+
+  private:
+    // Consecutive words go to different counters, so that a run of equal words does not
+    // wait on one counter's previous increment.
+    static constexpr unsigned kLanes = 4;
+    std::array<int64_t, kCodes * kLanes> counts_{};
+    const unsigned word_bits_;
+    const SectionReader& reader_;
+    const bool trace_;
+    unsigned code_ = 0;  // The word so far, first base lowest.
+    unsigned bits_ = 0;  // Two bits per base taken.
+    unsigned lane_ = 0;
+    bool head_pending_ = false;  // The piece's first word is not complete yet.
+    unsigned head_ = 0;
+};
