@@ -176,6 +176,7 @@ void DrawZipf(CDC& dc, const analysis::VocabResult& result) {
         const int x = area.X(static_cast<double>(r + 1));
         const int y = area.Y(static_cast<double>(result.rows[r].count));
         label_y = std::max(y - 8, label_y + 18);
+        if (label_y > kPlotBottom - 18) break;  // No label runs into the rank axis.
         const int label_x = x + 28;
         dc.MoveTo(x + 3, y);
         dc.LineTo(label_x - 3, label_y + 8);

@@ -57,10 +57,11 @@ TEST(VocabRenderer, DrawsTheFittedLinesAndNamesTheirParameters) {
     EXPECT_TRUE(Has(dc.calls(), "Ellipse(867,222,873,228)"));
 
     const std::vector<std::string> texts = Texts(dc);
-    for (const char* text :
-         {"russian.txt", "Zipf, s = 1.0000", "Heaps, beta = 1.0000, K = 0.01", "и", "в", "да",
-          "10000 tokens, 3 types, 1 seen once", "rank", "tokens"})
+    for (const char* text : {"russian.txt", "Zipf, s = 1.0000", "Heaps, beta = 1.0000, K = 0.01",
+                             "и", "в", "10000 tokens, 3 types, 1 seen once", "rank", "tokens"})
         EXPECT_TRUE(Has(texts, text)) << text;
+    // The word of count 1 sits on the rank axis, where a label would cover its numbers.
+    EXPECT_FALSE(Has(texts, "да"));
     EXPECT_EQ(VocabPictureSize(), (CSize{1000, 480}));
 }
 
