@@ -42,7 +42,10 @@ std::optional<Format> FormatOfHead(std::string_view head, bool complete) {
     while (first < head.size() && IsSpace(head[first])) ++first;
     if (first == head.size()) return std::nullopt;  // Empty, or blanks only.
     if (head[first] == '>') return Format::kFasta;
-    if (head.substr(0, 2) == "ID" && head.size() > 2 && IsBlankByte(head[2])) return Format::kEmbl;
+    const bool line_start = first == 0 || head[first - 1] == '\n';
+    if (line_start && head.substr(first, 2) == "ID" && head.size() > first + 2 &&
+        IsBlankByte(head[first + 2]))
+        return Format::kEmbl;
 
     bool letters_only = true;
     for (size_t at = 0; at < head.size();) {

@@ -24,8 +24,8 @@ inline constexpr std::string_view kNotSequenceFile =
 std::string_view RecordProblem(Format format, bool has_section, int64_t characters);
 
 // The format of a file that begins with `head`, when the head tells: FASTA when its first
-// byte other than a blank or line end is '>', EMBL when its first line begins with "ID" and
-// a blank, GenBank when one of its lines begins with "LOCUS" or has the first token "ORIGIN",
+// byte other than a blank or line end is '>', EMBL when its first line that is not blank
+// begins with "ID" and a blank, GenBank when one of its lines begins with "LOCUS" or has the first token "ORIGIN",
 // bare sequence when it holds letters, blanks and line ends only, and at least one letter.
 // `complete` says that `head` is the whole file: a line cut at its end is then whole.
 std::optional<Format> FormatOfHead(std::string_view head, bool complete);
