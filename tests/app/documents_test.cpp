@@ -19,6 +19,7 @@
 #include "platform/resource_ids.h"
 #include "platform/view.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -235,7 +236,9 @@ TEST(Exit, AsksAboutModifiedDocumentsAndCancelStops) {
     app.app().GetDocTemplates()[0]->Documents()[0]->SetModifiedFlag();
 
     app.Answer([](QWidget* box) {
-        box->grab().save(QUORVEL_BINARY_DIR "/save_question.png");
+        const QImage picture = box->grab().toImage();
+        picture.save(QUORVEL_BINARY_DIR "/save_question.png");
+        EXPECT_TRUE(LooksLikeAFilledDialog(picture));
         qobject_cast<QMessageBox*>(box)->button(QMessageBox::Cancel)->click();
     });
     app.Command(ID_APP_EXIT);

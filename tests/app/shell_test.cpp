@@ -31,6 +31,7 @@
 #include "platform/trace.h"
 #include "platform/view.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ TEST(StartUp, NewDialogListsBothTypesFirstSelected) {
     std::vector<std::string> shown;
     int selected = -1;
     app.Answer([&](QWidget* dialog) {
-        dialog->grab().save(QUORVEL_BINARY_DIR "/new_dialog.png");
+        const QImage picture = dialog->grab().toImage();
+        picture.save(QUORVEL_BINARY_DIR "/new_dialog.png");
+        EXPECT_TRUE(LooksLikeAFilledDialog(picture));
         auto* list = dialog->findChild<QListWidget*>();
         for (int i = 0; i < list->count(); ++i)
             shown.push_back(list->item(i)->text().toStdString());
@@ -345,7 +348,9 @@ TEST(About, ShowsNameVersionAndOk) {
     std::vector<std::string> texts;
     app.Answer([&](QWidget* dialog) {
         caption = dialog->windowTitle().toStdString();
-        dialog->grab().save(QUORVEL_BINARY_DIR "/about_box.png");
+        const QImage picture = dialog->grab().toImage();
+        picture.save(QUORVEL_BINARY_DIR "/about_box.png");
+        EXPECT_TRUE(LooksLikeAFilledDialog(picture));
         for (QLabel* label : dialog->findChildren<QLabel*>())
             if (!label->text().isEmpty()) texts.push_back(label->text().toStdString());
         dialog->findChild<QPushButton*>()->click();
@@ -456,6 +461,12 @@ TEST(Screenshot, MainWindowWithASequenceAndATextChild) {
     app.Command(ID_WINDOW_TILE_HORZ);
     const QImage picture = app.Grab();
     ASSERT_FALSE(picture.isNull());
+    // Both children draw their tables, side by side: rules in each half.
+    const QRect left(0, 0, picture.width() / 2, picture.height());
+    const QRect right(picture.width() / 2, 0, picture.width() / 2, picture.height());
+    EXPECT_GT(CountPixels(picture, kRuleBlue, left), 1000);
+    EXPECT_GT(CountPixels(picture, kRuleBlue, right), 3000);
+    EXPECT_GT(CountPixels(picture, kRuleOrange), 200);
     EXPECT_TRUE(picture.save(QString::fromStdString(QUORVEL_BINARY_DIR "/main_window.png")));
     EXPECT_EQ(app.PaneText(1), "words");
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/json.h"
 #include "cli_test_support.h"
 
 namespace {
@@ -25,7 +24,7 @@ TEST(CliTable, JsonListsEveryRow) {
     const std::string path = WriteFile("example.dna", kExample);
     const Outcome run = cli_test::Run(RunTable, {path, "--format", "json"});
     ASSERT_EQ(run.code, 0) << run.err;
-    const std::string head = "{\"file\": " + cli::JsonString(path) +
+    const std::string head = "{\"file\": " + cli_test::PlainJsonString(path) +
                              ", \"record\": \"x\", \"index\": 1, \"length\": 3, \"rows\": "
                              "[{\"rank\": 1, \"word\": \"caa\", "
                              "\"count\": 1}, {\"rank\": 2, \"word\": \"gta\", \"count\": 1}, ";
@@ -63,7 +62,7 @@ TEST(CliWalk, JsonHoldsEveryWalkInOrder) {
         cli_test::Run(RunWalk, {path, "--zoom", "14:20", "--format", "json", "--zoom=5:3"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out,
-              "{\"file\": " + cli::JsonString(path) +
+              "{\"file\": " + cli_test::PlainJsonString(path) +
                   ", \"record\": \"x\", \"index\": 1, \"up\": \"ct\", \"walks\": ["
                   "{\"first\": 1, \"last\": 20, \"scale\": 1, \"blocks\": 20, \"base\": 0, "
                   "\"max_step\": 2, \"points\": [0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, 1, "
@@ -146,7 +145,8 @@ TEST(CliUsage, ReversedZoomAndAnyFileNameAreAccepted) {
 // The executable itself: version, help, and exit codes of the dispatch.
 Outcome RunBinary(const std::string& args) {
     const std::string command =
-        std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli " + args + " 2>&1";
+        cli_test::ShellQuoted(std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli") + " " + args +
+        " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -173,10 +173,10 @@ TEST(CliBinary, DispatchesAndReportsExitCodes) {
     EXPECT_EQ(RunBinary("").code, 2);
     EXPECT_EQ(RunBinary("frobnicate").code, 2);
     EXPECT_EQ(RunBinary("table --help").code, 0);
-    const Outcome table = RunBinary(std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna");
-    EXPECT_EQ(table.code, 2);
-    EXPECT_EQ(RunBinary("table " + std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna").code,
-              0);
+    const std::string sample =
+        cli_test::ShellQuoted(std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna");
+    EXPECT_EQ(RunBinary(sample).code, 2);
+    EXPECT_EQ(RunBinary("table " + sample).code, 0);
 }
 
 // Drawing a picture in a session without a runtime folder (a console, a container) prints
@@ -201,8 +201,10 @@ TEST(CliBinary, PicturesPrintNoWarningsWithoutARuntimeFolder) {
 // RunBinary runs `quorvel-cli ARGS`; these put a pipe in front of it.
 Outcome RunPiped(const std::string& args) {
     const std::string sample = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna";
-    const std::string command = "cat '" + sample + "' | " + std::string(QUORVEL_BINARY_DIR) +
-                                "/cli/quorvel-cli " + args + " 2>&1";
+    const std::string command =
+        "cat " + cli_test::ShellQuoted(sample) + " | " +
+        cli_test::ShellQuoted(std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli") + " " + args +
+        " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -216,7 +218,8 @@ TEST(CliBinary, TableAndWalkReadAPipe) {
         const Outcome piped = RunPiped(command + " - --format tsv");
         EXPECT_EQ(piped.code, 0) << piped.out;
         // Standard input is named "-"; the rows are the file's.
-        EXPECT_EQ(piped.out, RunBinary(command + " '" + sample + "' --format tsv").out);
+        EXPECT_EQ(piped.out,
+                  RunBinary(command + " " + cli_test::ShellQuoted(sample) + " --format tsv").out);
     }
     // By path a pipe is refused at once: only standard input, named "-", may be one.
     const Outcome by_path = RunPiped("table /dev/stdin");

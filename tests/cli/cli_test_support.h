@@ -1,11 +1,14 @@
 // What the command-line tests share: a folder of the test process's own for the files they
 // write (the tests run as parallel processes, so a shared folder would let one test's file
-// replace another's), and a way to run one subcommand in-process with its output caught.
+// replace another's), removed when the process ends; a way to run one subcommand in-process
+// with its output caught; and the quoting of names for the shell and for JSON written here,
+// apart from the code under test.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,11 +19,39 @@
 
 namespace cli_test {
 
+// A fresh folder, made on first use and removed with everything in it when the process ends.
 inline std::filesystem::path TestDir() {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
-                                      ("quorvel-cli-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            std::string pattern =
+                (std::filesystem::path(testing::TempDir()) / "quorvel-cli-test-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+            path = pattern;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+// `text` as one word of the shell, whatever it holds.
+inline std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A JSON string of `text`, which must be plain printable ASCII without quotes or backslashes
+// (as the tests' own folder names are), so that it needs no escapes.
+inline std::string PlainJsonString(const std::string& text) {
+    for (const char c : text) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F && c != '"' && c != '\\') << "not plain: " << text;
+    }
+    return "\"" + text + "\"";
 }
 
 // Writes `content` into the file `name` of TestDir() and returns its path.

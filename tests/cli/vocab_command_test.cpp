@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/json.h"
 #include "cli_test_support.h"
 
 namespace {
@@ -30,7 +29,7 @@ TEST(CliVocab, WritesRowsTotalsAndFitsInEveryFormat) {
     const Outcome json = Vocab({path, "--format", "json"});
     ASSERT_EQ(json.code, 0) << json.err;
     EXPECT_EQ(json.out,
-              "{\"file\": " + cli::JsonString(path) +
+              "{\"file\": " + cli_test::PlainJsonString(path) +
                   ", \"rows\": [{\"rank\": 1, \"word\": \"b\", \"count\": 2, \"frequency\": 0.4}, "
                   "{\"rank\": 2, \"word\": \"a\", \"count\": 2, \"frequency\": 0.4}, "
                   "{\"rank\": 3, \"word\": \"c\", \"count\": 1, \"frequency\": 0.2}], "
@@ -97,7 +96,8 @@ TEST(CliVocab, SeveralFilesGiveOneResultEach) {
                   "\t2\tbeta\t1\t0.333333\n" + two + "\t1\tгамма\t1\t1\n");
     const Outcome json = Vocab({one, two, "--format", "json"});
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2);
-    EXPECT_EQ(json.out.find("{\"file\": " + cli::JsonString(two)), json.out.find('\n') + 1);
+    EXPECT_EQ(json.out.find("{\"file\": " + cli_test::PlainJsonString(two)),
+              json.out.find('\n') + 1);
 }
 
 // Real texts from translated manual pages: accented and Cyrillic words stay whole.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/json.h"
 #include "cli_test_support.h"
 
 namespace {
@@ -26,7 +25,7 @@ TEST(CliWords, EveryFormatListsTheRankedRows) {
     const std::string path = WriteFile("ties.txt", "b, a B \"A\" the 12 it's\n");
     const Outcome json = Words({path, "--format", "json"});
     ASSERT_EQ(json.code, 0) << json.err;
-    EXPECT_EQ(json.out, "{\"file\": " + cli::JsonString(path) +
+    EXPECT_EQ(json.out, "{\"file\": " + cli_test::PlainJsonString(path) +
                             ", \"rows\": [{\"rank\": 1, \"word\": \"a\", \"count\": 2}, "
                             "{\"rank\": 2, \"word\": \"b\", \"count\": 2}, "
                             "{\"rank\": 3, \"word\": \"the\", \"count\": 1}]}\n");
@@ -89,7 +88,10 @@ TEST(CliWords, ReadsSeveralFilesCompressedOrNotInTurn) {
     const std::string two = WriteFile("two.txt", "two\n");
     // The same text, gzip-compressed by the command-line tool, under a name that hides it.
     const std::string packed = (cli_test::TestDir() / "packed.txt").string();
-    ASSERT_EQ(std::system(("gzip -c '" + two + "' > '" + packed + "'").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("gzip -c " + cli_test::ShellQuoted(two) + " > " + cli_test::ShellQuoted(packed))
+                      .c_str()),
+              0);
     const Outcome run = Words({one, "/no/such/file", packed, "--format", "tsv"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "rank\tword\tcount\n1\tone\t2\nrank\tword\tcount\n1\ttwo\t1\n");
@@ -108,7 +110,8 @@ TEST(CliWords, AnyNumberOfThreadsGivesTheSameRows) {
 TEST(CliWords, BinaryDispatchesToTheCommand) {
     const std::string sample = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.txt";
     const std::string command =
-        std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli words " + sample + " --format json";
+        cli_test::ShellQuoted(std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli") + " words " +
+        cli_test::ShellQuoted(sample) + " --format json";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

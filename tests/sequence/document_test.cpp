@@ -91,9 +91,16 @@ TEST(DnaDocument, AFileThatChangesWhileReadIsReported) {
     }
 }
 
-TEST(DnaDocument, DestroyingAnUnusedDocumentIsHarmless) {
+// A document that never read a file holds none and empties its rows; it goes without
+// touching anything that was never set (the sanitizer builds would stop here).
+TEST(DnaDocument, AnUnusedDocumentHoldsNoFileAndEmptiesItsRows) {
     auto doc = std::make_unique<CDnaDoc>();
     doc->free_sort_arr();
+    EXPECT_FALSE(doc->fp.IsOpen());
+    for (const CDnaDoc::sort& row : doc->sort_arr) {
+        EXPECT_EQ(row.app, 0);
+        EXPECT_TRUE(row.dna.empty());
+    }
     doc.reset();
 }
 

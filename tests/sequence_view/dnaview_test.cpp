@@ -27,6 +27,7 @@
 #include "sequence_view/zoomdlg.h"
 #include "tests/input/growing_source.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -588,7 +589,17 @@ TEST_F(DnaWindow, WindowShowsTableAndGraphAndTheDialogs) {
     const QImage table = app.Grab();
     ComputeGraph();
     const QImage graph = app.Grab();
-    EXPECT_NE(table, graph);
+    // The table's row rules and column lines and its orange title rule; the graph's axes and
+    // its orange curve.
+    const int table_blue = CountPixels(table, kRuleBlue),
+              table_orange = CountPixels(table, kRuleOrange);
+    const int graph_blue = CountPixels(graph, kRuleBlue),
+              graph_orange = CountPixels(graph, kRuleOrange);
+    EXPECT_GT(table_blue, 5000);
+    EXPECT_GT(table_orange, 300);
+    EXPECT_GT(graph_blue, 1000);
+    EXPECT_GT(graph_orange, 600);
+    EXPECT_NE(table_blue, graph_blue);
     app.Command(ID_ZOOM_ZOOMIN);
     app.Command(ID_DRAW_TABLE);
     app.Command(ID_COMMAND_LENGTH);
@@ -609,6 +620,9 @@ TEST_F(DnaWindow, WindowShowsTableAndGraphAndTheDialogs) {
     };
     for (const auto& [name, picture] : pictures) {
         EXPECT_TRUE(picture.save(QString::fromStdString((out / name).string()))) << name;
+        if (std::string(name).find("dialog") != std::string::npos) {
+            EXPECT_TRUE(LooksLikeAFilledDialog(picture)) << name;
+        }
     }
 }
 
