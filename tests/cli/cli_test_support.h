@@ -17,25 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace cli_test {
 
 // A fresh folder, made on first use and removed with everything in it when the process ends.
 inline std::filesystem::path TestDir() {
-    struct Folder {
-        std::filesystem::path path;
-        Folder() {
-            std::string pattern =
-                (std::filesystem::path(testing::TempDir()) / "quorvel-cli-test-XXXXXX").string();
-            if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-            path = pattern;
-        }
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static const Folder folder;
-    return folder.path;
+    static const TempFolder folder("quorvel-cli-test");
+    return folder.path();
 }
 
 // `text` as one word of the shell, whatever it holds.

@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +24,11 @@ namespace {
 class PictureFile : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("quorvel_picture_" + std::to_string(::getpid()) + "_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        folder_ = std::make_unique<TempFolder>("quorvel-picture");
+        dir_ = folder_->path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { folder_.reset(); }
+    std::unique_ptr<TempFolder> folder_;
 
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
     static std::string Contents(const std::string& path) {

@@ -9,10 +9,12 @@
 #include <QSvgRenderer>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "drawing/picture_file.h"
 #include "qt_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -35,13 +37,11 @@ class VectorPicture : public testing::Test {
   protected:
     void SetUp() override {
         EnsureGuiApplication();
-        // One folder per test process: ctest runs the tests of this suite side by side.
-        dir_ =
-            fs::path(testing::TempDir()) / ("quorvel_vector_picture_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        folder_ = std::make_unique<TempFolder>("quorvel-vector-picture");
+        dir_ = folder_->path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { folder_.reset(); }
+    std::unique_ptr<TempFolder> folder_;
 
     // The picture of DrawRules as the named file type, rasterised at one pixel per unit.
     QImage Rasterised(const std::string& extension) {

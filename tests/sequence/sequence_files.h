@@ -10,22 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/temp_folder.h"
+
 namespace test_files {
 
-// Writes `content` to a fresh file in the test's scratch folder and returns its path.
+// Writes `content` to a fresh file in the test process's own scratch folder (removed when the
+// process ends) and returns its path.
 inline std::string Write(const std::string& name, std::string_view content) {
-    // One folder per test process, so tests running side by side never share a file.
-    const std::filesystem::path dir =
-        std::filesystem::path(testing::TempDir()) / ("quorvel-seq-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    // The folder goes when the test process ends.
-    static const struct Remover {
-        std::filesystem::path dir;
-        ~Remover() {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    } remover{dir};
+    static const TempFolder dir("quorvel-seq");
     const std::filesystem::path path = dir / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));

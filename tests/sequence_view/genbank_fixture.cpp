@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
+
+#include "tests/support/temp_folder.h"
 
 std::filesystem::path WriteGenBank(const std::filesystem::path& path, const std::string& bases) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -34,9 +38,11 @@ std::string MixedBases(int count) {
 }
 
 std::filesystem::path FreshTestDir(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("quorvel-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    // One folder per name for the life of the process, removed when it ends.
+    static std::map<std::string, std::unique_ptr<TempFolder>> folders;
+    auto& folder = folders[name];
+    if (folder == nullptr) folder = std::make_unique<TempFolder>("quorvel-" + name);
+    for (const auto& entry : std::filesystem::directory_iterator(folder->path()))
+        std::filesystem::remove_all(entry.path());
+    return folder->path();
 }

@@ -11,5 +11,6 @@ std::filesystem::path WriteGenBank(const std::filesystem::path& path, const std:
 // `count` bases of a fixed, repeatable mixture of a, c, g and t.
 std::string MixedBases(int count);
 
-// A fresh directory under the system's temporary folder, unique to this process and `name`.
+// An empty folder under the tests' temporary folder, this process's own for `name` (emptied
+// on each call), removed when the process ends.
 std::filesystem::path FreshTestDir(const std::string& name);
