@@ -2,7 +2,6 @@
 // row (or column) of pixels in full colour when the SVG or PDF file is rasterised at one
 // pixel per unit, instead of two rows at half strength.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
