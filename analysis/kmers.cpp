@@ -326,25 +326,18 @@ class KmerCounter::Engine {
     }
 
     // Dense words too long for a table per thread: sorted by their highest bits into blocks
-    // of codes, each block then counted in a cache-sized table of its thread.
+    // of codes, each block then counted by one thread.
     void CountBucketed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
         const int block_bits = 2 * s_.k - std::min(kBucketBits, 2 * s_.k - 12);
         const std::size_t buckets = spectrum.counts.DenseCounters().size() >> block_bits;
         Sort(spectrum, pieces, buckets, boxes32_, [block_bits](std::uint64_t code) {
             return static_cast<std::size_t>(code >> block_bits);
         });
-        std::vector<std::uint64_t>& dense = spectrum.counts.DenseCounters();
-        const std::size_t block = std::size_t{1} << block_bits;
-        std::vector<std::vector<std::uint32_t>> scratch(
-            static_cast<std::size_t>(ThreadsFor(pieces)));
-        ForBuckets(buckets, ThreadsFor(pieces), [&](int thread, std::size_t bucket) {
-            std::vector<std::uint32_t>& table = scratch[static_cast<std::size_t>(thread)];
-            table.assign(block, 0);
-            const std::uint32_t mask = static_cast<std::uint32_t>(block - 1);
+        // A block's counters (512 KiB at most) stay in the cache of the thread counting it.
+        std::uint64_t* dense = spectrum.counts.DenseCounters().data();
+        ForBuckets(buckets, ThreadsFor(pieces), [&](int, std::size_t bucket) {
             for (const auto& box : boxes32_)
-                for (const std::uint32_t code : box[bucket]) ++table[code & mask];
-            std::uint64_t* counts = dense.data() + bucket * block;
-            for (std::size_t i = 0; i < block; ++i) counts[i] += table[i];
+                for (const std::uint32_t code : box[bucket]) ++dense[code];
         });
     }
 
