@@ -175,6 +175,8 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
             writer.Write(path, spectrum);
         });
         const records::ReadReport report = records::ReadRecords(*sources[i], counter);
+        if (!(sources[i]->CurrentIdentity() == sources[i]->Identity()))
+            return cli::ChangedWhileRead(err, path);
         if (!report.error.empty()) {
             err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": "
                 << cli::Escaped(report.error) << "\n";

@@ -293,6 +293,10 @@ std::optional<analysis::VocabResult> Count(const std::string& path, const Settin
     }
     try {
         analysis::VocabResult result = analysis::CountVocabulary(*opened.source, settings.options);
+        if (!(opened.source->CurrentIdentity() == opened.source->Identity())) {
+            cli::ChangedWhileRead(err, path);
+            return std::nullopt;
+        }
         if (result.replacements > 0) {
             err << "quorvel-cli: warning: " << cli::Quoted(path) << ": " << result.replacements
                 << (result.replacements == 1 ? " ill-formed byte sequence"

@@ -55,12 +55,13 @@ struct Case {
     friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
-// Runs `command` on big.dna, a hole of `size` bytes, while the file grows a byte at a time;
-// removes the file again.
-std::string GrowWhileRunning(const std::string& command, const std::string& size = "256M") {
-    return "truncate -s " + size + " big.dna; \"$Q\" " + command +
+// Runs `command` on big.dna, made by `make` (by default a hole of 256 MiB), while the file
+// grows a byte at a time; removes the file again.
+std::string GrowWhileRunning(const std::string& command,
+                             const std::string& make = "truncate -s 256M big.dna") {
+    return make + "; \"$Q\" " + command +
            " big.dna & pid=$!\n"
-           "while kill -0 $pid 2>/dev/null; do truncate -s +1 big.dna; sleep 0.01; done\n"
+           "while kill -0 $pid 2>/dev/null; do truncate -s +1 big.dna; sleep 0.005; done\n"
            "wait $pid; code=$?; rm big.dna; exit $code";
 }
 
@@ -177,8 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
              "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
         Case{"walk_of_a_growing_file", [](const fs::path&) {}, GrowWhileRunning("walk"), 1,
              "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
-        Case{"words_of_a_growing_file", [](const fs::path&) {}, GrowWhileRunning("words", "64M"), 1,
+        Case{"words_of_a_growing_file", [](const fs::path&) {},
+             GrowWhileRunning("words", "truncate -s 512M big.dna"), 1,
              "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+        Case{"vocab_of_a_growing_file", [](const fs::path&) {},
+             GrowWhileRunning("vocab", "truncate -s 64M big.dna"), 1,
+             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+        Case{"kmers_of_a_growing_file", [](const fs::path&) {},
+             GrowWhileRunning("kmers", "yes acgtacgtacgtacgtacgtacgtacgt | head -c 64M > big.dna"),
+             1, "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
         Case{"endless_device", [](const fs::path&) {}, R"("$Q" table /dev/zero)", 1,
              "quorvel-cli: cannot read '/dev/zero': is a device, not a regular file\n", ""},
         Case{"fifo_without_a_writer",
