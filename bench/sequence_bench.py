@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Times quorvel-cli on a large GenBank file against `wc -l` on the same file, from the page
-cache, and compares peak memory with a file of one million bases.
+cache, and compares peak memory with a file of one million bases; then the table's speed on
+1, 2, 4, 8 threads and every core.
 
     bench/sequence_bench.py [--bases 250000000] [--cli build/cli/quorvel-cli]
 
 The files are made by make_genbank.py into bench/data/ (git-ignored; made when missing). Each
-command runs five times; the best time counts. Needs /usr/bin/time (Debian package time). A zoom is timed as a walk with four zooms
-minus the same walk without them, divided by four, since the command line always walks the
-whole sequence first.
+command runs five times; the best time counts. Needs /usr/bin/time (Debian package time). A
+zoom to the last 1% is timed as a walk with four such zooms minus the same walk without them,
+divided by four, since the command line always walks the whole sequence first.
 """
 import argparse
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -55,18 +57,27 @@ def measure(cli, path):
         while f.read(1 << 24):
             pass
     n = last_base(cli, path)
-    zoom = f"{n // 2 + 1}:{n}"
-    results = {
-        "wc -l": run(["wc", "-l", str(path)]),
-        "table L=3": run([cli, "table", str(path), "--length", "3", "--format", "tsv"]),
-        "table L=6": run([cli, "table", str(path), "--length", "6", "--format", "tsv"]),
-        "fresh walk": run([cli, "walk", str(path), "--format", "tsv"]),
-    }
+    last_percent = f"{n - n // 100}:{n}"
+    walk = [cli, "walk", str(path), "--format", "tsv", "--quiet"]
+    results = {"wc -l": run(["wc", "-l", str(path)])}
+    for length in (3, 6):
+        table = [cli, "table", str(path), "--length", str(length), "--format", "tsv", "--quiet"]
+        results[f"table L={length}"] = run(table)
+        results[f"table L={length} 1 thread"] = run(table + ["--threads", "1"])
+    results["fresh walk"] = run(walk)
     zooms = 4
-    walk_and_zooms = run([cli, "walk", str(path), "--format", "tsv"] + ["--zoom", zoom] * zooms)
-    results["zoom to 2nd half"] = ((walk_and_zooms[0] - results["fresh walk"][0]) / zooms,
-                                   walk_and_zooms[1])
+    walk_and_zooms = run(walk + ["--zoom", last_percent] * zooms)
+    results["zoom to last 1%"] = (max(walk_and_zooms[0] - results["fresh walk"][0], 0) / zooms,
+                                  walk_and_zooms[1])
     return n, results
+
+
+def scaling(cli, path):
+    """Seconds of table L=6 on 1, 2, 4, 8 threads and every core."""
+    table = [cli, "table", str(path), "--length", "6", "--format", "tsv", "--quiet"]
+    cores = os.cpu_count() or 1
+    return [(threads, run(table + ["--threads", str(threads)])[0])
+            for threads in sorted({1, 2, 4, 8, cores})]
 
 
 def main():
@@ -86,11 +97,20 @@ def main():
     size = large.stat().st_size
     wc_time = results["wc -l"][0]
     print(f"{large.name}: {size / 1e6:.0f} MB, {bases:,} bases; small file {args.small_bases:,} bases")
-    print(f"{'':18} {'seconds':>8} {'x wc -l':>8} {'MB/s':>7} {'peak RSS':>10} {'small':>9} {'growth':>8}")
+    print(f"{'':24} {'seconds':>8} {'x wc -l':>8} {'MB/s':>7} {'peak RSS':>10} {'small':>9} {'growth':>8}")
     for name, (seconds, rss) in results.items():
         small_rss = small_results[name][1]
-        print(f"{name:18} {seconds:8.3f} {seconds / wc_time:8.1f} {size / seconds / 1e6:7.0f} "
+        speed = size / seconds / 1e6 if seconds > 0 else float("inf")
+        print(f"{name:24} {seconds:8.3f} {seconds / wc_time:8.2f} {speed:7.0f} "
               f"{rss / 1024:7.1f} MiB {small_rss / 1024:5.1f} MiB {(rss - small_rss) / 1024:+5.2f} MiB")
+    zoom, walk = results["zoom to last 1%"][0], results["fresh walk"][0]
+    print(f"zoom to the last 1% / fresh walk: {zoom / walk:.3f}")
+    print("table L=6 by threads:")
+    timings = scaling(args.cli, large)
+    one = timings[0][1]
+    for threads, seconds in timings:
+        print(f"  {threads:3} threads {seconds:8.3f} s  speed-up {one / seconds:5.2f}  "
+              f"x wc -l {seconds / wc_time:6.2f}")
     return 0
 
 

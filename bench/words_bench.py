@@ -6,8 +6,9 @@ peak resident memory (for the pipeline, of its largest process).
 
     bench/words_bench.py [--megabytes 600] [--runs 3] [--data bench/data/zipf.txt]
 
-Makes the text with the make_text tool first if the file is not there. Then measures the
-memory per distinct word on a text of every five-letter word. Needs a build in
+Makes the text with the make_text tool first if the file is not there. Then times words on
+1, 2, 4, 8 threads and every core, and measures the memory per distinct word on a text of
+every five-letter word. Needs a build in
 build/ (scripts/setup) and GNU time (/usr/bin/time).
 """
 import argparse
@@ -49,7 +50,7 @@ def make_distinct_words(path, letters):
             out.write("\n")
 
 
-def memory_per_distinct_word(cli, data_dir, letters=5):
+def memory_per_distinct_word(cli, data_dir, threads, letters=5):
     """Peak RSS of `words` on a text of 26^letters distinct words, less that on a text of
     one word, per distinct word; and the bound: twice the word's bytes plus 16."""
     distinct = os.path.join(data_dir, f"distinct{letters}.txt")
@@ -59,10 +60,12 @@ def memory_per_distinct_word(cli, data_dir, letters=5):
     with open(tiny, "w") as out:
         out.write("word\n")
     words = 26 ** letters
-    seconds, big = measure(f"{shlex.quote(cli)} words {shlex.quote(distinct)} --format tsv", 1)
-    _, small = measure(f"{shlex.quote(cli)} words {shlex.quote(tiny)} --format tsv", 1)
+    words_command = f"{shlex.quote(cli)} words --format tsv --threads {threads}"
+    seconds, big = measure(f"{words_command} {shlex.quote(distinct)}", 1)
+    _, small = measure(f"{words_command} {shlex.quote(tiny)}", 1)
     per_word = (big - small) * 2**20 / words
-    print(f"{words:,} distinct words of {letters} letters: {seconds:.2f} s, peak RSS {big:.1f} MiB "
+    print(f"{words:,} distinct words of {letters} letters on {threads} threads: {seconds:.2f} s, "
+          f"peak RSS {big:.1f} MiB "
           f"(one word: {small:.1f} MiB), {per_word:.1f} bytes per distinct word "
           f"(bound {2 * letters + 16})")
 
@@ -110,7 +113,19 @@ def main():
     print(f"{'command':<24}{'seconds':>9}{'x quorvel':>11}{'peak RSS MiB':>14}")
     for name, seconds, megabytes in results:
         print(f"{name:<24}{seconds:>9.2f}{seconds / base:>11.2f}{megabytes:>14.1f}")
-    memory_per_distinct_word(cli, os.path.dirname(args.data))
+    wc_seconds = results[1][1]
+    print(f"quorvel-cli words / wc -w: {base / wc_seconds:.2f} (below 1: faster than wc -w)")
+    print("words by threads:")
+    cores = os.cpu_count() or 1
+    one = None
+    for threads in sorted({1, 2, 4, 8, cores}):
+        seconds, megabytes = measure(
+            f"{shlex.quote(cli)} words {data} --format tsv --threads {threads}", args.runs)
+        one = one or seconds
+        print(f"  {threads:3} threads {seconds:7.2f} s  speed-up {one / seconds:5.2f}  "
+              f"x wc -w {seconds / wc_seconds:5.2f}  peak RSS {megabytes:6.1f} MiB")
+    for threads in (1, cores):
+        memory_per_distinct_word(cli, os.path.dirname(args.data), threads)
 
 
 if __name__ == "__main__":

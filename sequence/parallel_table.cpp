@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -95,18 +94,6 @@ struct Chunk {
     unsigned left_over = 0;
 };
 
-// Runs job() on `threads` threads, the calling one among them; fewer when the system refuses
-// more.
-void OnThreads(int threads, const std::function<void()>& job) {
-    std::vector<std::thread> workers;
-    try {
-        for (int i = 1; i < threads; ++i) workers.emplace_back(job);
-    } catch (const std::system_error&) {
-    }
-    job();
-    for (std::thread& worker : workers) worker.join();
-}
-
 // The threads' shared state. Each thread cuts the next chunk off the input in order (under
 // the lock), tallies its bases for both entry states, waits until the chunks before it are
 // tallied, which gives its true entry state and phase, and counts its words.
@@ -119,7 +106,10 @@ class Run {
           chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
 
     void Go(Counts& counts) {
-        OnThreads(threads_, [this] { Work(); });
+        // The calling thread is one of the workers; the others start once the input proves
+        // longer than a chunk.
+        Work();
+        for (std::thread& worker : workers_) worker.join();
         if (stream_.ReadFailed()) return;
         // The words that span chunk ends, in file order.
         TiledWordCounter spanning(length_, reader_for_spanning_);
@@ -157,7 +147,7 @@ class Run {
                 buffer.insert(buffer.end(), stream_.Current(), stream_.Current() + take);
                 stream_.Advance(stream_.Current() + take);
             }
-            if (buffer.size() < chunk_bytes_) at_end = true;
+            if (buffer.size() < chunk_bytes_) at_end = input_ended_ = true;
             std::size_t cut = buffer.size();
             if (!at_end)
                 while (cut > 0 && !char_class::IsBlank(buffer[cut - 1])) --cut;
@@ -184,6 +174,7 @@ class Run {
                 if (!Cut(buffer, size)) break;
                 index = chunks_.size();
                 chunks_.emplace_back();
+                if (workers_.empty() && !input_ended_) StartHelpers();
             }
             Chunk tallied = Tally(buffer.data(), size, stream, reader);
             {
@@ -226,6 +217,16 @@ class Run {
         counters_.push_back(std::move(counter));
     }
 
+    // Starts the other workers. Fewer threads than asked for, when the system refuses more,
+    // only take longer. Under the lock, on the calling thread.
+    void StartHelpers() {
+        try {
+            workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+            for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
     // The bases of a chunk for both entry states.
     static Chunk Tally(const char* bytes, std::size_t size, ByteStream& stream,
                        SectionReader& reader) {
@@ -264,6 +265,8 @@ class Run {
     std::vector<std::unique_ptr<TiledWordCounter>> counters_;
     bool any_group_ = false;
     SectionReader reader_for_spanning_;
+    bool input_ended_ = false;          // The last cut reached the end of the input.
+    std::vector<std::thread> workers_;  // The workers besides the calling thread.
 };
 
 }  // namespace

@@ -94,6 +94,7 @@ class Cutter {
     }
 
     bool failed() const { return failed_; }
+    bool ended() const { return ended_; }
 
   private:
     input::Source& source_;
@@ -126,16 +127,10 @@ class Run {
     }
 
     bool Go(std::size_t limit, std::vector<WordCounter::Entry>& ranked) {
-        // The calling thread is one of the workers. Fewer threads than asked for, when the
-        // system refuses more, only take longer.
-        std::vector<std::thread> workers;
-        try {
-            workers.reserve(static_cast<std::size_t>(threads_ - 1));
-            for (int i = 1; i < threads_; ++i) workers.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-        }
+        // The calling thread is one of the workers; the others start once the input proves
+        // longer than a chunk.
         Work();
-        for (std::thread& worker : workers) worker.join();
+        for (std::thread& worker : workers_) worker.join();
         if (error_) std::rethrow_exception(error_);
         if (cutter_.failed()) return false;
         Rank(limit, ranked);
@@ -167,6 +162,7 @@ class Run {
                     changed_.wait(lock, [&] { return stopped_ || next_ < Merged() + window_; });
                     if (stopped_ || !cutter_.Next(chunk)) break;
                     index = next_++;
+                    if (workers_.empty() && !cutter_.ended()) StartHelpers();
                 }
                 Counted counted{WordCounter(bucket_of_), {}, merged_.size()};
                 CountTokens(chunk.bytes.data(), chunk.bytes.data() + chunk.size, counted.counter);
@@ -180,6 +176,16 @@ class Run {
             }
         } catch (...) {
             Stop(std::current_exception());
+        }
+    }
+
+    // Starts the other workers. Fewer threads than asked for, when the system refuses more,
+    // only take longer. Under the lock, on the calling thread.
+    void StartHelpers() {
+        try {
+            workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+            for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
         }
     }
 
@@ -258,6 +264,7 @@ class Run {
     std::size_t next_ = 0;                    // Index of the next chunk to cut.
     bool stopped_ = false;                    // A failure stops everyone.
     std::exception_ptr error_;
+    std::vector<std::thread> workers_;  // The workers besides the calling thread.
 };
 
 }  // namespace
