@@ -55,12 +55,18 @@ bool RecordScanner::Start() {
 }
 
 bool RecordScanner::HasGenBankLineFurtherOn() {
+    return FindLineFrom(
+        0, [](std::string_view line) { return IsLocusLine(line) || IsOriginLine(line); });
+}
+
+template <class Matches>
+bool RecordScanner::FindLineFrom(int64_t offset, Matches matches) {
     if (!source_.Seekable()) return false;
-    // Read the file again from its start, looking at the start of every line.
+    // Read the file again from `offset`, looking at the start of every line.
     const std::unique_ptr<char[]> block(new char[BlockReader::kCapacity]);
     std::string line_start;  // The first bytes of the line being read.
     bool line_whole = true;  // line_start holds the line so far.
-    for (int64_t offset = 0;;) {
+    for (;;) {
         const std::ptrdiff_t got = source_.ReadAt(block.get(), BlockReader::kCapacity, offset);
         if (got < 0) {
             error_ = source_.Error();
@@ -75,13 +81,41 @@ bool RecordScanner::HasGenBankLineFurtherOn() {
                 line_whole = line_start.size() < kPeek;
             }
             if (line_feed == std::string_view::npos) break;
-            if (IsLocusLine(line_start) || IsOriginLine(line_start)) return true;
+            if (matches(std::string_view(line_start))) return true;
             line_start.clear();
             line_whole = true;
             at = end + 1;
         }
         if (got == 0) return false;
         offset += got;
+    }
+}
+
+void RecordScanner::NameFromLaterLocusLine() {
+    auto take_name = [this](std::string_view line) {
+        if (!IsLocusLine(line)) return false;
+        const std::string_view name = SecondToken(line);
+        if (!name.empty()) info_.name = std::string(name);
+        return true;
+    };
+    named_ = true;
+    if (source_.Seekable()) {
+        FindLineFrom(reader_.Tell(), take_name);
+        return;
+    }
+    // A pipe cannot be read again: look as far as the buffer reaches. A LOCUS line beyond
+    // it leaves the record with the file's name.
+    reader_.Ensure(BlockReader::kCapacity / 2);
+    const std::string_view rest(reader_.Current(),
+                                static_cast<size_t>(reader_.End() - reader_.Current()));
+    for (size_t at = 0; at < rest.size();) {
+        const size_t line_feed = rest.find('\n', at);
+        const size_t end = line_feed == std::string_view::npos ? rest.size() : line_feed;
+        // A line cut by the buffer's end is only looked at when its start is all that counts.
+        if (line_feed == std::string_view::npos && !reader_.SourceEnded() && end - at < kPeek)
+            return;
+        if (take_name(rest.substr(at, std::min(end - at, kPeek)))) return;
+        at = end + 1;
     }
 }
 
@@ -106,8 +140,13 @@ bool RecordScanner::NextRecord() {
     ends_after_line_ = false;
     ++info_.index;
     info_.name = default_name_;
+    named_ = false;
     begin_ = reader_.Tell();
     StartLine();  // The first line names the record.
+    // Only the first GenBank record can have lines before its LOCUS line, its sequence even:
+    // the name is found before the first character is handed on, so that every reader of the
+    // record sees the name it ends with.
+    if (format_ == Format::kGenBank && !has_opening_) NameFromLaterLocusLine();
     return true;
 }
 
@@ -135,7 +174,7 @@ void RecordScanner::StartLine() {
             return false;
         }
         has_opening_ = true;
-        if (!name.empty()) info_.name = std::string(name);
+        if (!name.empty() && !named_) info_.name = std::string(name);
         return true;
     };
     switch (format_) {

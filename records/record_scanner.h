@@ -38,9 +38,10 @@ class RecordScanner {
     Format format() const { return format_; }
 
     // Moves to the next record, leaving the rest of the current one unread; false when no
-    // record is left (or a read failed: Failed()). The record's name is known from then on
-    // when its first line names it (a GenBank record whose LOCUS line comes later is named
-    // when the feed reaches that line).
+    // record is left (or a read failed: Failed()). The record's name is known from then on,
+    // also for a GenBank record whose LOCUS line comes later: the scanner looks ahead for it
+    // (a source that cannot seek only as far as its buffer reaches; beyond that the record
+    // keeps the file's name).
     bool NextRecord();
     const RecordInfo& info() const { return info_; }
     // Offset in the input of the current record's first byte.
@@ -74,6 +75,12 @@ class RecordScanner {
     // Whether the whole input, read again from the start, has a LOCUS or ORIGIN line: for a
     // GenBank file whose head alone does not tell.
     bool HasGenBankLineFurtherOn();
+    // Whether a line from `offset` on, read again from the source (which must be seekable),
+    // has a start (as much of it as PeekLine shows) for which `matches` is true.
+    template <class Matches>
+    bool FindLineFrom(int64_t offset, Matches matches);
+    // Names the current record, which begins before its LOCUS line, after that line.
+    void NameFromLaterLocusLine();
 
     input::Source& source_;
     BlockReader reader_;
@@ -87,6 +94,7 @@ class RecordScanner {
     bool record_ended_ = true;           // The open record has been read to its end.
     bool at_line_start_ = true;          // The next byte begins a line.
     bool has_opening_ = false;           // The record's LOCUS, '>' or ID line has been read.
+    bool named_ = false;                 // The record's name was found ahead: keep it.
     bool has_section_ = false;           // The record's ORIGIN or SQ line has been read.
     bool after_sequence_ = false;        // A line "//" closed the sequence lines.
     bool ends_after_line_ = false;       // EMBL: the record ends with the current line.

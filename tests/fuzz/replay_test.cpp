@@ -1,5 +1,6 @@
 // Runs a fuzz target's checks on its kept inputs (seeds and past findings, in the folder
-// QUORVEL_FUZZ_SEEDS names) in the regular suite, without the fuzzing engine.
+// QUORVEL_FUZZ_SEEDS names) in the regular suite, without the fuzzing engine, as the test
+// suite QUORVEL_FUZZ_REPLAY names.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-TEST(FuzzReplay, KeptInputsKeepTheInvariants) {
+TEST(QUORVEL_FUZZ_REPLAY, KeptInputsKeepTheInvariants) {
     const std::filesystem::path dir =
         std::filesystem::path(QUORVEL_SOURCE_DIR) / QUORVEL_FUZZ_SEEDS;
     int inputs = 0;

@@ -73,6 +73,13 @@ TEST_P(ReadRecordsFormats, HandsEachRecordsSequenceCharacters) {
         ASSERT_EQ(report.error, "");
         EXPECT_EQ(report.format, c.format);
         EXPECT_EQ(sink.seen, c.seen);
+        // The report names each record handed over as the sink saw it.
+        std::vector<std::string> reported, handed;
+        for (const auto& record : report.records)
+            if (record.problem.empty())
+                reported.push_back(record.info.name + "#" + std::to_string(record.info.index));
+        for (const std::string& seen : sink.seen) handed.push_back(seen.substr(0, seen.find(':')));
+        EXPECT_EQ(reported, handed);
         std::vector<std::string> problems;
         for (const auto& record : report.records) problems.push_back(record.problem);
         EXPECT_EQ(problems, c.problems);
@@ -96,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
                  records::Format::kGenBank,
                  {"file.seq#1:aaagg"},
                  {""}},
+        ReadCase{"genbank_locus_line_after_the_sequence_names_the_record",
+                 "ORIGIN\n        1 acgt\n//\nLOCUS cd\n//\n",
+                 records::Format::kGenBank,
+                 {"cd#1:acgt"},
+                 {""}},
+        ReadCase{"genbank_sequence_before_the_first_of_two_locus_lines",
+                 "DEFINITION x\nORIGIN\n 1 ac\n//\nLOCUS a\nLOCUS b\nORIGIN\n 1 g\n",
+                 records::Format::kGenBank,
+                 {"a#1:ac", "b#2:g"},
+                 {"", ""}},
         ReadCase{"genbank_missing_and_empty_sections",
                  "LOCUS A\nORIGIN\n//\nLOCUS B\nDEFINITION none\n//\nLOCUS C\nORIGIN\n 1 t\n",
                  records::Format::kGenBank,

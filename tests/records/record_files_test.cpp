@@ -199,6 +199,8 @@ std::string RandomFile(std::mt19937& random) {
             }
             break;
         case 1:
+            // The first record's sequence may come before its LOCUS line.
+            if (random() % 3 == 0) file += "ORIGIN" + eol + "  1 " + letters(random() % 20) + eol;
             for (int r = 0; r < records; ++r) {
                 file += "LOCUS       G" + std::to_string(r) + " 1 bp" + eol + "ORIGIN" + eol;
                 const int lines = static_cast<int>(random() % 4);
@@ -233,6 +235,7 @@ TEST(RecordFiles, StreamedIndexedAndPlainReadingsAgreeOnRandomFiles) {
             records::RecordFiles files(*input);
             ASSERT_TRUE(files.Start());
             while (files.Next()) {
+                const records::RecordInfo named = files.info();
                 if (index) {
                     ASSERT_TRUE(files.Index());
                     indexed.push_back(ReadAll(*files.Open()));
@@ -241,6 +244,9 @@ TEST(RecordFiles, StreamedIndexedAndPlainReadingsAgreeOnRandomFiles) {
                     streamed.push_back(ReadAll(*files.Stream()));
                     streamed_reports.push_back(files.Report());
                 }
+                // A record's name is known as soon as the loop reaches the record.
+                EXPECT_EQ(named.name, files.Report().info.name);
+                EXPECT_EQ(named.index, files.Report().info.index);
             }
         }
         ASSERT_EQ(streamed, indexed);
