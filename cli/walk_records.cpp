@@ -47,13 +47,21 @@ int ReadWalkRecords(const FileArguments& args, const std::string& path, records:
     whole = false;
     const std::unique_ptr<input::Source> source = OpenFileArgument(path, false, err);
     if (!source) return kExitUnreadable;
+    return ReadWalkRecords(args, path, *source, sink, err, whole);
+}
+
+int ReadWalkRecords(const FileArguments& args, const std::string& path, input::Source& source,
+                    records::SequenceSink& sink, std::ostream& err, bool& whole) {
+    whole = false;
     ChosenRecordSink chosen(args.record, sink);
-    const records::ReadReport report = records::ReadRecords(*source, chosen);
+    const records::ReadReport report = records::ReadRecords(source, chosen);
     if (report.error == records::kNotSequenceFile) return FileError(err, path, report.error);
     if (!report.error.empty()) {
         err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(report.error) << "\n";
         return kExitUnreadable;
     }
+    // The records were read from a file that has since grown or shrunk: they are no result.
+    if (!(source.CurrentIdentity() == source.Identity())) return ChangedWhileRead(err, path);
     whole = true;
     int code = kExitOk;
     bool found = false;

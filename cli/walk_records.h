@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/file_arguments.h"
+#include "input/source.h"
 #include "records/sequence_sink.h"
 
 namespace cli {
@@ -21,6 +22,11 @@ namespace cli {
 // named in a message and makes the code kExitUnreadable; the others stand.
 int ReadWalkRecords(const FileArguments& args, const std::string& path, records::SequenceSink& sink,
                     std::ostream& err, bool& whole);
+// The same for a source already open, named `path` in messages. A source whose identity
+// (size, modification time) moved while it was read gives no result either: that is said,
+// and the code is kExitUnreadable.
+int ReadWalkRecords(const FileArguments& args, const std::string& path, input::Source& source,
+                    records::SequenceSink& sink, std::ostream& err, bool& whole);
 
 // Says on `err` which record the picture shows, when the run had several.
 void SayWhichRecordIsDrawn(const FileArguments& args, const std::string& path,
