@@ -117,7 +117,7 @@ class Run {
     Run(input::Source& source, int threads, std::size_t chunk_bytes,
         const WordCounter::NewWord& bucket_of)
         : cutter_(source, chunk_bytes),
-          window_(2 * static_cast<std::size_t>(threads)),
+          window_(static_cast<std::size_t>(threads) + 1),
           threads_(threads),
           bucket_of_(bucket_of),
           merged_(static_cast<std::size_t>(threads), 0),
