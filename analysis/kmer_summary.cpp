@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -15,12 +16,12 @@ bool Ranks(const KmerRow& a, const KmerRow& b) {
 
 // Counts up to this are binned in an array; the rare higher ones in a map.
 constexpr std::uint64_t kDirectBins = 1 << 16;
-// Words from which the histogram is binned on several threads.
+// Words from which the histogram is binned and the rows sorted on several threads.
 constexpr std::uint64_t kParallelWords = 1 << 16;
 
 }  // namespace
 
-std::vector<KmerRow> RankedRows(const KmerCounts& counts, const RowChoice& choice) {
+std::vector<KmerRow> RankedRows(const KmerCounts& counts, const RowChoice& choice, int threads) {
     std::vector<KmerRow> rows;
     counts.ForEach([&](std::uint64_t code, std::uint64_t count) {
         if (count >= choice.min_count) rows.push_back({code, count});
@@ -29,8 +30,34 @@ std::vector<KmerRow> RankedRows(const KmerCounts& counts, const RowChoice& choic
         const auto end = rows.begin() + static_cast<std::ptrdiff_t>(*choice.top);
         std::partial_sort(rows.begin(), end, rows.end(), Ranks);
         rows.erase(end, rows.end());
-    } else {
-        std::sort(rows.begin(), rows.end(), Ranks);
+        return rows;
+    }
+    // Runs of about equal length sorted at once, then merged pairwise, each level at once.
+    const std::size_t runs = rows.size() >= kParallelWords
+                                 ? std::bit_floor(static_cast<std::size_t>(std::max(1, threads)))
+                                 : 1;
+    const auto bound = [&](std::size_t run) { return rows.size() * run / runs; };
+    std::vector<std::thread> pool;
+    for (std::size_t run = 0; run < runs; ++run)
+        pool.emplace_back([&, run] {
+            std::sort(rows.begin() + static_cast<std::ptrdiff_t>(bound(run)),
+                      rows.begin() + static_cast<std::ptrdiff_t>(bound(run + 1)), Ranks);
+        });
+    for (std::thread& thread : pool) thread.join();
+    std::vector<KmerRow> merged(runs > 1 ? rows.size() : 0);
+    for (std::size_t width = 1; width < runs; width *= 2) {
+        pool.clear();
+        for (std::size_t run = 0; run < runs; run += 2 * width)
+            pool.emplace_back([&, run] {
+                const auto at = [&](std::size_t r) {
+                    return static_cast<std::ptrdiff_t>(bound(std::min(r, runs)));
+                };
+                std::merge(rows.begin() + at(run), rows.begin() + at(run + width),
+                           rows.begin() + at(run + width), rows.begin() + at(run + 2 * width),
+                           merged.begin() + at(run), Ranks);
+            });
+        for (std::thread& thread : pool) thread.join();
+        rows.swap(merged);
     }
     return rows;
 }

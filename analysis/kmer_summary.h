@@ -24,8 +24,8 @@ struct RowChoice {
 };
 
 // The rows `choice` keeps, most counted first, equal counts by code ascending (a-c-g-t
-// order of the words).
-std::vector<KmerRow> RankedRows(const KmerCounts& counts, const RowChoice& choice);
+// order of the words). Sorted on up to `threads` threads.
+std::vector<KmerRow> RankedRows(const KmerCounts& counts, const RowChoice& choice, int threads = 1);
 
 // True when `choice` keeps every word that has a count.
 bool KeepsEveryRow(const KmerCounts& counts, const RowChoice& choice);

@@ -42,10 +42,10 @@ constexpr const char* kKmersUsage =
     "--picture also draws the top words as bars (with --histogram: the histogram on log-log\n"
     "axes) of the first result into PICTURE (.png, .svg, .pdf).\n"
     "Memory: up to k = 12, 8 x 4^k bytes (128 MiB at k = 12) and a little for each thread;\n"
-    "above, a hash table of 8 bytes a slot kept 40% to 80% full (10 to 20 bytes a distinct\n"
+    "above, a hash table of 8 bytes a slot kept 53% to 80% full (10 to 15 bytes a distinct\n"
     "word), growing with the distinct words only, never with the file, plus 8 bytes a word\n"
     "of a 16 Mbp round: a 3 Gbp genome, with about 2.5 billion distinct 31-mers, needs 25 to\n"
-    "50 GB at k = 31 (a bacterial genome of 5 Mbp: under 250 MB).\n"
+    "40 GB at k = 31 (250 million distinct words took 3.4 GB; a 5 Mbp genome, under 250 MB).\n"
     "Exit codes: 0 done; 1 a FILE cannot be read or holds no sequence; 2 bad usage.\n"
     "Examples: quorvel-cli kmers genome.fa.gz -k 21 --canonical --histogram --format tsv\n"
     "          quorvel-cli kmers reads.fa -k 12 --top 20 --picture top.png\n";

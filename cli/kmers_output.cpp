@@ -89,7 +89,7 @@ void KmerWriter::Write(const std::string& file, const KmerSpectrum& spectrum) {
     totals.entropy_bits = analysis::EntropyBits(bins, spectrum.words);
     std::vector<KmerRow> rows;
     if (!output_.histogram) {
-        rows = analysis::RankedRows(spectrum.counts, output_.rows);
+        rows = analysis::RankedRows(spectrum.counts, output_.rows, output_.threads);
         totals.complete = rows.size() == totals.distinct;
     }
     const int k = spectrum.k;

@@ -261,6 +261,21 @@ TEST(KmerSummary, RowsRankByCountThenWord) {
     EXPECT_TRUE(KeepsEveryRow(spectrum.counts, RowChoice{4, 2}));
 }
 
+TEST(KmerSummary, RowsAndHistogramAlikeOnAnyThreads) {
+    std::mt19937 random(4);
+    // Enough distinct words for the threads to share the work, many counted more than once.
+    const KmerSpectrum spectrum = CountKmers(RandomSequence(random, 300000), Settings(9));
+    const std::vector<KmerRow> one = RankedRows(spectrum.counts, {}, 1);
+    ASSERT_GT(one.size(), std::size_t{1} << 16);
+    EXPECT_TRUE(std::is_sorted(one.begin(), one.end(), [](const KmerRow& a, const KmerRow& b) {
+        return a.count != b.count ? a.count > b.count : a.code < b.code;
+    }));
+    for (const int threads : {2, 3, 8}) {
+        EXPECT_EQ(RankedRows(spectrum.counts, {}, threads), one) << threads;
+        EXPECT_EQ(Histogram(spectrum.counts, threads), Histogram(spectrum.counts, 1)) << threads;
+    }
+}
+
 TEST(KmerSummary, HistogramAddsUpToDistinctAndGivesTheEntropy) {
     std::mt19937 random(3);
     for (const int k : {4, 15}) {
