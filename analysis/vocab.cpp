@@ -170,17 +170,22 @@ class PieceCounter {
 
     // Counts the words of `piece` into `counted`.
     void Count(Piece& piece, CountedPiece& counted) {
-        const std::u16string* text = &piece.text;
-        if (decoder_) {
-            text_.clear();
-            decoder_->Decode(piece.bytes.data(), piece.bytes.size(), true, text_);
-            text = &text_;
-        }
         counted.index = piece.index;
         counted.counts.table.Clear();
         counted.counts.kept = 0;
         counted.counts.stopped = 0;
-        segmenter_.Count(text->data(), text->size(), options_.stop_words, counted.counts);
+        if (decoder_ && decoder_->IsUtf8()) {
+            segmenter_.CountUtf8(piece.bytes.data(), piece.bytes.size(), *decoder_,
+                                 options_.stop_words, counted.counts);
+        } else {
+            const std::u16string* text = &piece.text;
+            if (decoder_) {
+                text_.clear();
+                decoder_->Decode(piece.bytes.data(), piece.bytes.size(), true, text_);
+                text = &text_;
+            }
+            segmenter_.Count(text->data(), text->size(), options_.stop_words, counted.counts);
+        }
         counted.Split();
     }
 

@@ -46,6 +46,7 @@ VocabDecoder::VocabDecoder(const std::string& name) {
     // A line feed byte that decodes to U+000A alone, in an encoding whose characters are
     // one byte each or that is UTF-8 (where 0x0A never continues a character).
     const UConverterType type = ucnv_getType(converter_);
+    utf8_ = type == UCNV_UTF8;
     if (type == UCNV_UTF8 || (ucnv_getMaxCharSize(converter_) == 1 && type == UCNV_SBCS) ||
         type == UCNV_LATIN_1 || type == UCNV_US_ASCII) {
         UChar unit[2];

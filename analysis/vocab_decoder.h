@@ -48,10 +48,14 @@ class VocabDecoder {
     // so a text may be cut after any 0x0A byte and its pieces decoded apart.
     bool CutsAfterLineFeedByte() const { return cuts_after_line_feed_byte_; }
 
+    // True for UTF-8, whose ASCII bytes stand for themselves.
+    bool IsUtf8() const { return utf8_; }
+
   private:
     UConverter* converter_;
     std::uint64_t replacements_ = 0;
     bool cuts_after_line_feed_byte_ = false;
+    bool utf8_ = false;
 };
 
 }  // namespace analysis

@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -15,6 +16,20 @@ namespace {
 void Check(UErrorCode status, const char* what) {
     if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
+
+// How the fast path sees a byte of UTF-8 text.
+enum ByteClass : unsigned char { kOtherByte, kLetterByte, kSpaceByte, kStopByte };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + ('a' - 'A')] = kLetterByte;
+    for (const char c : {' ', '\t', '\r', '\n'})
+        classes[static_cast<unsigned char>(c)] = kSpaceByte;
+    classes['.'] = classes[','] = kStopByte;
+    return classes;
+}();
+
+ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
 
 bool IsWordStatus(int32_t status, bool numbers) {
     if (status >= UBRK_WORD_LETTER && status < UBRK_WORD_IDEO_LIMIT) return true;
@@ -102,6 +117,68 @@ std::string VocabSegmenter::Spell(const std::u16string& word) {
     return spelling_;
 }
 
+void VocabSegmenter::CountSpelling(const StopWordSet* stop_words, PieceCounts& counts) {
+    if (stop_words != nullptr && stop_words->count(spelling_) != 0) {
+        ++counts.stopped;
+        return;
+    }
+    counts.table.Add(spelling_, 1, counts.kept);
+    ++counts.kept;
+}
+
+void VocabSegmenter::CountStretch(const char* bytes, std::size_t n, VocabDecoder& decoder,
+                                  const StopWordSet* stop_words, PieceCounts& counts) {
+    stretch_.clear();
+    bool ascii = true;
+    for (std::size_t i = 0; i < n; ++i) ascii &= static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (ascii) {
+        // ASCII bytes are their own UTF-16 units and never ill-formed.
+        stretch_.assign(bytes, bytes + n);
+    } else {
+        decoder.Decode(bytes, n, true, stretch_);
+    }
+    Count(stretch_.data(), stretch_.size(), stop_words, counts);
+}
+
+void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
+                               const StopWordSet* stop_words, PieceCounts& counts) {
+    const char* const end = bytes + n;
+    const char* at = bytes;
+    const char* stretch = bytes;    // Where the text not yet counted begins.
+    bool stretch_has_more = false;  // Whether it holds more than white space.
+    while (at < end) {
+        while (at < end && ClassOf(*at) == kSpaceByte) ++at;
+        if (at == end) break;
+        const char* const run = at;
+        while (at < end && ClassOf(*at) == kLetterByte) ++at;
+        const char* const letters_end = at;
+        // A full stop or comma joins letters only when more letters (or digits) follow it.
+        if (at != end && at != run && ClassOf(*at) == kStopByte) ++at;
+        if (at == run || (at != end && ClassOf(*at) != kSpaceByte)) {
+            // Not letters alone: it is left to the break iterator.
+            stretch_has_more = true;
+            while (at < end && ClassOf(*at) != kSpaceByte) ++at;
+            continue;
+        }
+        if (stretch_has_more) {
+            CountStretch(stretch, static_cast<std::size_t>(run - stretch), decoder, stop_words,
+                         counts);
+            stretch_has_more = false;
+        }
+        const auto length = static_cast<std::size_t>(letters_end - run);
+        spelling_.resize(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            char c = run[i];
+            if (rules_.fold && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+            spelling_[i] = c;
+        }
+        CountSpelling(stop_words, counts);
+        stretch = at;
+    }
+    if (stretch_has_more)
+        CountStretch(stretch, static_cast<std::size_t>(end - stretch), decoder, stop_words, counts);
+}
+
 void VocabSegmenter::Count(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
                            PieceCounts& counts) {
     // The break iterator gives its boundaries as 32-bit offsets.
@@ -116,12 +193,7 @@ void VocabSegmenter::Count(const char16_t* text, std::size_t n, const StopWordSe
     for (int32_t end = ubrk_next(words_); end != UBRK_DONE; start = end, end = ubrk_next(words_)) {
         if (!IsWordStatus(ubrk_getRuleStatus(words_), rules_.numbers)) continue;
         SpellInto(text + start, static_cast<std::size_t>(end - start));
-        if (stop_words != nullptr && stop_words->count(spelling_) != 0) {
-            ++counts.stopped;
-            continue;
-        }
-        counts.table.Add(spelling_, 1, counts.kept);
-        ++counts.kept;
+        CountSpelling(stop_words, counts);
     }
 }
 

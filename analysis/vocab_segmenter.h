@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "analysis/vocab_decoder.h"
 #include "analysis/vocab_word_table.h"
 
 struct UBreakIterator;
@@ -49,12 +50,26 @@ class VocabSegmenter {
     void Count(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
                PieceCounts& counts);
 
+    // The same for the UTF-8 text bytes[0, n), decoded by `decoder` (a UTF-8 one) where it is
+    // not ASCII. A run of ASCII letters between ASCII white space (space, tab, CR, LF), or
+    // ended by one full stop or comma, is one letter segment that NFC leaves alone and that
+    // folds to its lower case, so it is counted as it stands; no boundary rule looks across
+    // such white space, so the text between those runs is segmented on its own, stretch by
+    // stretch, with the words in the order of the text.
+    void CountUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
+                   const StopWordSet* stop_words, PieceCounts& counts);
+
     // `word` in the spelling words are counted under, as UTF-8.
     std::string Spell(const std::u16string& word);
 
   private:
     // Writes the spelling of text[0, n) into spelling_.
     void SpellInto(const char16_t* text, std::size_t n);
+    // Counts spelling_ as a word, or as a stop word.
+    void CountSpelling(const StopWordSet* stop_words, PieceCounts& counts);
+    // Counts the words of bytes[0, n) through the break iterator.
+    void CountStretch(const char* bytes, std::size_t n, VocabDecoder& decoder,
+                      const StopWordSet* stop_words, PieceCounts& counts);
 
     WordRules rules_;
     UBreakIterator* words_;
@@ -63,6 +78,7 @@ class VocabSegmenter {
     std::u16string normal_;  // Working buffers, kept between words.
     std::u16string folded_;
     std::string spelling_;
+    std::u16string stretch_;
 };
 
 }  // namespace analysis

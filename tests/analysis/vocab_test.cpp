@@ -312,6 +312,61 @@ TEST(Vocab, DecodedPiecesChangeNothing) {
     ExpectSameResult(analysis::CountVocabulary(source, options), whole);
 }
 
+// Random texts in UTF-8, whose plain ASCII words take the quick way round the break
+// iterator, count as the same texts in UTF-16, which go through it whole.
+TEST(Vocab, PlainAsciiWordsCountAsTheBreakIteratorSaysOnRandomTexts) {
+    const char* const fragments[] = {
+        "a",      "Ab",         "the",        "THE",        "x",      "Zz",
+        "of",     "ab",         "q",          "don",        "1",      "42",
+        "'",      ".",          ",",          "-",          ":",      ";",
+        "_",      "\"",         "(",          ")",          "!",      " ",
+        " ",      " ",          "  ",         "\t",         "\r",     "\n",
+        "\r\n",   "\u00e9",     "e\u0301",    "\u0301",     "\u0308", "\u00ad",
+        "\u00df", "\u0130",     "\u0416",     "\u044f",     "\u6771", "\u306b",
+        "\u30ab", "\U0001F600", "\U0001F1EB", "\U0001F1F7", "\u200d", "\u2764\ufe0f",
+        "\u00a0", "\u2003",     "\u3000",     "\u2019",     "\xff",   "\xc3"};
+    const analysis::StopWordSet no_stop_words;
+    unsigned state = 20261222;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int t = 0; t < 300; ++t) {
+        std::string text;
+        const unsigned length = 50 + next() % 400;
+        for (unsigned i = 0; i < length; ++i) {
+            // Mostly plain words between spaces, as in common text.
+            const unsigned pick = next() % 3 == 0 ? next() % std::size(fragments) : next() % 10;
+            text += fragments[pick];
+            if (next() % 2) text += pick % 5 == 0 ? "\n" : " ";
+        }
+        VocabOptions options;
+        options.rules.numbers = t % 2 == 1;
+        options.rules.fold = t % 3 != 2;
+        options.piece_bytes = 64 + next() % 2048;
+        options.threads = 1 + t % 3;
+        const analysis::StopWordSet stop_words =
+            analysis::ParseStopWords("the\nab\nZZ\n\u00e9\ndon't\n42\n", options.rules);
+        options.stop_words = t % 4 == 0 ? &no_stop_words : &stop_words;
+
+        analysis::VocabDecoder decoder("UTF-8");
+        std::u16string wide;
+        decoder.Decode(text.data(), text.size(), true, wide);
+        std::string utf16 = "\xFF\xFE";
+        for (const char16_t unit : wide) {
+            utf16 += static_cast<char>(unit & 0xFF);
+            utf16 += static_cast<char>(unit >> 8);
+        }
+        VocabResult expected = Count(utf16, options);
+        ASSERT_EQ(expected.encoding, "UTF-16LE");
+        expected.replacements = decoder.Replacements();
+        SCOPED_TRACE(testing::Message() << "text " << t << ": " << text);
+        const VocabResult result = Count(text, options);
+        ExpectSameResult(result, expected);
+        if (HasFailure()) return;
+    }
+}
+
 TEST(Vocab, HeapsPointsCountTheTypesSoFar) {
     // 2,500 words: "w0".."w999" once each, then "a" 1,000 times, then "b0".."b499".
     std::string text;
