@@ -86,7 +86,8 @@ class MergedWords {
                 const auto& entries = next.counts.table.Entries();
                 for (const std::uint32_t i : next.by_shard[s]) {
                     shard.table.Add(next.counts.table.Word(entries[i]), entries[i].hash,
-                                    entries[i].count, next_base | entries[i].first);
+                                    next.counts.table.Count(entries[i]),
+                                    next_base | entries[i].first);
                 }
                 if (--next.shards_left == 0) done(next);
                 lock.lock();
@@ -117,7 +118,7 @@ class MergedWords {
             for (std::uint32_t i = 0; i < entries.size(); ++i) {
                 const std::uint64_t first = piece_start[entries[i].first >> kPieceShift] +
                                             (entries[i].first & kOrdinalMask);
-                ranked.push_back({entries[i].count, first, &shard.table, i});
+                ranked.push_back({shard.table.Count(entries[i]), first, &shard.table, i});
             }
         }
         std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
