@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes as a sequence file, from memory, to the word table and the walk with
-// zooms, read once through the normal buffer and once through a tiny one. Both readings must agree,
-// and every result must keep the document's invariants; any violation aborts the run.
+// zooms, read once through the normal buffer with the table counted by the counting threads'
+// code (an input this short never starts a thread) and once through a tiny buffer with the
+// table counted by the one scan. Both readings must agree, and every result must keep the
+// document's invariants; any violation aborts the run.
 //
 // Input: byte 0 the word length, byte 1 the up directions, byte 2 the tiny block size,
 // bytes 3..14 three zoom ranges of two 16-bit positions each; the rest is the file.
@@ -67,8 +69,10 @@ std::optional<int32_t> WholeLastOracle(std::string_view file) {
     return last;
 }
 
-std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_t block_size) {
+std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_t block_size,
+                             int threads) {
     CDnaDoc doc;
+    doc.threads = threads;
     doc.fp.SetBlockSize(block_size);
     doc.OldFileName = "fuzz.dna";
     doc.open_input = input::MemoryOpener(file);
@@ -127,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(found == expected.has_value(), "whole-range scan succeeds as read forwards");
         if (found) Check(doc.init_max_num == *expected, "whole range ends as read forwards");
     }
-    const std::vector<int64_t> normal = Compute(data, file, ByteStream::kDefaultBlockSize);
-    const std::vector<int64_t> tiny = Compute(data, file, 1 + data[2] % 64);
-    Check(normal == tiny, "block size changes nothing");
+    const std::vector<int64_t> normal = Compute(data, file, ByteStream::kDefaultBlockSize, 2);
+    const std::vector<int64_t> tiny = Compute(data, file, 1 + data[2] % 64, 1);
+    Check(normal == tiny, "block size and the way of counting change nothing");
     return 0;
 }

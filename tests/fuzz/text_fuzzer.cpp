@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the text document as a text file, from memory, and checks the ranked
 // list against the plain chain model; then reads the same file again with an allocation failing
-// (chosen by the first byte), which counts on one thread, and once more after the failure was reported, which must give
-// the first result again. One document serves every input, as one window reads file after
+// (chosen by the first byte), which counts on one thread, and once more on one thread after the
+// failure was reported, which must give the first result again (only the first reading starts a
+// counting thread). One document serves every input, as one window reads file after
 // file, so nothing of an earlier input may survive into the next.
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     doc.Flag_Memory = 1;
     doc.before_allocation = nullptr;
+    doc.threads = 1;
     doc.ReadFile();
     Check(doc.m_ready == 1 && SameAsModel(doc, model));
     return 0;
