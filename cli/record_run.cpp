@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "cli/messages.h"
@@ -37,7 +38,10 @@ class Runner {
   public:
     Runner(const FileArguments& args, bool seekable, RecordCommand& command, std::ostream& out,
            std::ostream& err)
-        : args_(args), seekable_(seekable), command_(command), out_(out), err_(err) {}
+        : args_(args), seekable_(seekable), command_(command), out_(out), err_(err) {
+        std::string error;  // The command has checked the option.
+        threads_ = ThreadsOption(args.parsed, error).value_or(0);
+    }
 
     // The exit code of one file's part of the run.
     int Run(const std::string& path);
@@ -61,6 +65,7 @@ class Runner {
 
     const FileArguments& args_;
     const bool seekable_;
+    int threads_ = 0;  // --threads: what the record layer reads on; 0 every core.
     RecordCommand& command_;
     std::ostream& out_;
     std::ostream& err_;
@@ -144,8 +149,15 @@ int Runner::RunFile(const std::string& path, int& count) {
 int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     if (++records_seen_ == 2) Flush();  // The run has several records: head the first one too.
     std::string problem;
-    if (seekable_) {
-        if (!files.Index()) return kExitUnreadable;  // Reported by Run.
+    // A file that holds one GenBank record is read at will whatever the command: it is
+    // counted on every thread asked for, and the document reads the file's own bytes. On one
+    // thread a command that reads in order does better to count as it reads.
+    const bool several_threads =
+        threads_ > 1 || (threads_ == 0 && std::thread::hardware_concurrency() > 1);
+    const bool single = (seekable_ || several_threads) && files.IndexSingleRecord(threads_);
+    if (files.Failed()) return kExitUnreadable;  // Reported by Run.
+    if (seekable_ || single) {
+        if (!single && !files.Index()) return kExitUnreadable;  // Reported by Run.
         problem = files.Report().problem;
         if (problem.empty()) {
             problem = command_.Compute(

@@ -307,7 +307,7 @@ RecordFiles::~RecordFiles() = default;
 bool RecordFiles::Start() { return scanner_.Start(); }
 
 bool RecordFiles::Next() {
-    if (!scanner_.NextRecord()) return false;
+    if (single_record_ || !scanner_.NextRecord()) return false;
     groups_ = GroupFilter();
     letters_ = LetterFilter(format() == Format::kEmbl);
     place_ = Place{};
@@ -379,6 +379,29 @@ bool RecordFiles::Index() {
     return indexed_;
 }
 
+bool RecordFiles::IndexSingleRecord(int threads, std::size_t chunk_bytes) {
+    if (format() != Format::kGenBank || info().index != 1 || streamed_ || indexed_ ||
+        !input_.Seekable())
+        return false;
+    const int64_t size = input_.Identity().size;
+    const int64_t begin = scanner_.begin();
+    if (size < begin) return false;
+    std::string error;
+    std::optional<SingleGenBankRecord> record =
+        ReadSingleGenBankRecord(input_, begin, size, threads, error, chunk_bytes);
+    if (!error.empty()) {
+        *read_error_ = error;
+        return false;
+    }
+    if (!record) return false;
+    groups_ = record->groups;
+    single_has_section_ = record->has_section;
+    single_record_ = indexed_ = true;
+    place_.begin = begin;
+    place_.end = size;
+    return true;
+}
+
 std::unique_ptr<input::Source> RecordFiles::Open() const {
     if (format() == Format::kGenBank)
         return std::make_unique<Window>(input_, info().index, place_.begin, place_.end,
@@ -395,7 +418,8 @@ RecordReport RecordFiles::Report() const {
     report.characters = genbank ? groups_.characters() : letters_.characters();
     report.bases = genbank ? groups_.bases() : letters_.bases();
     report.skipped = genbank ? groups_.skipped() : letters_.skipped();
-    report.problem = RecordProblem(format(), scanner_.has_section(), report.characters);
+    const bool has_section = single_record_ ? single_has_section_ : scanner_.has_section();
+    report.problem = RecordProblem(format(), has_section, report.characters);
     if (format() == Format::kBare && report.skipped.other_characters > 0)
         report.problem = kNotSequenceFile;
     return report;

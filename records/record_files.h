@@ -8,7 +8,7 @@
 // it goes by (Stream: a pipe or a decompressor will do), or noted down on the way and then
 // read at will, backwards too, by any number of independent sources (Index, then Open: the
 // input must be seekable). Memory stays flat: a FASTA record's letters are found again from a
-// sparse index of their offsets. No Qt; one thread.
+// sparse index of their offsets. No Qt; one thread, except IndexSingleRecord.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "records/read_records.h"
 #include "records/record_scanner.h"
 #include "records/sequence_filters.h"
+#include "records/single_genbank_record.h"
 
 namespace records {
 
@@ -43,6 +44,12 @@ class RecordFiles {
     // Reads the current record to its end, noting where its parts lie; false when a read
     // failed. Requires a seekable input.
     bool Index();
+    // Index for the common case of a seekable GenBank input that holds one record: reads it
+    // on `threads` threads (0: one per core) instead of line by line. False, with nothing
+    // read, when the input is not such a one, or when a read failed (Failed()). After it,
+    // Next finds no further record.
+    // `chunk_bytes`: how much a thread counts at a time; tests set a few bytes.
+    bool IndexSingleRecord(int threads, std::size_t chunk_bytes = kSingleRecordChunkBytes);
     // A seekable source of the current record, after Index; each has its own position.
     std::unique_ptr<input::Source> Open() const;
 
@@ -72,6 +79,9 @@ class RecordFiles {
     };
     Place place_;
     bool indexed_ = false;
+    // The input was read whole by IndexSingleRecord; whether it had an ORIGIN line.
+    bool single_record_ = false;
+    bool single_has_section_ = false;
     // Why a read of a source handed out by Open failed; shared with those sources.
     std::shared_ptr<std::string> read_error_ = std::make_shared<std::string>();
 };

@@ -9,7 +9,7 @@ namespace records {
 namespace {
 
 // Bytes of a line start looked at: enough for any header token that decides a line.
-constexpr size_t kPeek = 1024;
+constexpr size_t kPeek = kLineStartBytes;
 // Bytes whose content decides the format.
 constexpr size_t kHead = size_t{1} << 16;
 

@@ -24,6 +24,9 @@
 
 namespace records {
 
+// How much of a line's start decides what the line is.
+inline constexpr size_t kLineStartBytes = 1024;
+
 // What a line of a record is.
 enum class LineKind { kHeader, kSequence, kAfterSequence };
 

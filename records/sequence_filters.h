@@ -72,6 +72,12 @@ class LetterFilter {
 // group whatever its characters. The characters of base groups are the sequence.
 class GroupFilter {
   public:
+    GroupFilter() = default;
+    // A filter at the start of a line, after a line whose last token was a position number
+    // when `expects_group` (the line's first token is then a group unless it opens with a
+    // digit).
+    explicit GroupFilter(bool expects_group) : expect_group_(expects_group) {}
+
     // Calls emit(const char* run, size_t n) for each run of group characters in [p, end).
     template <class Emit>
     void Run(const char* p, const char* end, Emit&& emit) {
@@ -119,6 +125,13 @@ class GroupFilter {
     }
     int64_t bases() const { return counts_[kBase]; }
     SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], counts_[kOtherByte]}; }
+    // Whether the next token must be a group, once whole lines have been counted.
+    bool expects_group() const { return expect_group_; }
+    // Adds the counts of `later`, which counted the lines that follow these.
+    void Add(const GroupFilter& later) {
+        for (int i = 0; i <= kOtherByte; ++i) counts_[i] += later.counts_[i];
+        expect_group_ = later.expect_group_;
+    }
 
   private:
     // When [p, end) is a whole line of the usual layout read from the start of a line, where

@@ -271,3 +271,81 @@ TEST(RecordFiles, StreamedIndexedAndPlainReadingsAgreeOnRandomFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GenBank input of one record read on several threads in chunks of a few bytes: the same
+// record, the same bytes and the same report as the line-by-line index; an input of several
+// records is left to that index.
+void ExpectSingleRecordReadingAgrees(const std::string& content) {
+    SCOPED_TRACE(content);
+    std::vector<std::string> expected;
+    std::vector<records::RecordReport> reports;
+    {
+        const auto input = input::MemorySource("in", content);
+        records::RecordFiles files(*input);
+        ASSERT_TRUE(files.Start());
+        ASSERT_EQ(files.format(), records::Format::kGenBank);
+        while (files.Next()) {
+            ASSERT_TRUE(files.Index());
+            expected.push_back(ReadAll(*files.Open()));
+            reports.push_back(files.Report());
+        }
+    }
+    for (const int threads : {1, 8}) {
+        for (const size_t chunk_bytes : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64},
+                                         records::kSingleRecordChunkBytes}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                         std::to_string(chunk_bytes));
+            const auto input = input::MemorySource("in", content);
+            records::RecordFiles files(*input);
+            ASSERT_TRUE(files.Start());
+            ASSERT_TRUE(files.Next());
+            const bool single = files.IndexSingleRecord(threads, chunk_bytes);
+            ASSERT_FALSE(files.Failed());
+            ASSERT_EQ(single, expected.size() == 1);
+            if (!single) continue;
+            EXPECT_EQ(ReadAll(*files.Open()), expected[0]);
+            const records::RecordReport report = files.Report();
+            EXPECT_EQ(report.info.name, reports[0].info.name);
+            EXPECT_EQ(report.characters, reports[0].characters);
+            EXPECT_EQ(report.bases, reports[0].bases);
+            EXPECT_EQ(report.skipped, reports[0].skipped);
+            EXPECT_EQ(report.problem, reports[0].problem);
+            EXPECT_FALSE(files.Next());
+        }
+    }
+}
+
+TEST(RecordFiles, SingleRecordReadingAgreesAtEveryChunkEnd) {
+    const std::string far_slash = std::string(1030, ' ') + "//\n";
+    const std::vector<std::string> cases = {
+        "LOCUS       ONE 3 bp\nORIGIN\n        1 aCg tt\n       61 nnr\n//\n",
+        // A line that ends in a number makes the next line's first token a group.
+        "LOCUS A\nORIGIN\n  1 acg 7\n-cgt acg\n 1 acg 61\n\n  tt\n  9\n*ga\n//\nafter 1\n",
+        // The sequence lines end at the first line whose first token is "//", as far as the
+        // start of a line is looked at.
+        "LOCUS A\nORIGIN\n 1 ac//gt\n  //x\n 2 gg\n \t// tail\n 3 cc\n//\n",
+        "LOCUS A\nORIGIN\n 1 acgt\n" + far_slash + " 2 gg\n",
+        // The only LOCUS line may come after the sequence; no line feed at the end.
+        "ORIGIN\n  1 acgt\r\n 61 tt\r\nLOCUS  LATE 6 bp\r\n 2 aa",
+        "LOCUS A\nDEFINITION none\n",
+        "LOCUS A\nORIGIN",
+        "LOCUS A\nORIGIN\n",
+        "LOCUS A\nORIGIN\n1\n2\n3 acg\n",
+        // Two records, or a second LOCUS line anywhere: several records.
+        "LOCUS A\nORIGIN\n 1 a\n//\nLOCUS B\nORIGIN\n 1 c\n//\n",
+        "LOCUS A\nORIGIN\n 1 a\nLOCUS\n 2 c\n",
+        "LOCUS A\nORIGIN\n 1 a\nLOCUSX\n 2 c\n",
+    };
+    for (const std::string& content : cases) ExpectSingleRecordReadingAgrees(content);
+    std::mt19937 random(20261223);
+    for (int genbank = 0; genbank < 150;) {
+        const std::string content = RandomFile(random);
+        if (content.find("ORIGIN") == std::string::npos) continue;
+        ExpectSingleRecordReadingAgrees(content);
+        ++genbank;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+#include "records/single_genbank_record.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "records/format.h"
+#include "records/record_scanner.h"
+#include "records/sequence_bytes.h"
+
+namespace records {
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+// Appends the bytes [offset, offset + n) of `input` to `out`, fewer at the input's end;
+// false with `error` set when a read failed.
+bool ReadAppending(input::Source& input, int64_t offset, std::size_t n, std::vector<char>& out,
+                   std::string& error) {
+    const std::size_t old_size = out.size();
+    out.resize(old_size + n);
+    std::size_t held = 0;
+    while (held < n) {
+        const std::ptrdiff_t got = input.ReadAt(out.data() + old_size + held, n - held,
+                                                offset + static_cast<int64_t>(held));
+        if (got < 0) {
+            error = input.Error();
+            return false;
+        }
+        if (got == 0) break;
+        held += static_cast<std::size_t>(got);
+    }
+    out.resize(old_size + held);
+    return true;
+}
+
+// The start of the line at `line` in [line, end), without its line feed, as far as the
+// scanner looks at it.
+std::string_view LineStart(const char* line, const char* end) {
+    const std::size_t available = std::min(kLineStartBytes, static_cast<std::size_t>(end - line));
+    const void* const line_feed = std::memchr(line, '\n', available);
+    return std::string_view(
+        line, line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - line)
+                        : available);
+}
+
+// What the lines from the start of the record to the ORIGIN line hold.
+struct Header {
+    int locus_lines = 0;
+    int64_t sequence_begin = -1;  // Just after the ORIGIN line; -1 when there is none.
+};
+
+// Reads the record's lines up to its ORIGIN line, as the scanner decides them.
+bool ReadHeader(input::Source& input, int64_t begin, int64_t size, Header& header,
+                std::string& error) {
+    std::vector<char> block;
+    std::string line;  // The start of the current line, as far as it is looked at.
+    auto decide = [&](int64_t next) {
+        if (IsLocusLine(line)) ++header.locus_lines;
+        if (IsOriginLine(line)) header.sequence_begin = next;
+        line.clear();
+        return header.sequence_begin >= 0;
+    };
+    for (int64_t at = begin; at < size;) {
+        block.clear();
+        if (!ReadAppending(input, at,
+                           static_cast<std::size_t>(std::min<int64_t>(kBlock, size - at)), block,
+                           error))
+            return false;
+        if (block.empty()) break;
+        const char* p = block.data();
+        const char* const end = p + block.size();
+        while (p < end) {
+            const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            const char* const stop = found ? static_cast<const char*>(found) : end;
+            const std::size_t room = kLineStartBytes - line.size();
+            line.append(p, std::min(room, static_cast<std::size_t>(stop - p)));
+            if (!found) break;
+            if (decide(at + (stop + 1 - block.data()))) return true;
+            p = stop + 1;
+        }
+        at += static_cast<int64_t>(block.size());
+    }
+    if (!line.empty()) decide(size);  // The last line, without a line feed.
+    return true;
+}
+
+// One chunk of the sequence lines: the lines that begin in [nominal, nominal + chunk bytes).
+struct Chunk {
+    int64_t begin = 0;           // The first of its lines.
+    int64_t sequence_end = 0;    // Where the sequence lines end within it.
+    bool ends_sequence = false;  // It holds the line "//" that ends the sequence lines.
+    int locus_lines = 0;
+    GroupFilter groups;  // Counted as if the line before ended in a group.
+    std::string error;
+};
+
+// Counts the lines [p, end) into `groups`, line by line as the scanner hands them on.
+void CountLines(const char* p, const char* const end, GroupFilter& groups) {
+    while (p < end) {
+        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* const stop = found ? static_cast<const char*>(found) + 1 : end;
+        groups.Count(p, stop);
+        p = stop;
+    }
+}
+
+// Where in [lines, end) the first line whose first token is "//" begins, or end.
+const char* SequenceEnd(const char* const lines, const char* const end) {
+    for (const char* from = lines; from < end;) {
+        const void* const found = memmem(from, static_cast<std::size_t>(end - from), "//", 2);
+        if (!found) break;
+        const char* const slash = static_cast<const char*>(found);
+        const char* line = slash;
+        while (line > lines && line[-1] != '\n') --line;
+        if (FirstToken(LineStart(line, end)) == "//") return line;
+        const void* const line_feed =
+            std::memchr(slash, '\n', static_cast<std::size_t>(end - slash));
+        if (!line_feed) break;
+        from = static_cast<const char*>(line_feed) + 1;
+    }
+    return end;
+}
+
+// The LOCUS lines of the whole lines [lines, end).
+int LocusLines(const char* const lines, const char* const end) {
+    int count = lines < end && IsLocusLine(LineStart(lines, end));
+    for (const char* from = lines; from < end;) {
+        const void* const found = memmem(from, static_cast<std::size_t>(end - from), "\nLOCUS", 6);
+        if (!found) break;
+        const char* const line = static_cast<const char*>(found) + 1;
+        count += IsLocusLine(LineStart(line, end));
+        from = line;
+    }
+    return count;
+}
+
+class ChunkCounter {
+  public:
+    ChunkCounter(input::Source& input, int64_t sequence_begin, int64_t size,
+                 std::size_t chunk_bytes)
+        : input_(input), sequence_begin_(sequence_begin), size_(size), chunk_bytes_(chunk_bytes) {}
+
+    std::size_t ChunkCount() const {
+        const int64_t span = size_ - sequence_begin_;
+        return static_cast<std::size_t>((span + static_cast<int64_t>(chunk_bytes_) - 1) /
+                                        static_cast<int64_t>(chunk_bytes_));
+    }
+
+    // Finds chunk `index`'s lines and counts them.
+    Chunk Count(std::size_t index, std::vector<char>& bytes) const {
+        Chunk chunk;
+        const int64_t nominal = sequence_begin_ + static_cast<int64_t>(index * chunk_bytes_);
+        const int64_t nominal_end =
+            std::min<int64_t>(size_, nominal + static_cast<int64_t>(chunk_bytes_));
+        // One byte before the chunk tells whether a line begins at its first byte.
+        const int64_t first = index == 0 ? nominal : nominal - 1;
+        bytes.clear();
+        bytes.reserve(chunk_bytes_ + kBlock + 1);  // Room for the last line's usual end.
+        if (!ReadAppending(input_, first, static_cast<std::size_t>(nominal_end - first), bytes,
+                           chunk.error))
+            return chunk;
+        if (bytes.size() != static_cast<std::size_t>(nominal_end - first)) {
+            chunk.error = "the file ended early";
+            return chunk;
+        }
+        // The last line that begins in the chunk runs on to its line feed.
+        while (!bytes.empty() && bytes.back() != '\n' &&
+               first + static_cast<int64_t>(bytes.size()) < size_) {
+            const std::size_t before = bytes.size();
+            const int64_t at = first + static_cast<int64_t>(before);
+            if (!ReadAppending(input_, at,
+                               static_cast<std::size_t>(std::min<int64_t>(kBlock, size_ - at)),
+                               bytes, chunk.error))
+                return chunk;
+            if (bytes.size() == before) break;
+            const void* const found =
+                std::memchr(bytes.data() + before, '\n', bytes.size() - before);
+            if (found)
+                bytes.resize(
+                    static_cast<std::size_t>(static_cast<const char*>(found) + 1 - bytes.data()));
+        }
+        const char* lines = bytes.data();
+        const char* const end = bytes.data() + bytes.size();
+        if (index > 0) {
+            const void* const found =
+                std::memchr(lines, '\n', static_cast<std::size_t>(nominal_end - first));
+            // No line begins here: they all belong to the chunk before.
+            if (!found ||
+                static_cast<const char*>(found) + 1 - bytes.data() >= nominal_end - first) {
+                chunk.begin = chunk.sequence_end = nominal_end;
+                return chunk;
+            }
+            lines = static_cast<const char*>(found) + 1;
+        }
+        chunk.begin = first + (lines - bytes.data());
+        chunk.locus_lines = LocusLines(lines, end);
+        const char* const sequence_end = SequenceEnd(lines, end);
+        chunk.ends_sequence = sequence_end < end;
+        chunk.sequence_end = first + (sequence_end - bytes.data());
+        CountLines(lines, sequence_end, chunk.groups);
+        return chunk;
+    }
+
+    // Counts the chunk's sequence lines again, after a line that ended in a position number.
+    bool Recount(Chunk& chunk, std::vector<char>& bytes, std::string& error) const {
+        bytes.clear();
+        const std::size_t n = static_cast<std::size_t>(chunk.sequence_end - chunk.begin);
+        if (!ReadAppending(input_, chunk.begin, n, bytes, error)) return false;
+        if (bytes.size() != n) {
+            error = "the file ended early";
+            return false;
+        }
+        chunk.groups = GroupFilter(true);
+        CountLines(bytes.data(), bytes.data() + bytes.size(), chunk.groups);
+        return true;
+    }
+
+  private:
+    input::Source& input_;
+    const int64_t sequence_begin_;
+    const int64_t size_;
+    const std::size_t chunk_bytes_;
+};
+
+}  // namespace
+
+std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input, int64_t begin,
+                                                           int64_t size, int threads,
+                                                           std::string& error,
+                                                           std::size_t chunk_bytes) {
+    Header header;
+    if (!ReadHeader(input, begin, size, header, error)) return std::nullopt;
+    SingleGenBankRecord record;
+    record.has_section = header.sequence_begin >= 0;
+    if (!record.has_section || header.sequence_begin >= size)
+        return header.locus_lines > 1 ? std::nullopt : std::optional(record);
+    if (header.locus_lines > 1) return std::nullopt;
+
+    const ChunkCounter counter(input, header.sequence_begin, size,
+                               std::max<std::size_t>(chunk_bytes, 1));
+    std::vector<Chunk> chunks(counter.ChunkCount());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        std::vector<char> bytes;
+        for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();)
+            chunks[i] = counter.Count(i, bytes);
+    };
+    const unsigned wanted = threads > 0 ? static_cast<unsigned>(threads)
+                                        : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned i = 1; i < std::min<std::size_t>(wanted, chunks.size()); ++i)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads only take longer.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+
+    int locus_lines = header.locus_lines;
+    for (const Chunk& chunk : chunks) {
+        if (!chunk.error.empty()) {
+            error = chunk.error;
+            return std::nullopt;
+        }
+        locus_lines += chunk.locus_lines;
+    }
+    if (locus_lines > 1) return std::nullopt;
+    // In file order, up to the line "//".
+    std::vector<char> bytes;
+    for (Chunk& chunk : chunks) {
+        if (chunk.begin < chunk.sequence_end) {
+            if (record.groups.expects_group() && !counter.Recount(chunk, bytes, error))
+                return std::nullopt;
+            record.groups.Add(chunk.groups);
+        }
+        if (chunk.ends_sequence) break;
+    }
+    return record;
+}
+
+}  // namespace records
