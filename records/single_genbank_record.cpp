@@ -109,34 +109,30 @@ void CountLines(const char* p, const char* const end, GroupFilter& groups) {
     }
 }
 
-// Where in [lines, end) the first line whose first token is "//" begins, or end.
-const char* SequenceEnd(const char* const lines, const char* const end) {
-    for (const char* from = lines; from < end;) {
-        const void* const found = memmem(from, static_cast<std::size_t>(end - from), "//", 2);
-        if (!found) break;
-        const char* const slash = static_cast<const char*>(found);
-        const char* line = slash;
-        while (line > lines && line[-1] != '\n') --line;
-        if (FirstToken(LineStart(line, end)) == "//") return line;
-        const void* const line_feed =
-            std::memchr(slash, '\n', static_cast<std::size_t>(end - slash));
-        if (!line_feed) break;
-        from = static_cast<const char*>(line_feed) + 1;
-    }
-    return end;
+// Whether the line at `line` in [line, end) is the line "//" that ends the sequence lines.
+bool EndsSequence(const char* const line, const char* const end) {
+    const char* p = line;
+    while (p < end && ByteClassOf(*p) == kBlank) ++p;
+    return p < end && *p == '/' && FirstToken(LineStart(line, end)) == "//";
 }
 
-// The LOCUS lines of the whole lines [lines, end).
-int LocusLines(const char* const lines, const char* const end) {
-    int count = lines < end && IsLocusLine(LineStart(lines, end));
-    for (const char* from = lines; from < end;) {
-        const void* const found = memmem(from, static_cast<std::size_t>(end - from), "\nLOCUS", 6);
-        if (!found) break;
-        const char* const line = static_cast<const char*>(found) + 1;
-        count += IsLocusLine(LineStart(line, end));
-        from = line;
+// Goes through the whole lines [lines, end) of a chunk as the scanner does: counts its
+// LOCUS lines, finds the line "//", and counts the groups of the sequence lines before it.
+void ReadLines(const char* const lines, const char* const end, Chunk& chunk,
+               const char*& sequence_end) {
+    sequence_end = end;
+    for (const char* p = lines; p < end;) {
+        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* const stop = found ? static_cast<const char*>(found) + 1 : end;
+        if (*p == 'L') chunk.locus_lines += IsLocusLine(LineStart(p, end));
+        if (sequence_end == end) {
+            if (EndsSequence(p, end))
+                sequence_end = p;
+            else
+                chunk.groups.Count(p, stop);
+        }
+        p = stop;
     }
-    return count;
 }
 
 class ChunkCounter {
@@ -198,11 +194,10 @@ class ChunkCounter {
             lines = static_cast<const char*>(found) + 1;
         }
         chunk.begin = first + (lines - bytes.data());
-        chunk.locus_lines = LocusLines(lines, end);
-        const char* const sequence_end = SequenceEnd(lines, end);
+        const char* sequence_end = end;
+        ReadLines(lines, end, chunk, sequence_end);
         chunk.ends_sequence = sequence_end < end;
         chunk.sequence_end = first + (sequence_end - bytes.data());
-        CountLines(lines, sequence_end, chunk.groups);
         return chunk;
     }
 
