@@ -71,10 +71,15 @@ class MergedWords {
             piece_tokens_[piece.index] = piece.counts.kept;
             stopped_ += piece.counts.stopped;
         }
+        // Parked in every table first, so that a thread merging a later piece may take this
+        // one into any table that is free, rather than wait for this thread to reach it.
+        for (Shard& shard : shards_) {
+            std::lock_guard lock(shard.mutex);
+            shard.parked.emplace(piece.index, &piece);
+        }
         for (std::size_t s = 0; s < kShards; ++s) {
             Shard& shard = shards_[s];
             std::unique_lock lock(shard.mutex);
-            shard.parked.emplace(piece.index, &piece);
             if (shard.merging) continue;  // The thread merging there will take it.
             shard.merging = true;
             while (!shard.parked.empty() && shard.parked.begin()->first == shard.next_piece) {
