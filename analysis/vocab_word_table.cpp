@@ -65,23 +65,25 @@ std::uint64_t VocabWordTable::Hash(std::string_view word) {
     return Mix(h);
 }
 
-void VocabWordTable::Add(std::string_view word, std::uint64_t count, std::uint64_t first) {
+const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word, std::uint64_t count,
+                                                 std::uint64_t first) {
     std::uint64_t head[2];
     HeadOf(word, head);
     const std::uint64_t hash =
         word.size() <= kShortWord ? HashOfHead(head, word.size()) : Hash(word);
-    Add(word, head, hash, count, first);
+    return Add(word, head, hash, count, first);
 }
 
-void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
-                         std::uint64_t first) {
+const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word, std::uint64_t hash,
+                                                 std::uint64_t count, std::uint64_t first) {
     std::uint64_t head[2];
     HeadOf(word, head);
-    Add(word, head, hash, count, first);
+    return Add(word, head, hash, count, first);
 }
 
-void VocabWordTable::Add(std::string_view word, const std::uint64_t (&head)[2], std::uint64_t hash,
-                         std::uint64_t count, std::uint64_t first) {
+const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word,
+                                                 const std::uint64_t (&head)[2], std::uint64_t hash,
+                                                 std::uint64_t count, std::uint64_t first) {
     const bool short_word = word.size() <= kShortWord;
     const std::uint64_t key = KeyOf(hash, word.size());
     std::size_t slot = hash & mask_;
@@ -98,7 +100,7 @@ void VocabWordTable::Add(std::string_view word, const std::uint64_t (&head)[2], 
             }
             if (same) {
                 found.count += count;
-                return;
+                return entries_[(held & kIndexMask) - 1];
             }
         }
         slot = (slot + 1) & mask_;
@@ -111,6 +113,7 @@ void VocabWordTable::Add(std::string_view word, const std::uint64_t (&head)[2], 
     slots_[slot] = {key | entries_.size(), count, {head[0], head[1]}};
     // At most half full, so that probes stay short.
     if (entries_.size() * 2 > slots_.size()) Grow();
+    return entries_.back();
 }
 
 void VocabWordTable::Grow() {
