@@ -9,6 +9,9 @@ The files are made by make_genbank.py into bench/data/ (git-ignored; made when m
 command runs five times; the best time counts. Needs /usr/bin/time (Debian package time). A
 zoom to the last 1% is timed as a walk with four such zooms minus the same walk without them,
 divided by four, since the command line always walks the whole sequence first.
+
+Last, when the windows are built, window_bench times the windows' answers on the large file
+and on a 300 MB text (bench/data/text-300.txt, made by make_text when missing).
 """
 import argparse
 import json
@@ -111,7 +114,27 @@ def main():
     for threads, seconds in timings:
         print(f"  {threads:3} threads {seconds:8.3f} s  speed-up {one / seconds:5.2f}  "
               f"x wc -l {seconds / wc_time:6.2f}")
+    windows(pathlib.Path(args.cli).parent.parent, large, bases, data)
     return 0
+
+
+def windows(build, large, bases, data):
+    """The windows' answer times, through the running application."""
+    bench = build / "bench" / "window_bench"
+    if not bench.exists():
+        return
+    text = data / "text-300.txt"
+    if not text.exists():
+        subprocess.run([str(build / "bench" / "make_text"), str(text), "300"], check=True)
+    with open(text, "rb") as f:  # Into the page cache.
+        while f.read(1 << 24):
+            pass
+    print("windows (target 0.3 s):")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    out = subprocess.run([str(bench), str(large), str(bases), str(text)], env=env, check=True,
+                         capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        print("  " + line)
 
 
 if __name__ == "__main__":
