@@ -192,33 +192,9 @@ void VocabSegmenter::Count(const char16_t* text, std::size_t n, const StopWordSe
     int32_t start = ubrk_first(words_);
     for (int32_t end = ubrk_next(words_); end != UBRK_DONE; start = end, end = ubrk_next(words_)) {
         if (!IsWordStatus(ubrk_getRuleStatus(words_), rules_.numbers)) continue;
-        const Spelt& spelt =
-            SpeltSegment({text + start, static_cast<std::size_t>(end - start)}, stop_words);
-        if (spelt.stopped) {
-            ++counts.stopped;
-            continue;
-        }
-        counts.table.Add(spelt.spelling, spelt.hash, 1, counts.kept);
-        ++counts.kept;
+        SpellInto(text + start, static_cast<std::size_t>(end - start));
+        CountSpelling(stop_words, counts);
     }
-}
-
-const VocabSegmenter::Spelt& VocabSegmenter::SpeltSegment(std::u16string_view segment,
-                                                          const StopWordSet* stop_words) {
-    // Kept to a bounded number of segments, so that memory does not grow with the text.
-    constexpr std::size_t kSegmentsKept = std::size_t{1} << 16;
-    if (stop_words != spelt_stop_words_ || spelt_.size() >= kSegmentsKept) {
-        segments_.Clear();
-        spelt_.clear();
-        spelt_stop_words_ = stop_words;
-    }
-    const std::string_view bytes(reinterpret_cast<const char*>(segment.data()),
-                                 segment.size() * sizeof(char16_t));
-    const std::uint64_t number = segments_.Add(bytes, 1, spelt_.size()).first;
-    if (number < spelt_.size()) return spelt_[number];
-    SpellInto(segment.data(), segment.size());
-    const bool stopped = stop_words != nullptr && stop_words->count(spelling_) != 0;
-    return spelt_.emplace_back(Spelt{spelling_, VocabWordTable::Hash(spelling_), stopped});
 }
 
 }  // namespace analysis

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "analysis/vocab_decoder.h"
 #include "analysis/vocab_word_table.h"
@@ -73,16 +71,6 @@ class VocabSegmenter {
     void CountStretch(const char* bytes, std::size_t n, VocabDecoder& decoder,
                       const StopWordSet* stop_words, PieceCounts& counts);
 
-    // A segment as the text has it, with its spelling and whether it is a stop word.
-    struct Spelt {
-        std::string spelling;
-        std::uint64_t hash;  // VocabWordTable::Hash of the spelling.
-        bool stopped;
-    };
-    // The spellings of the segments met lately: most segments of a text are met again and
-    // again, and spelling them (NFC, case folding, UTF-8) costs more than looking them up.
-    const Spelt& SpeltSegment(std::u16string_view segment, const StopWordSet* stop_words);
-
     WordRules rules_;
     UBreakIterator* words_;
     UText* text_ = nullptr;
@@ -91,9 +79,6 @@ class VocabSegmenter {
     std::u16string folded_;
     std::string spelling_;
     std::u16string stretch_;
-    VocabWordTable segments_;  // The segments met lately, as UTF-16 bytes, by number in spelt_.
-    std::vector<Spelt> spelt_;
-    const StopWordSet* spelt_stop_words_ = nullptr;  // The list spelt_ says stop words of.
 };
 
 }  // namespace analysis

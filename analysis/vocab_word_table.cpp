@@ -65,25 +65,23 @@ std::uint64_t VocabWordTable::Hash(std::string_view word) {
     return Mix(h);
 }
 
-const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word, std::uint64_t count,
-                                                 std::uint64_t first) {
+void VocabWordTable::Add(std::string_view word, std::uint64_t count, std::uint64_t first) {
     std::uint64_t head[2];
     HeadOf(word, head);
     const std::uint64_t hash =
         word.size() <= kShortWord ? HashOfHead(head, word.size()) : Hash(word);
-    return Add(word, head, hash, count, first);
+    Add(word, head, hash, count, first);
 }
 
-const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word, std::uint64_t hash,
-                                                 std::uint64_t count, std::uint64_t first) {
+void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
+                         std::uint64_t first) {
     std::uint64_t head[2];
     HeadOf(word, head);
-    return Add(word, head, hash, count, first);
+    Add(word, head, hash, count, first);
 }
 
-const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word,
-                                                 const std::uint64_t (&head)[2], std::uint64_t hash,
-                                                 std::uint64_t count, std::uint64_t first) {
+void VocabWordTable::Add(std::string_view word, const std::uint64_t (&head)[2], std::uint64_t hash,
+                         std::uint64_t count, std::uint64_t first) {
     const bool short_word = word.size() <= kShortWord;
     const std::uint64_t key = KeyOf(hash, word.size());
     std::size_t slot = hash & mask_;
@@ -100,7 +98,7 @@ const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word,
             }
             if (same) {
                 found.count += count;
-                return entries_[(held & kIndexMask) - 1];
+                return;
             }
         }
         slot = (slot + 1) & mask_;
@@ -113,7 +111,6 @@ const VocabWordTable::Entry& VocabWordTable::Add(std::string_view word,
     slots_[slot] = {key | entries_.size(), count, {head[0], head[1]}};
     // At most half full, so that probes stay short.
     if (entries_.size() * 2 > slots_.size()) Grow();
-    return entries_.back();
 }
 
 void VocabWordTable::Grow() {

@@ -27,11 +27,9 @@ class VocabWordTable {
 
     VocabWordTable();
 
-    // Adds `count` occurrences of `word`; `first` is kept only when the word is new. Returns
-    // the word's entry.
-    const Entry& Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
-                     std::uint64_t first);
-    const Entry& Add(std::string_view word, std::uint64_t count, std::uint64_t first);
+    // Adds `count` occurrences of `word`; `first` is kept only when the word is new.
+    void Add(std::string_view word, std::uint64_t hash, std::uint64_t count, std::uint64_t first);
+    void Add(std::string_view word, std::uint64_t count, std::uint64_t first);
 
     // Entries in the order their words were first added.
     const std::vector<Entry>& Entries() const { return entries_; }
@@ -54,8 +52,8 @@ class VocabWordTable {
         std::uint64_t head[2];  // A short word's bytes, zero-padded; zero for a longer one.
     };
 
-    const Entry& Add(std::string_view word, const std::uint64_t (&head)[2], std::uint64_t hash,
-                     std::uint64_t count, std::uint64_t first);
+    void Add(std::string_view word, const std::uint64_t (&head)[2], std::uint64_t hash,
+             std::uint64_t count, std::uint64_t first);
     void Grow();
 
     std::vector<char> arena_;
