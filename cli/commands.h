@@ -7,32 +7,28 @@
 #include <string>
 #include <vector>
 
-// quorvel-cli table FILE... [--length L] [--record R] [--format text|tsv|json] [--picture FILE]
-//                  [--quiet]
+// Each command's flags are described once, in its own --help text.
+
+// quorvel-cli table: the ranked word table of the window, per record.
 int RunTable(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli walk FILE... [--up BASES] [--zoom FIRST:LAST]... [--record R]
-//                 [--format text|tsv|json] [--picture FILE] [--quiet]
+// quorvel-cli walk: the walk profile of the window, per record, and its zooms.
 int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli words FILE... [--format text|tsv|json] [--picture FILE [--view table|graph]]
+// quorvel-cli words: the text window's ranked words.
 int RunWords(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli kmers FILE... [-k K] [--step S] [--canonical] [--per-record] [--top N | --all]
-//                  [--min-count C] [--histogram] [--format ...] [--threads T] [--picture FILE]
+// quorvel-cli kmers: the whole k-mer spectrum.
 int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli merge COUNTS... [--top N | --all] [--min-count C] [--histogram] [--format ...]
+// quorvel-cli merge: sums of complete k-mer count tables.
 int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli vocab FILE... [--top N | --all] [--min-count C] [--stop-words LANG|FILE] ...
+// quorvel-cli vocab: the vocabulary of texts in any language, with Zipf and Heaps fits.
 int RunVocab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli skew FILE... [--up BASES] [--down BASES] [--window W] [--step S] [--circular]
-//                  [--record R] [--format text|tsv|json] [--cumulative] [--picture FILE]
+// quorvel-cli skew: base skew in windows and the cumulative walk's extremes.
 int RunSkew(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// quorvel-cli dfa FILE... [--up BASES] [--order 1|2] [--min-box N] [--max-box N] [--sizes K]
-//                 [--fit A:B] [--record R] [--threads T] [--format text|tsv|json]
-//                 [--picture FILE]
+// quorvel-cli dfa: detrended fluctuation analysis of the walk.
 int RunDfa(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

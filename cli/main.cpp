@@ -2,6 +2,8 @@
 // same documents as the desktop application. Results go to stdout, messages to stderr.
 #include <cstring>
 #include <iostream>
+#include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -16,42 +18,37 @@ namespace {
 struct Command {
     const char* name;
     int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&);
-    const char* synopsis;
 };
 
 const Command kCommands[] = {
-    {"table", RunTable,
-     "table FILE... [--length L] [--record R] [--format text|tsv|json] [--picture FILE]\n"
-     "                   [--quiet]"},
-    {"walk", RunWalk,
-     "walk FILE... [--up BASES] [--zoom FIRST:LAST]... [--record R]\n"
-     "                   [--format text|tsv|json] [--picture FILE] [--quiet]"},
-    {"words", RunWords,
-     "words FILE... [--format text|tsv|json] [--picture FILE [--view table|graph]]"},
-    {"kmers", RunKmers,
-     "kmers FILE... [-k K] [--step S] [--canonical] [--per-record] [--top N | --all]\n"
-     "                   [--min-count C] [--histogram] [--format text|tsv|json] [--threads T]\n"
-     "                   [--picture FILE]"},
-    {"merge", RunMerge,
-     "merge COUNTS... [--top N | --all] [--min-count C] [--histogram]\n"
-     "                   [--format text|tsv|json]"},
-    {"vocab", RunVocab,
-     "vocab FILE... [--top N | --all] [--min-count C] [--stop-words LANG|FILE]\n"
-     "                   [--numbers] [--no-fold] [--encoding NAME] [--zipf-ranks R]\n"
-     "                   [--format text|tsv|json] [--totals] [--picture FILE] [--threads T]"},
-    {"skew", RunSkew,
-     "skew FILE... [--up BASES] [--down BASES] [--window W] [--step S] [--circular]\n"
-     "                   [--record R] [--format text|tsv|json] [--cumulative] [--picture FILE]"},
-    {"dfa", RunDfa,
-     "dfa FILE... [--up BASES] [--order 1|2] [--min-box N] [--max-box N] [--sizes K]\n"
-     "                   [--fit A:B] [--record R] [--threads T] [--format text|tsv|json]\n"
-     "                   [--picture FILE]"},
+    {"table", RunTable}, {"walk", RunWalk},   {"words", RunWords}, {"kmers", RunKmers},
+    {"merge", RunMerge}, {"vocab", RunVocab}, {"skew", RunSkew},   {"dfa", RunDfa},
 };
+
+// The synopsis of a command, taken from the usage lines that open its own --help, so that
+// each command's flags are described in one place.
+std::string Synopsis(const Command& command) {
+    std::ostringstream help;
+    std::ostringstream ignored;
+    command.run({"--help"}, help, ignored);
+    std::istringstream lines(help.str());
+    std::string synopsis;
+    for (std::string line; std::getline(lines, line);) {
+        static constexpr std::string_view kUsage = "Usage: ";
+        if (synopsis.empty() && line.rfind(kUsage, 0) == 0) {
+            synopsis = line.substr(kUsage.size());
+        } else if (!synopsis.empty() && line.rfind("  ", 0) == 0) {
+            synopsis += "\n" + line;
+        } else {
+            break;
+        }
+    }
+    return synopsis;
+}
 
 void Usage(std::ostream& out) {
     out << "Usage: quorvel-cli COMMAND ARGS...\n";
-    for (const Command& command : kCommands)
-        out << "       quorvel-cli " << command.synopsis << "\n";
+    for (const Command& command : kCommands) out << "       " << Synopsis(command) << "\n";
     out << "       quorvel-cli --help | --version\n"
            "'quorvel-cli COMMAND --help' describes a command. Exit codes: 0 done, 1 the input\n"
            "cannot be read, 2 bad usage.\n";

@@ -179,7 +179,9 @@ TEST(CliSkew, EveryErrorHasItsCodeAndMessage) {
         const Outcome run = Skew(args);
         EXPECT_EQ(run.code, c.code) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        if (c.code == 2) EXPECT_EQ(run.out, "") << c.message;
+        if (c.code == 2) {
+            EXPECT_EQ(run.out, "") << c.message;
+        }
     }
 }
 
