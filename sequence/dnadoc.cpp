@@ -104,7 +104,8 @@ void CDnaDoc::ReadFileTable() {
         } else {
             m_NoSequence = kNoOrigin;
         }
-        for (int i = 0; i < kCodes; ++i) {
+        // Codes past 4^L are never counted; they keep the zeros initialise_array left.
+        for (int i = 0; i < counter->Codes(); ++i) {
             const int64_t count = counted_in_parallel ? parallel->words[i] : counter->Count(i);
             dna_array[i].app =
                 static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));

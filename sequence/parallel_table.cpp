@@ -124,7 +124,8 @@ class Run {
                 carry |= chunk.left_over;
             }
         }
-        for (int code = 0; code < TiledWordCounter::kCodes; ++code) {
+        // Codes past 4^L are never counted; they keep the zeros they start with.
+        for (int code = 0; code < spanning.Codes(); ++code) {
             int64_t total = spanning.Count(code);
             for (const auto& counter : counters_) total += counter->Count(code);
             counts.words[static_cast<std::size_t>(code)] = total;

@@ -5,8 +5,9 @@
 // count it. No Qt; one thread.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/trace.h"
 #include "sequence/char_class.h"
@@ -14,10 +15,14 @@
 
 class TiledWordCounter {
   public:
-    static constexpr int kCodes = 4096;  // Word codes of the longest words (L = 6).
-
     TiledWordCounter(unsigned length, const SectionReader& reader)
-        : word_bits_(2 * length), reader_(reader), trace_(AfxTraceEnabled()) {}
+        : counts_((std::size_t{1} << (2 * length)) * kLanes),
+          word_bits_(2 * length),
+          reader_(reader),
+          trace_(AfxTraceEnabled()) {}
+
+    // The number of word codes of the counter's length, 4^L: Count takes codes below it.
+    int Codes() const { return static_cast<int>(counts_.size() / kLanes); }
 
     // Starts a piece whose first word already has `bases_before` of its bases (0 to L - 1).
     void StartPiece(unsigned bases_before) {
@@ -67,7 +72,7 @@ class TiledWordCounter {
         return p;
     }
 
-    // The count of word code `code`.
+    // The count of word code `code` (below Codes()).
     int64_t Count(int code) const {
         int64_t total = 0;
         for (unsigned lane = 0; lane < kLanes; ++lane) total += counts_[code * kLanes + lane];
@@ -91,7 +96,9 @@ class TiledWordCounter {
     // Consecutive words go to different counters, so that a run of equal words does not
     // wait on one counter's previous increment.
     static constexpr unsigned kLanes = 4;
-    std::array<int64_t, kCodes * kLanes> counts_{};
+    // Sized for the words of the counter's length only, so that a short input pays for 4^L
+    // counters, not for those of the longest words.
+    std::vector<int64_t> counts_;
     const unsigned word_bits_;
     const SectionReader& reader_;
     const bool trace_;

@@ -5,13 +5,20 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 1024;
+// A small text, or one chunk of a large one, holds few distinct words: the table starts with
+// a few dozen slots and doubles as it fills.
+constexpr std::size_t kFirstSlots = 32;
+// The arena starts small on the heap; from this size on it is a mapping of its own, which
+// grows in place or moves without copying.
+constexpr std::size_t kFirstArenaBytes = 512;
+constexpr std::size_t kMappedArenaBytes = std::size_t{1} << 16;
 
 std::uint64_t Load64(const char* bytes) {
     std::uint64_t value;
@@ -152,20 +159,34 @@ WordCounter::Ref WordCounter::NewRecord(std::size_t bytes) {
     // References count units from 1 in 32 bits; past that the arena is full.
     if (used_units_ + units >= UINT32_MAX) throw std::bad_alloc();
     const std::size_t needed = 4 * (used_units_ + units) + kArenaSlack;
-    if (needed > arena_bytes_) {
-        const std::size_t bytes_wanted =
-            std::max<std::size_t>(std::size_t{1} << 16, 2 * arena_bytes_);
-        void* const grown = arena_ == nullptr
-                                ? ::mmap(nullptr, bytes_wanted, PROT_READ | PROT_WRITE,
-                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                : ::mremap(arena_, arena_bytes_, bytes_wanted, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED) throw std::bad_alloc();
-        arena_ = static_cast<char*>(grown);
-        arena_bytes_ = bytes_wanted;
-    }
+    if (needed > arena_bytes_) GrowArena(needed);
     const Ref ref = static_cast<Ref>(used_units_ + 1);
     used_units_ += units;
     return ref;
+}
+
+void WordCounter::GrowArena(std::size_t needed) {
+    std::size_t bytes_wanted = std::max(kFirstArenaBytes, 2 * arena_bytes_);
+    while (bytes_wanted < needed) bytes_wanted *= 2;
+    if (bytes_wanted < kMappedArenaBytes) {
+        void* const grown = std::realloc(arena_, bytes_wanted);
+        if (grown == nullptr) throw std::bad_alloc();
+        // The bytes past the records read as zeros, as those of a fresh mapping do.
+        std::memset(static_cast<char*>(grown) + arena_bytes_, 0, bytes_wanted - arena_bytes_);
+        arena_ = static_cast<char*>(grown);
+    } else if (arena_bytes_ < kMappedArenaBytes) {
+        void* const mapped = ::mmap(nullptr, bytes_wanted, PROT_READ | PROT_WRITE,
+                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        if (arena_ != nullptr) std::memcpy(mapped, arena_, 4 * used_units_);
+        std::free(arena_);
+        arena_ = static_cast<char*>(mapped);
+    } else {
+        void* const grown = ::mremap(arena_, arena_bytes_, bytes_wanted, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED) throw std::bad_alloc();
+        arena_ = static_cast<char*>(grown);
+    }
+    arena_bytes_ = bytes_wanted;
 }
 
 void WordCounter::Append(WordCounter& later) {
@@ -272,7 +293,11 @@ std::size_t WordCounter::MemoryBytes() const {
 void WordCounter::Clear() {
     decltype(tags_)().swap(tags_);
     decltype(slots_)().swap(slots_);
-    if (arena_ != nullptr) ::munmap(arena_, arena_bytes_);
+    if (arena_bytes_ >= kMappedArenaBytes) {
+        ::munmap(arena_, arena_bytes_);
+    } else {
+        std::free(arena_);
+    }
     arena_ = nullptr;
     arena_bytes_ = 0;
     used_units_ = 0;

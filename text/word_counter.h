@@ -162,6 +162,8 @@ class WordCounter {
     void Add(const Key& key, std::int32_t count);
     // Room for one more record in the arena.
     Ref NewRecord(std::size_t bytes);
+    // Makes the arena at least `needed` bytes long, keeping its records.
+    void GrowArena(std::size_t needed);
     void Grow();
     // Calls `visit(record, ref)` for every record in first-occurrence order.
     template <class Visit>
@@ -176,8 +178,9 @@ class WordCounter {
     std::vector<Ref, HugePageAllocator<Ref>> slots_;
     std::size_t size_ = 0;
     int shift_ = 64;  // 64 minus log2 of the number of slots: the hash's high bits index.
-    // The records, back to back in one mapping that grows in place or moves whole (records
-    // are found by offset, so moving costs nothing); only the bytes used are ever touched.
+    // The records, back to back in one block that grows (records are found by offset, so
+    // moving costs nothing): a small one on the heap, a large one a mapping of its own that
+    // grows in place or moves whole, where only the bytes used are ever touched.
     char* arena_ = nullptr;
     std::size_t arena_bytes_ = 0;        // Size of the mapping.
     std::size_t used_units_ = 0;         // Units of 4 bytes taken by records.
