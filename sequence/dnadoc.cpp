@@ -48,9 +48,7 @@ void CDnaDoc::free_sort_arr() {
     }
 }
 
-void CDnaDoc::initialise_array() {
-    for (dna_comb& cell : dna_array) cell.app = 0;
-}
+void CDnaDoc::initialise_array() { dna_array = {}; }
 
 bool CDnaDoc::SkipToSequenceSection() {
     static constexpr std::string_view kOrigin = "ORIGIN";
@@ -84,32 +82,30 @@ void CDnaDoc::ReadFileTable() {
     if (!m_OpenFailed) {
         // Words tile the bases of all groups in order, across group and line ends; a
         // non-base character is skipped, and a partial word at the end is dropped.
-        auto counter = std::make_unique<TiledWordCounter>(m_Length, reader_);
-        auto parallel = std::make_unique<parallel_table::Counts>();
-        bool counted_in_parallel = false;
+        auto counts = std::make_unique<parallel_table::Counts>();
         if (SkipToSequenceSection()) {
             // Several threads count the same words; the trace names lines in file order, so
             // it keeps the one scan.
             if (ThreadsToUse() > 1 && !AfxTraceEnabled()) {
-                parallel_table::Count(fp, m_Length, ThreadsToUse(), chunk_bytes, *parallel);
-                counted_in_parallel = true;
-            }
-            if (!counted_in_parallel) {
+                parallel_table::Count(fp, m_Length, ThreadsToUse(), chunk_bytes, *counts);
+            } else {
+                auto counter = std::make_unique<TiledWordCounter>(m_Length, reader_);
                 reader_.Reset(&fp, false, SectionReader::State{});
                 reader_.Scan(*counter);
                 num = reader_.number();
+                counter->AddCountsTo(counts->words.data());
+                counts->any_group = counter->any_group;
             }
-            if (!(counted_in_parallel ? parallel->any_group : counter->any_group))
-                m_NoSequence = kEmptySection;
+            if (!counts->any_group) m_NoSequence = kEmptySection;
         } else {
             m_NoSequence = kNoOrigin;
         }
         // Codes past 4^L are never counted; they keep the zeros initialise_array left.
-        for (int i = 0; i < counter->Codes(); ++i) {
-            const int64_t count = counted_in_parallel ? parallel->words[i] : counter->Count(i);
-            dna_array[i].app =
-                static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
-        }
+        const int64_t* words = counts->words.data();
+        dna_comb* cells = dna_array.data();
+        for (int code = 0; code < (1 << (2 * m_Length)); ++code)
+            cells[code].app = static_cast<int32_t>(
+                std::min<int64_t>(words[code], std::numeric_limits<int32_t>::max()));
         m_OpenFailed = fp.ReadFailed();
         m_InputChanged = fp.SourceChanged();
         fp.Close();

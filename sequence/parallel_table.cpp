@@ -124,12 +124,10 @@ class Run {
                 carry |= chunk.left_over;
             }
         }
-        // Codes past 4^L are never counted; they keep the zeros they start with.
-        for (int code = 0; code < spanning.Codes(); ++code) {
-            int64_t total = spanning.Count(code);
-            for (const auto& counter : counters_) total += counter->Count(code);
-            counts.words[static_cast<std::size_t>(code)] = total;
-        }
+        // Codes past 4^L are never counted: they stay 0.
+        counts.words = {};
+        spanning.AddCountsTo(counts.words.data());
+        for (const auto& counter : counters_) counter->AddCountsTo(counts.words.data());
         counts.any_group = any_group_;
     }
 

@@ -72,11 +72,14 @@ class TiledWordCounter {
         return p;
     }
 
-    // The count of word code `code` (below Codes()).
-    int64_t Count(int code) const {
-        int64_t total = 0;
-        for (unsigned lane = 0; lane < kLanes; ++lane) total += counts_[code * kLanes + lane];
-        return total;
+    // Adds the count of every word code below Codes() to totals[code]: one pass over the
+    // counters, with no check per counter.
+    void AddCountsTo(int64_t* totals) const {
+        static_assert(kLanes == 4);
+        const int64_t* lanes = counts_.data();
+        const int codes = Codes();
+        for (int code = 0; code < codes; ++code, lanes += kLanes)
+            totals[code] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
     }
     // Counts one more word of code `code`.
     void Add(unsigned code) { ++counts_[code * kLanes]; }
