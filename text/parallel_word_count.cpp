@@ -164,7 +164,7 @@ class Run {
                     index = next_++;
                     if (workers_.empty() && !cutter_.ended()) StartHelpers();
                 }
-                Counted counted{WordCounter(bucket_of_), {}, merged_.size()};
+                Counted counted{TakeSpareCounter(), {}, merged_.size()};
                 CountTokens(chunk.bytes.data(), chunk.bytes.data() + chunk.size, counted.counter);
                 counted.groups = counted.counter.GroupsByBucket(merged_.size());
                 {
@@ -215,13 +215,28 @@ class Run {
             std::lock_guard lock(mutex_);
             busy_[job.group] = false;
             ++merged_[job.group];
-            if (--counted->pending == 0) counted_.erase(job.chunk);
+            if (--counted->pending == 0) {
+                // Its memory counts the next chunk.
+                counted->counter.Forget();
+                spare_.push_back(std::move(counted->counter));
+                counted_.erase(job.chunk);
+            }
             if (counted_.count(job.chunk + 1) != 0 && !busy_[job.group]) {
                 busy_[job.group] = true;
                 jobs.push_back({job.chunk + 1, job.group});
             }
             changed_.notify_all();
         }
+    }
+
+    // A counter with no words: one that counted a chunk every group has taken in, or a new
+    // one.
+    WordCounter TakeSpareCounter() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return WordCounter(bucket_of_);
+        WordCounter counter = std::move(spare_.back());
+        spare_.pop_back();
+        return counter;
     }
 
     // Chunks that every group has taken in. Under the lock.
@@ -261,6 +276,7 @@ class Run {
     std::vector<std::size_t> merged_;         // Chunks each group has taken in.
     std::vector<bool> busy_;                  // A thread is appending to the group.
     std::map<std::size_t, Counted> counted_;  // Counted chunks by index, not yet taken in.
+    std::vector<WordCounter> spare_;          // Emptied counters of chunks taken in.
     std::size_t next_ = 0;                    // Index of the next chunk to cut.
     bool stopped_ = false;                    // A failure stops everyone.
     std::exception_ptr error_;

@@ -306,3 +306,11 @@ void WordCounter::Clear() {
     head_ = 0;
     queued_ = 0;
 }
+
+void WordCounter::Forget() {
+    std::fill(tags_.begin(), tags_.end(), std::uint8_t{0});
+    used_units_ = 0;
+    size_ = 0;
+    head_ = 0;
+    queued_ = 0;
+}

@@ -90,6 +90,9 @@ class WordCounter {
 
     // Forgets every word and gives the table's memory back.
     void Clear();
+    // Forgets every word but keeps the memory, for counting another text of about the same
+    // number of distinct words.
+    void Forget();
 
   private:
     // The word as three zero-padded little-endian words, and its hash.
