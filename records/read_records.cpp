@@ -1,5 +1,9 @@
 #include "records/read_records.h"
 
+#include <algorithm>
+#include <thread>
+
+#include "records/parallel_records.h"
 #include "records/record_scanner.h"
 #include "records/sequence_filters.h"
 
@@ -49,9 +53,12 @@ RecordReport ReadOne(RecordScanner& scanner, Filter filter, SequenceSink& sink) 
     return report;
 }
 
+// Reads the records one after the other on the calling thread.
+void ReadInOrder(RecordScanner& scanner, SequenceSink& sink, ReadReport& report);
+
 }  // namespace
 
-ReadReport ReadRecords(input::Source& source, SequenceSink& sink) {
+ReadReport ReadRecords(input::Source& source, SequenceSink& sink, const ReadOptions& options) {
     ReadReport report;
     RecordScanner scanner(source);
     if (!scanner.Start()) {
@@ -59,6 +66,25 @@ ReadReport ReadRecords(input::Source& source, SequenceSink& sink) {
         return report;
     }
     report.format = scanner.format();
+    const int threads = options.threads > 0
+                            ? options.threads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 1 && source.Seekable() && scanner.OnThreads(options.chunk_bytes)) {
+        ReadRecordsOnThreads(source, report.format, sink, threads, options.chunk_bytes, report);
+    } else {
+        ReadInOrder(scanner, sink, report);
+    }
+    if (report.error.empty() && report.format == Format::kBare && !report.records.empty() &&
+        report.records[0].skipped.other_characters > 0) {
+        // Bare sequence is letters, blanks and line ends only, to its end.
+        report.error = std::string(kNotSequenceFile);
+    }
+    return report;
+}
+
+namespace {
+
+void ReadInOrder(RecordScanner& scanner, SequenceSink& sink, ReadReport& report) {
     while (scanner.NextRecord()) {
         RecordReport record =
             scanner.format() == Format::kGenBank
@@ -67,14 +93,9 @@ ReadReport ReadRecords(input::Source& source, SequenceSink& sink) {
         if (scanner.Failed()) break;
         report.records.push_back(std::move(record));
     }
-    if (scanner.Failed()) {
-        report.error = scanner.Error();
-    } else if (report.format == Format::kBare && !report.records.empty() &&
-               report.records[0].skipped.other_characters > 0) {
-        // Bare sequence is letters, blanks and line ends only, to its end.
-        report.error = std::string(kNotSequenceFile);
-    }
-    return report;
+    if (scanner.Failed()) report.error = scanner.Error();
 }
+
+}  // namespace
 
 }  // namespace records

@@ -1,7 +1,8 @@
 // Reads the records of a sequence file, whatever its format (GenBank, FASTA, EMBL or bare
 // sequence, told by the content), and hands each one's sequence characters to a sink, in one
 // pass front to back with flat memory: a pipe or a decompressing source reads as well as a
-// file. No Qt; one thread.
+// file. A large seekable FASTA or bare-sequence input is read on several threads; the sink
+// still gets every record's characters in order, on the calling thread. No Qt.
 //
 // Sequence characters: for GenBank, the characters of the base groups after the ORIGIN line
 // (never position numbers, blanks or line ends), up to a line "//"; for FASTA, EMBL and bare
@@ -9,6 +10,7 @@
 // counted in `skipped`, except the position numbers that end EMBL sequence lines).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,8 +43,18 @@ struct ReadReport {
     std::vector<RecordReport> records;  // Every record of the file, in order.
 };
 
-// Reads `source` from its current position to its end. The sink sees BeginRecord,
-// Characters (one or more calls) and EndRecord for each record with a sequence, in order.
-ReadReport ReadRecords(input::Source& source, SequenceSink& sink);
+// Bytes of the chunks that threads read at once.
+inline constexpr std::size_t kRecordChunkBytes = std::size_t{1} << 22;
+
+struct ReadOptions {
+    int threads = 0;  // Threads that read; 0 means one per core.
+    std::size_t chunk_bytes = kRecordChunkBytes;
+};
+
+// Reads `source` from its current position to its end (a fresh source, when it is read on
+// several threads, for those read it from its first byte). The sink sees BeginRecord,
+// Characters (one or more calls) and EndRecord for each record with a sequence, in order;
+// what it sees and the report do not depend on the options.
+ReadReport ReadRecords(input::Source& source, SequenceSink& sink, const ReadOptions& options = {});
 
 }  // namespace records

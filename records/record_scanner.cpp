@@ -54,6 +54,13 @@ bool RecordScanner::Start() {
     return true;
 }
 
+bool RecordScanner::OnThreads(size_t chunk_bytes) const {
+    const size_t held = static_cast<size_t>(reader_.End() - reader_.Current());
+    if (held == 0 || reader_.Tell() != 0) return false;
+    if (reader_.SourceEnded() && held <= 2 * chunk_bytes) return false;
+    return format_ == Format::kBare || (format_ == Format::kFasta && *reader_.Current() == '>');
+}
+
 bool RecordScanner::HasGenBankLineFurtherOn() {
     return FindLineFrom(
         0, [](std::string_view line) { return IsLocusLine(line) || IsOriginLine(line); });

@@ -39,6 +39,10 @@ class RecordScanner {
     // file (Error() is then kNotSequenceFile) or cannot be read.
     bool Start();
     Format format() const { return format_; }
+    // After Start: whether the input is bare sequence, or FASTA whose first byte opens a
+    // record, and is longer than two chunks of `chunk_bytes` (or than what Start read): what
+    // the reader on several threads takes.
+    bool OnThreads(size_t chunk_bytes) const;
 
     // Moves to the next record, leaving the rest of the current one unread; false when no
     // record is left (or a read failed: Failed()). The record's name is known from then on,

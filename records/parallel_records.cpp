@@ -1,0 +1,283 @@
+#include "records/parallel_records.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "records/record_scanner.h"
+#include "records/sequence_filters.h"
+
+namespace records {
+namespace {
+
+// Bytes read at a time to find the end of a chunk's last line.
+constexpr std::size_t kLineBlock = std::size_t{1} << 16;
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
+// The letters of a run of sequence lines within one record, and what they counted.
+struct Segment {
+    bool opens = false;  // A header line begins it: it is the start of a new record.
+    std::string name;    // The record's name from that line; empty when it names none.
+    std::string letters;
+    int64_t characters = 0;
+    int64_t bases = 0;
+    SkipCounts skipped;
+};
+
+// What the lines that begin in one chunk hold: first the letters that continue the record
+// open before it, then one segment per header line.
+struct Chunk {
+    std::vector<Segment> segments;
+    bool last = false;  // The input ends within it.
+    std::string error;
+};
+
+// Appends [offset, offset + n) of `source` to `out`, fewer at its end; false on a failed read.
+bool ReadAppending(input::Source& source, int64_t offset, std::size_t n, std::string& out,
+                   std::string& error) {
+    const std::size_t old_size = out.size();
+    out.resize(old_size + n);
+    std::size_t held = 0;
+    while (held < n) {
+        const std::ptrdiff_t got = source.ReadAt(out.data() + old_size + held, n - held,
+                                                 offset + static_cast<int64_t>(held));
+        if (got < 0) {
+            error = source.Error();
+            return false;
+        }
+        if (got == 0) break;
+        held += static_cast<std::size_t>(got);
+    }
+    out.resize(old_size + held);
+    return true;
+}
+
+// Filters the sequence lines [p, end) into `segment`.
+void AddSequence(const char* p, const char* end, Segment& segment) {
+    LetterFilter filter(false);
+    filter.Run(p, end, [&](const char* run, size_t n) { segment.letters.append(run, n); });
+    segment.characters += filter.characters();
+    segment.bases += filter.bases();
+    const SkipCounts skipped = filter.skipped();
+    segment.skipped.n += skipped.n;
+    segment.skipped.other_letters += skipped.other_letters;
+    segment.skipped.other_characters += skipped.other_characters;
+}
+
+// Reads chunk `index` and finds its lines.
+Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, std::size_t index,
+                std::string& bytes) {
+    Chunk chunk;
+    chunk.segments.emplace_back();
+    const int64_t nominal = static_cast<int64_t>(index * chunk_bytes);
+    // One byte before the chunk tells whether a line begins at its first byte.
+    const int64_t first = index == 0 ? 0 : nominal - 1;
+    const std::size_t wanted = static_cast<std::size_t>(nominal - first) + chunk_bytes;
+    bytes.clear();
+    if (!ReadAppending(source, first, wanted, bytes, chunk.error)) return chunk;
+    const std::size_t nominal_end = std::min(bytes.size(), wanted);
+    if (bytes.size() < wanted) chunk.last = true;
+    // The last line that begins in the chunk runs on to its line feed.
+    if (!chunk.last && !bytes.empty() && bytes.back() != '\n') {
+        for (;;) {
+            const std::size_t before = bytes.size();
+            if (!ReadAppending(source, first + static_cast<int64_t>(before), kLineBlock, bytes,
+                               chunk.error))
+                return chunk;
+            const void* const found =
+                std::memchr(bytes.data() + before, '\n', bytes.size() - before);
+            if (found) {
+                bytes.resize(
+                    static_cast<std::size_t>(static_cast<const char*>(found) + 1 - bytes.data()));
+                break;
+            }
+            if (bytes.size() < before + kLineBlock) break;  // The input ends in the line.
+        }
+    }
+    const char* p = bytes.data();
+    const char* const end = bytes.data() + bytes.size();
+    if (index > 0) {
+        const char* const limit = bytes.data() + nominal_end;
+        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(limit - p));
+        // No line begins here: they all belong to the chunk before.
+        if (!found || static_cast<const char*>(found) + 1 >= limit) return chunk;
+        p = static_cast<const char*>(found) + 1;
+    }
+    if (format == Format::kBare) {
+        AddSequence(p, end, chunk.segments.back());
+        return chunk;
+    }
+    // FASTA: a line that begins with '>' opens a record; every other line is sequence.
+    while (p < end) {
+        const char* header = p;
+        if (*p != '>') {
+            header = end;
+            for (const char* q = p; q < end;) {
+                const void* const found = std::memchr(q, '>', static_cast<std::size_t>(end - q));
+                if (!found) break;
+                const char* const at = static_cast<const char*>(found);
+                if (at[-1] == '\n') {
+                    header = at;
+                    break;
+                }
+                q = at + 1;
+            }
+            AddSequence(p, header, chunk.segments.back());
+            if (header == end) break;
+        }
+        const std::size_t available =
+            std::min(kLineStartBytes, static_cast<std::size_t>(end - header));
+        const void* const line_feed = std::memchr(header, '\n', available);
+        const std::string_view line(
+            header, line_feed
+                        ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - header)
+                        : available);
+        Segment& opened = chunk.segments.emplace_back();
+        opened.opens = true;
+        opened.name = std::string(FirstToken(line.substr(1)));
+        const void* const next = std::memchr(header, '\n', static_cast<std::size_t>(end - header));
+        p = next ? static_cast<const char*>(next) + 1 : end;
+    }
+    return chunk;
+}
+
+// Chunks read by a pool of threads, taken in file order; at most `window` are held at once.
+class ChunkQueue {
+  public:
+    ChunkQueue(input::Source& source, Format format, std::size_t chunk_bytes, int threads)
+        : source_(source),
+          format_(format),
+          chunk_bytes_(chunk_bytes),
+          window_(static_cast<std::size_t>(threads) * 2 + 2),
+          slots_(window_) {
+        try {
+            for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads only take longer; with none, Take reads on the calling thread.
+        }
+    }
+    ~ChunkQueue() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    // The next chunk in file order.
+    Chunk Take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (workers_.empty()) {
+            std::string bytes;
+            return ReadChunk(source_, format_, chunk_bytes_, taken_++, bytes);
+        }
+        std::optional<Chunk>& slot = slots_[taken_ % window_];
+        ready_.wait(lock, [&] { return slot.has_value(); });
+        Chunk chunk = std::move(*slot);
+        slot.reset();
+        ++taken_;
+        if (chunk.last || !chunk.error.empty()) stopped_ = true;
+        lock.unlock();
+        room_.notify_one();  // One slot is free.
+        return chunk;
+    }
+
+  private:
+    void Work() {
+        std::string bytes;
+        for (;;) {
+            std::size_t index;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                room_.wait(lock, [&] { return stopped_ || claimed_ < taken_ + window_; });
+                if (stopped_) return;
+                index = claimed_++;
+            }
+            Chunk chunk = ReadChunk(source_, format_, chunk_bytes_, index, bytes);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                // No chunk after the input's end is wanted.
+                if (chunk.last || !chunk.error.empty()) stopped_ = true;
+                slots_[index % window_] = std::move(chunk);
+            }
+            ready_.notify_one();  // Only the taker waits for chunks.
+        }
+    }
+
+    input::Source& source_;
+    const Format format_;
+    const std::size_t chunk_bytes_;
+    const std::size_t window_;
+    std::mutex mutex_;
+    std::condition_variable ready_;  // A chunk was read.
+    std::condition_variable room_;   // A chunk was taken, or reading stops.
+    std::vector<std::optional<Chunk>> slots_;
+    std::size_t claimed_ = 0;  // Chunks handed to a worker.
+    std::size_t taken_ = 0;    // Chunks taken in file order.
+    bool stopped_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+void ReadRecordsOnThreads(input::Source& source, Format format, SequenceSink& sink, int threads,
+                          std::size_t chunk_bytes, ReadReport& report) {
+    report.format = format;
+    const std::string default_name = BaseName(source.Name());
+    RecordReport record;
+    bool open = false;
+    bool begun = false;
+    auto close = [&] {
+        if (!open) return;
+        if (begun) sink.EndRecord();
+        record.problem = RecordProblem(format, true, record.characters);
+        report.records.push_back(std::move(record));
+        record = RecordReport();
+        open = begun = false;
+    };
+    auto open_record = [&](const std::string& name) {
+        record.info.index = static_cast<int>(report.records.size()) + 1;
+        record.info.name = name.empty() ? default_name : name;
+        open = true;
+    };
+    if (format == Format::kBare) open_record({});
+    ChunkQueue queue(source, format, std::max<std::size_t>(chunk_bytes, 1), threads);
+    for (;;) {
+        Chunk chunk = queue.Take();
+        if (!chunk.error.empty()) {
+            report.error = chunk.error;
+            return;
+        }
+        for (Segment& segment : chunk.segments) {
+            if (segment.opens) {
+                close();
+                open_record(segment.name);
+            }
+            if (!open) continue;  // Only the empty start before the first header.
+            record.characters += segment.characters;
+            record.bases += segment.bases;
+            record.skipped.n += segment.skipped.n;
+            record.skipped.other_letters += segment.skipped.other_letters;
+            record.skipped.other_characters += segment.skipped.other_characters;
+            if (segment.letters.empty()) continue;
+            if (!begun) sink.BeginRecord(record.info);
+            begun = true;
+            sink.Characters(segment.letters.data(), segment.letters.size());
+        }
+        if (chunk.last) break;
+    }
+    close();
+}
+
+}  // namespace records

@@ -1,0 +1,197 @@
+// Reading on several threads must give the sink and the report exactly what reading on one
+// thread gives, wherever the chunk edges fall.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "input/memory_source.h"
+#include "records/read_records.h"
+
+namespace {
+
+// A memory source that counts the reads at an offset, which only the threads make.
+class CountingSource : public input::Source {
+  public:
+    CountingSource(const std::string& name, const std::string& bytes)
+        : Source(name), inner_(input::MemorySource(name, bytes)) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override { return inner_->Read(buffer, n); }
+    bool Seekable() const override { return true; }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        ++reads_at;
+        return inner_->ReadAt(buffer, n, offset);
+    }
+    std::atomic<int> reads_at{0};
+
+  private:
+    std::unique_ptr<input::Source> inner_;
+};
+
+// Every sink call, in order, as text: "B name#index", "C characters", "E".
+class CallLog : public records::SequenceSink {
+  public:
+    void BeginRecord(const records::RecordInfo& info) override {
+        calls.push_back("B " + info.name + "#" + std::to_string(info.index));
+        calls.push_back("C ");
+    }
+    // Characters are kept per record, however they were split over the calls.
+    void Characters(const char* p, std::size_t n) override {
+        ASSERT_FALSE(calls.empty());
+        ASSERT_GT(n, 0u);
+        calls.back().append(p, n);
+    }
+    void EndRecord() override { calls.push_back("E"); }
+    std::vector<std::string> calls;
+};
+
+std::string Describe(const records::ReadReport& report) {
+    std::string text = "error=" + report.error + " format=" + std::to_string(int(report.format));
+    for (const records::RecordReport& r : report.records)
+        text += "\n" + r.info.name + "#" + std::to_string(r.info.index) +
+                " c=" + std::to_string(r.characters) + " b=" + std::to_string(r.bases) +
+                " n=" + std::to_string(r.skipped.n) +
+                " l=" + std::to_string(r.skipped.other_letters) +
+                " o=" + std::to_string(r.skipped.other_characters) + " p=" + r.problem;
+    return text;
+}
+
+// Random files of each format, with the layouts that cross chunk edges in interesting ways.
+class FileMaker {
+  public:
+    explicit FileMaker(unsigned seed) : random_(seed) {}
+
+    std::string Fasta() {
+        std::string out;
+        const bool crlf = Chance(4);
+        const int records = Pick(1, 6);
+        for (int r = 0; r < records; ++r) {
+            out += ">";
+            if (!Chance(8)) out += Word();
+            if (Chance(3)) out += " some description " + Word();
+            if (Chance(20)) out += std::string(1100, 'x');  // A name past what is looked at.
+            out += crlf ? "\r\n" : "\n";
+            const int lines = Pick(0, 6);
+            for (int l = 0; l < lines; ++l) {
+                out += SequenceLine(true);
+                if (Chance(10)) out += ">not a header";
+                out += crlf ? "\r\n" : "\n";
+            }
+        }
+        if (Chance(3) && !out.empty()) out.pop_back();  // No line end at the end.
+        return out;
+    }
+
+    std::string Bare() {
+        std::string out;
+        const int lines = Pick(1, 12);
+        for (int l = 0; l < lines; ++l) out += SequenceLine(Chance(15)) + "\n";
+        if (Chance(3)) out.pop_back();
+        return out;
+    }
+
+    std::string Embl() {
+        std::string out;
+        const int records = Pick(1, 4);
+        for (int r = 0; r < records; ++r) {
+            if (Chance(3)) out += "\n";
+            out += "ID   " + Word() + "; SV 1; linear\nXX\nSQ   Sequence\n";
+            int position = 0;
+            for (int l = Pick(0, 5); l > 0; --l) {
+                const std::string line = SequenceLine(false);
+                position += static_cast<int>(line.size());
+                out += "     " + line + "   " + std::to_string(position) + "\n";
+            }
+            out += "//\n";
+        }
+        return out;
+    }
+
+    std::string GenBank() {
+        std::string out;
+        const int records = Pick(1, 4);
+        for (int r = 0; r < records; ++r) {
+            out += "LOCUS       " + Word() + "   10 bp\nDEFINITION  x.\nORIGIN\n";
+            int position = 1;
+            for (int l = Pick(0, 5); l > 0; --l) {
+                out += "  " + std::to_string(position);
+                for (int g = Pick(1, 6); g > 0; --g) {
+                    const std::string group = SequenceLine(false);
+                    out += " " + (group.empty() ? "a" : group);
+                    position += 10;
+                }
+                out += "\n";
+            }
+            out += "//\n";
+        }
+        return out;
+    }
+
+  private:
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    bool Chance(int one_in) { return Pick(1, one_in) == 1; }
+    std::string Word() { return "r" + std::to_string(Pick(0, 99999)); }
+
+    // Letters of both cases with runs of N; now and then a gap or digit when `with_others`.
+    std::string SequenceLine(bool with_others) {
+        static const char kLetters[] = "acgtACGTnNRYkU";
+        std::string line;
+        for (int i = Pick(0, 70); i > 0; --i) {
+            if (Chance(25)) {
+                line.append(static_cast<std::size_t>(Pick(1, 12)), Chance(2) ? 'N' : 'n');
+            } else if (with_others && Chance(15)) {
+                line += "-*.0 9\t"[Pick(0, 6)];
+            } else {
+                line += kLetters[Pick(0, 13)];
+            }
+        }
+        return line;
+    }
+
+    std::mt19937 random_;
+};
+
+TEST(ThreadedRead, AgreesWithOneThreadOnRandomFiles) {
+    FileMaker maker(20261222);
+    for (int file = 0; file < 240; ++file) {
+        std::string content;
+        switch (file % 4) {
+            case 0:
+                content = maker.Fasta();
+                break;
+            case 1:
+                content = maker.Bare();
+                break;
+            case 2:
+                content = maker.Embl();
+                break;
+            default:
+                content = maker.GenBank();
+                break;
+        }
+        SCOPED_TRACE(content);
+        CallLog one_thread;
+        const auto whole = input::MemorySource("dir/file.seq", content);
+        const records::ReadReport expected =
+            records::ReadRecords(*whole, one_thread, records::ReadOptions{1});
+        const bool read_on_threads = file % 4 < 2 && !content.empty() && expected.error.empty();
+        for (const int threads : {7, 9}) {
+            for (const std::size_t chunk_bytes : {1, 2, 3, 5, 8, 13, 64, 700}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                             std::to_string(chunk_bytes));
+                CountingSource source("dir/file.seq", content);
+                CallLog many_threads;
+                const records::ReadReport report = records::ReadRecords(
+                    source, many_threads, records::ReadOptions{threads, chunk_bytes});
+                ASSERT_EQ(Describe(report), Describe(expected));
+                ASSERT_EQ(many_threads.calls, one_thread.calls);
+                if (read_on_threads && content.size() > 2 * chunk_bytes)
+                    EXPECT_GT(source.reads_at, 0);
+            }
+        }
+    }
+}
+
+}  // namespace
