@@ -168,7 +168,8 @@ int RunDfa(const std::vector<std::string>& arguments, std::ostream& out, std::os
         analysis::DfaAnalysis analysis(
             options, [&](DfaResult&& result) { results.push_back(std::move(result)); });
         bool whole = false;
-        code = std::max(code, cli::ReadWalkRecords(*args, path, analysis, err, whole));
+        code = std::max(code, cli::ReadWalkRecords(*args, path, analysis, err, whole,
+                                                   static_cast<int>(options.threads)));
         if (!whole) continue;  // A file that could not be read gives no results at all.
         for (const DfaResult& r : results) {
             if (r.problem == DfaResult::Problem::kTooShort) {

@@ -174,7 +174,8 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
             }
             writer.Write(path, spectrum);
         });
-        const records::ReadReport report = records::ReadRecords(*sources[i], counter);
+        const records::ReadReport report =
+            records::ReadRecords(*sources[i], counter, records::ReadOptions{settings.threads});
         if (!(sources[i]->CurrentIdentity() == sources[i]->Identity()))
             return cli::ChangedWhileRead(err, path);
         if (!report.error.empty()) {

@@ -43,18 +43,19 @@ class ChosenRecordSink : public records::SequenceSink {
 }  // namespace
 
 int ReadWalkRecords(const FileArguments& args, const std::string& path, records::SequenceSink& sink,
-                    std::ostream& err, bool& whole) {
+                    std::ostream& err, bool& whole, int threads) {
     whole = false;
     const std::unique_ptr<input::Source> source = OpenFileArgument(path, false, err);
     if (!source) return kExitUnreadable;
-    return ReadWalkRecords(args, path, *source, sink, err, whole);
+    return ReadWalkRecords(args, path, *source, sink, err, whole, threads);
 }
 
 int ReadWalkRecords(const FileArguments& args, const std::string& path, input::Source& source,
-                    records::SequenceSink& sink, std::ostream& err, bool& whole) {
+                    records::SequenceSink& sink, std::ostream& err, bool& whole, int threads) {
     whole = false;
     ChosenRecordSink chosen(args.record, sink);
-    const records::ReadReport report = records::ReadRecords(source, chosen);
+    const records::ReadReport report =
+        records::ReadRecords(source, chosen, records::ReadOptions{threads});
     if (report.error == records::kNotSequenceFile) return FileError(err, path, report.error);
     if (!report.error.empty()) {
         err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(report.error) << "\n";

@@ -19,14 +19,15 @@ namespace cli {
 // the sink got stands as a result. Returns kExitOk; or writes why the file cannot be read
 // and returns kExitUnreadable (`whole` false); or, when no record of the file is the chosen
 // one, names the first ten there are and returns kExitUsage. A record without a sequence is
-// named in a message and makes the code kExitUnreadable; the others stand.
+// named in a message and makes the code kExitUnreadable; the others stand. A large file is
+// read on `threads` threads (0: one per core), with the same result.
 int ReadWalkRecords(const FileArguments& args, const std::string& path, records::SequenceSink& sink,
-                    std::ostream& err, bool& whole);
+                    std::ostream& err, bool& whole, int threads = 0);
 // The same for a source already open, named `path` in messages. A source whose identity
 // (size, modification time) moved while it was read gives no result either: that is said,
 // and the code is kExitUnreadable.
 int ReadWalkRecords(const FileArguments& args, const std::string& path, input::Source& source,
-                    records::SequenceSink& sink, std::ostream& err, bool& whole);
+                    records::SequenceSink& sink, std::ostream& err, bool& whole, int threads = 0);
 
 // Says on `err` which record the picture shows, when the run had several.
 void SayWhichRecordIsDrawn(const FileArguments& args, const std::string& path,

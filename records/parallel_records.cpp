@@ -26,9 +26,10 @@ std::string BaseName(const std::string& path) {
 
 // The letters of a run of sequence lines within one record, and what they counted.
 struct Segment {
-    bool opens = false;  // A header line begins it: it is the start of a new record.
-    std::string name;    // The record's name from that line; empty when it names none.
-    std::string letters;
+    bool opens = false;             // A header line begins it: it is the start of a new record.
+    std::string name;               // The record's name from that line; empty when it names none.
+    std::size_t letters_begin = 0;  // Where its letters lie in the chunk's bytes.
+    std::size_t letters_size = 0;
     int64_t characters = 0;
     int64_t bases = 0;
     SkipCounts skipped;
@@ -37,6 +38,7 @@ struct Segment {
 // What the lines that begin in one chunk hold: first the letters that continue the record
 // open before it, then one segment per header line.
 struct Chunk {
+    std::string bytes;  // What was read; its letters are moved to the front, in order.
     std::vector<Segment> segments;
     bool last = false;  // The input ends within it.
     std::string error;
@@ -62,10 +64,50 @@ bool ReadAppending(input::Source& source, int64_t offset, std::size_t n, std::st
     return true;
 }
 
-// Filters the sequence lines [p, end) into `segment`.
-void AddSequence(const char* p, const char* end, Segment& segment) {
+// Whether the byte is a letter of either case: folded to lower case, it lies in a..z.
+inline uint8_t LetterBit(char c) {
+    return static_cast<uint8_t>((static_cast<uint8_t>(c) | 0x20) - 'a') < 26 ? 1 : 0;
+}
+
+// Moves the letters of [p, end) to `out`, which lies at or before p, in order and as they
+// are; returns the end of what was moved. Other bytes are stepped over without a branch.
+char* MoveLetters(const char* p, const char* const end, char* out) {
+    constexpr uint64_t kEvery = 0x0101010101010101u;
+    while (end - p >= 8) {
+        // Eight letters at once, the bulk of a sequence line: each byte folded to lower case
+        // lies in a..z when its high bit is clear and adding 0x1F sets that bit while adding
+        // 0x05 does not.
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t folded = word | (0x20 * kEvery);
+        const uint64_t low = folded & (0x7F * kEvery);
+        const uint64_t letters =
+            (low + 0x1F * kEvery) & ~(low + 0x05 * kEvery) & ~folded & (0x80 * kEvery);
+        if (letters == 0x80 * kEvery) {
+            std::memcpy(out, &word, 8);
+            out += 8;
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                *out = p[i];
+                out += LetterBit(p[i]);
+            }
+        }
+        p += 8;
+    }
+    for (; p < end; ++p) {
+        *out = *p;
+        out += LetterBit(*p);
+    }
+    return out;
+}
+
+// Takes the letters of the sequence lines [p, end) into `segment`, moving them to `out`.
+void AddSequence(const char* p, const char* end, Segment& segment, char*& out) {
     LetterFilter filter(false);
-    filter.Run(p, end, [&](const char* run, size_t n) { segment.letters.append(run, n); });
+    filter.Count(p, end);
+    char* const moved = MoveLetters(p, end, out);
+    segment.letters_size += static_cast<std::size_t>(moved - out);
+    out = moved;
     segment.characters += filter.characters();
     segment.bases += filter.bases();
     const SkipCounts skipped = filter.skipped();
@@ -76,8 +118,10 @@ void AddSequence(const char* p, const char* end, Segment& segment) {
 
 // Reads chunk `index` and finds its lines.
 Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, std::size_t index,
-                std::string& bytes) {
+                std::string buffer) {
     Chunk chunk;
+    chunk.bytes = std::move(buffer);
+    std::string& bytes = chunk.bytes;
     chunk.segments.emplace_back();
     const int64_t nominal = static_cast<int64_t>(index * chunk_bytes);
     // One byte before the chunk tells whether a line begins at its first byte.
@@ -106,6 +150,7 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
     }
     const char* p = bytes.data();
     const char* const end = bytes.data() + bytes.size();
+    char* out = bytes.data();
     if (index > 0) {
         const char* const limit = bytes.data() + nominal_end;
         const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(limit - p));
@@ -114,7 +159,7 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
         p = static_cast<const char*>(found) + 1;
     }
     if (format == Format::kBare) {
-        AddSequence(p, end, chunk.segments.back());
+        AddSequence(p, end, chunk.segments.back(), out);
         return chunk;
     }
     // FASTA: a line that begins with '>' opens a record; every other line is sequence.
@@ -132,7 +177,7 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
                 }
                 q = at + 1;
             }
-            AddSequence(p, header, chunk.segments.back());
+            AddSequence(p, header, chunk.segments.back(), out);
             if (header == end) break;
         }
         const std::size_t available =
@@ -144,6 +189,7 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
                         : available);
         Segment& opened = chunk.segments.emplace_back();
         opened.opens = true;
+        opened.letters_begin = static_cast<std::size_t>(out - bytes.data());
         opened.name = std::string(FirstToken(line.substr(1)));
         const void* const next = std::memchr(header, '\n', static_cast<std::size_t>(end - header));
         p = next ? static_cast<const char*>(next) + 1 : end;
@@ -158,7 +204,7 @@ class ChunkQueue {
         : source_(source),
           format_(format),
           chunk_bytes_(chunk_bytes),
-          window_(static_cast<std::size_t>(threads) * 2 + 2),
+          window_(static_cast<std::size_t>(threads) + 2),
           slots_(window_) {
         try {
             for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -178,10 +224,7 @@ class ChunkQueue {
     // The next chunk in file order.
     Chunk Take() {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (workers_.empty()) {
-            std::string bytes;
-            return ReadChunk(source_, format_, chunk_bytes_, taken_++, bytes);
-        }
+        if (workers_.empty()) return ReadChunk(source_, format_, chunk_bytes_, taken_++, Spare());
         std::optional<Chunk>& slot = slots_[taken_ % window_];
         ready_.wait(lock, [&] { return slot.has_value(); });
         Chunk chunk = std::move(*slot);
@@ -193,18 +236,34 @@ class ChunkQueue {
         return chunk;
     }
 
+    // Gives back the bytes of a chunk that was taken, to be read into again.
+    void Recycle(std::string bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spare_.push_back(std::move(bytes));
+    }
+
   private:
+    // A buffer read into before, while there is one: its pages are already mapped. Called
+    // with the mutex held.
+    std::string Spare() {
+        if (spare_.empty()) return {};
+        std::string bytes = std::move(spare_.back());
+        spare_.pop_back();
+        return bytes;
+    }
+
     void Work() {
-        std::string bytes;
         for (;;) {
             std::size_t index;
+            std::string buffer;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 room_.wait(lock, [&] { return stopped_ || claimed_ < taken_ + window_; });
                 if (stopped_) return;
                 index = claimed_++;
+                buffer = Spare();
             }
-            Chunk chunk = ReadChunk(source_, format_, chunk_bytes_, index, bytes);
+            Chunk chunk = ReadChunk(source_, format_, chunk_bytes_, index, std::move(buffer));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 // No chunk after the input's end is wanted.
@@ -223,6 +282,7 @@ class ChunkQueue {
     std::condition_variable ready_;  // A chunk was read.
     std::condition_variable room_;   // A chunk was taken, or reading stops.
     std::vector<std::optional<Chunk>> slots_;
+    std::vector<std::string> spare_;
     std::size_t claimed_ = 0;  // Chunks handed to a worker.
     std::size_t taken_ = 0;    // Chunks taken in file order.
     bool stopped_ = false;
@@ -270,12 +330,13 @@ void ReadRecordsOnThreads(input::Source& source, Format format, SequenceSink& si
             record.skipped.n += segment.skipped.n;
             record.skipped.other_letters += segment.skipped.other_letters;
             record.skipped.other_characters += segment.skipped.other_characters;
-            if (segment.letters.empty()) continue;
+            if (segment.letters_size == 0) continue;
             if (!begun) sink.BeginRecord(record.info);
             begun = true;
-            sink.Characters(segment.letters.data(), segment.letters.size());
+            sink.Characters(chunk.bytes.data() + segment.letters_begin, segment.letters_size);
         }
         if (chunk.last) break;
+        queue.Recycle(std::move(chunk.bytes));
     }
     close();
 }

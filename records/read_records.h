@@ -44,7 +44,7 @@ struct ReadReport {
 };
 
 // Bytes of the chunks that threads read at once.
-inline constexpr std::size_t kRecordChunkBytes = std::size_t{1} << 22;
+inline constexpr std::size_t kRecordChunkBytes = std::size_t{1} << 20;
 
 struct ReadOptions {
     int threads = 0;  // Threads that read; 0 means one per core.
