@@ -13,7 +13,9 @@
 #include "sequence/char_class.h"
 #include "sequence/section_reader.h"
 
-class TiledWordCounter {
+// Each thread's counter sits on cache lines of its own: the state a run leaves behind is
+// written by one thread only.
+class alignas(64) TiledWordCounter {
   public:
     TiledWordCounter(unsigned length, const SectionReader& reader)
         : counts_((std::size_t{1} << (2 * length)) * kLanes),
