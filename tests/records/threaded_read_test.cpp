@@ -187,8 +187,9 @@ TEST(ThreadedRead, AgreesWithOneThreadOnRandomFiles) {
                     source, many_threads, records::ReadOptions{threads, chunk_bytes});
                 ASSERT_EQ(Describe(report), Describe(expected));
                 ASSERT_EQ(many_threads.calls, one_thread.calls);
-                if (read_on_threads && content.size() > 2 * chunk_bytes)
+                if (read_on_threads && content.size() > 2 * chunk_bytes) {
                     EXPECT_GT(source.reads_at, 0);
+                }
             }
         }
     }
