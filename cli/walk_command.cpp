@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kWalkUsage =
     "Usage: quorvel-cli walk FILE... [--up BASES] [--zoom FIRST:LAST]... [--record NAME|N]\n"
     "                        [--format text|tsv|json] [--picture PICTURE] [--quiet]\n"
+    "                        [--threads T]\n"
     "Walks the sequence of each record of each FILE: each base in BASES (any of a, c, g, t;\n"
     "default ct; empty for none) steps the level up, every other base down. The whole\n"
     "sequence is walked first, then each --zoom range in order, as the zoom dialog would.\n"
@@ -26,7 +27,8 @@ constexpr const char* kWalkUsage =
     "compressed (gzip, zstd, bzip2, xz); - is standard input. --record picks one record by\n"
     "its name or number. --picture also draws the last walk's graph (of the first record,\n"
     "or the one picked) as the window shows it into PICTURE (.png, .svg, .pdf). --quiet\n"
-    "leaves out the warnings about characters other than a, c, g, t.\n";
+    "leaves out the warnings about characters other than a, c, g, t. --threads T walks on T\n"
+    "threads (default: every core); the results are the same for any T.\n";
 
 // One computed walk, copied out of the document.
 struct Walk {
@@ -111,8 +113,8 @@ void WriteJson(const std::vector<Walk>& walks, const cli::RecordLabel& label, co
 // The walk and zooms of one record, computed by the document as the window does.
 class WalkCommand final : public cli::RecordCommand {
   public:
-    WalkCommand(const bool (&up)[4], std::vector<std::pair<int32_t, int32_t>> zooms)
-        : up_{up[0], up[1], up[2], up[3]}, zooms_(std::move(zooms)) {}
+    WalkCommand(const bool (&up)[4], std::vector<std::pair<int32_t, int32_t>> zooms, int threads)
+        : up_{up[0], up[1], up[2], up[3]}, zooms_(std::move(zooms)), threads_(threads) {}
 
     std::string Compute(const input::Opener& opener, const records::RecordFiles&) override {
         // Choose the record, set the directions, walk the whole sequence, then zoom in order
@@ -123,6 +125,7 @@ class WalkCommand final : public cli::RecordCommand {
         doc.OldFileName = "record";
         doc.open_input = opener;
         doc.m_Ready = 1;
+        doc.threads = threads_;
         doc.m_A_up = up_[0], doc.m_A_dn = !up_[0];
         doc.m_C_up = up_[1], doc.m_C_dn = !up_[1];
         doc.m_G_up = up_[2], doc.m_G_dn = !up_[2];
@@ -171,6 +174,7 @@ class WalkCommand final : public cli::RecordCommand {
   private:
     const bool up_[4];
     const std::vector<std::pair<int32_t, int32_t>> zooms_;
+    const int threads_;
     std::unique_ptr<CDnaDoc> doc_;
     std::vector<Walk> walks_;
 };
@@ -178,7 +182,7 @@ class WalkCommand final : public cli::RecordCommand {
 }  // namespace
 
 int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    static const cli::FileCommand kCommand{"walk", kWalkUsage, {"up", "zoom"}, {}, true};
+    static const cli::FileCommand kCommand{"walk", kWalkUsage, {"up", "zoom", "threads"}, {}, true};
     int exit_code = 0;
     const auto parsed = cli::ParseFileArguments(kCommand, args, out, err, exit_code);
     if (!parsed) return exit_code;
@@ -210,7 +214,10 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 "--zoom takes FIRST:LAST, two integers of at least 1, not " + cli::Quoted(text));
         zooms.emplace_back(static_cast<int32_t>(*first), static_cast<int32_t>(*last));
     }
+    std::string error;
+    const std::optional<int> threads = cli::ThreadsOption(parsed->parsed, error);
+    if (!threads) return cli::UsageError(err, "walk", error);
     // The walk goes back in its input: each record is noted down, then read at will.
-    WalkCommand command(up, std::move(zooms));
+    WalkCommand command(up, std::move(zooms), *threads);
     return cli::RunRecords(*parsed, true, command, out, err);
 }

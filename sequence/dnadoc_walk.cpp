@@ -13,6 +13,7 @@
 #include "platform/trace.h"
 #include "sequence/char_class.h"
 #include "sequence/dnadoc.h"
+#include "sequence/parallel_walk.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ class LineOrderTracker {
     void Take(int32_t line_number) {
         if (line_number < last_) ascending_ = false;
         last_ = line_number;
+    }
+    // Lines taken elsewhere in file order: the first and last numbers, whether they ascend.
+    void Follow(int32_t first, int32_t last, bool ascending) {
+        Take(first);
+        ascending_ = ascending_ && ascending;
+        last_ = last;
     }
     CDnaDoc::LineOrder Result() const {
         return ascending_ ? CDnaDoc::LineOrder::kAscending : CDnaDoc::LineOrder::kNotAscending;
@@ -48,6 +55,8 @@ class LineMarker {
         if (marks_ != nullptr && ++lines_ % every_ == 0)
             marks_->push_back({number, offset, chars_before, level_before});
     }
+    // Lines met and marked elsewhere: the count goes on after them.
+    void Skip(int64_t lines) { lines_ += lines; }
 
   private:
     std::vector<CDnaDoc::LineMark>* const marks_;
@@ -423,6 +432,21 @@ class BlockSummer {
     void Finish() {
         if (blocks < limit_) CloseBlock(sum_);
     }
+    // Goes on after the characters summed elsewhere: their blocks are written as this
+    // summer would have written them, and the counts go on from theirs.
+    void Resume(const parallel_walk::Summed& summed) {
+        int64_t closed = 0;
+        for (const int64_t level : summed.block_levels) {
+            CloseBlock(level - closed);
+            closed = level;
+        }
+        sum_ = summed.level - closed;
+        taken_ = summed.chars - int64_t{blocks} * scale_;
+        read = summed.chars;
+        if (summed.lines > 0)
+            order.Follow(summed.first_line, summed.last_line, summed.lines_ascending);
+        marker_.Skip(summed.lines);
+    }
 
     int32_t blocks = 0;      // Blocks written.
     int64_t read = 0;        // Characters read.
@@ -458,14 +482,38 @@ void CDnaDoc::enter_step_data() {
     const int32_t limit = std::min(max_array, kEntries - 1);
     // A walk from the first sequence line marks lines for later zooms.
     const bool from_first_line = start == init_start && limit > 0 && start <= end;
-    BlockSummer summer(*this, reader_, std::max(limit, 0),
-                       LineMarker(from_first_line ? MarksToRecord() : nullptr, marked_lines));
+    std::vector<LineMark>* const marks = from_first_line ? MarksToRecord() : nullptr;
+    BlockSummer summer(*this, reader_, std::max(limit, 0), LineMarker(marks, marked_lines));
     if (limit > 0) {
         fp.Seek(start);
         reader_.Reset(&fp, true, start_state_);
+        summer.order.Take(1);
+        // Several threads sum the chunks up to the end bound or the last block; this scan
+        // goes on from there. The trace names characters in file order, so it takes one.
+        if (start <= end && ThreadsToUse() > 1 && !AfxTraceEnabled()) {
+            parallel_walk::Request request;
+            request.start = start;
+            request.state = start_state_;
+            request.end = end;
+            request.scale = scale;
+            request.chars_limit = int64_t{limit} * scale;
+            request.steps = StepTable();
+            request.record_marks = marks != nullptr;
+            request.every = marked_lines;
+            request.threads = ThreadsToUse();
+            request.chunk_bytes = chunk_bytes;
+            const parallel_walk::Summed summed = parallel_walk::Sum(fp, request);
+            if (marks != nullptr)
+                for (const parallel_walk::Mark& mark : summed.marks)
+                    marks->push_back(
+                        {mark.number, mark.offset, mark.chars_before, mark.level_before});
+            summer.Resume(summed);
+            fp.Seek(summed.resume_offset);
+            reader_.Reset(&fp, true, summed.resume_state);
+            if (summed.number_read) reader_.CarryNumber(summed.number);
+        }
         // A start past the end bound (a reversed range) reads nothing. A walk from the
         // first sequence line to the end of the file has seen every line's number.
-        summer.order.Take(1);
         if (start <= end && reader_.Scan(summer) && from_first_line)
             lines_order_ = summer.order.Result();
         num = reader_.number();

@@ -11,35 +11,12 @@
 #include <vector>
 
 #include "sequence/char_class.h"
+#include "sequence/chunk_source.h"
 #include "sequence/section_reader.h"
 #include "sequence/tiled_word_counter.h"
 
 namespace parallel_table {
 namespace {
-
-// A chunk's bytes as a source, so that the reader scans them as it scans a file.
-class ChunkSource final : public input::Source {
-  public:
-    ChunkSource(const char* bytes, std::size_t size)
-        : Source("chunk"), bytes_(bytes), size_(size) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
-        position_ += got;
-        return got;
-    }
-    bool Seekable() const override { return true; }
-    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
-        if (offset >= static_cast<std::int64_t>(size_)) return 0;
-        const std::size_t take = std::min(n, size_ - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, bytes_ + offset, take);
-        return static_cast<std::ptrdiff_t>(take);
-    }
-
-  private:
-    const char* const bytes_;
-    const std::size_t size_;
-    std::int64_t position_ = 0;
-};
 
 // Counts the bases of the groups; stops, when asked, at the first group that begins with a
 // group's byte: from there on the reader's state no longer depends on the state it started in.

@@ -38,12 +38,18 @@ class SectionReader {
         lines_ = lines;
         state_ = state;
         in_number_ = false;
+        number_read_ = false;
     }
+    // Takes `number` as the last position number read, as a scan that goes on from one that
+    // read it.
+    void CarryNumber(int32_t number) { number_ = number; }
 
     // Offset of the next byte to read.
     int64_t Tell() const { return stream_->Tell(); }
     // Value of the last position number read.
     int32_t number() const { return number_; }
+    // Whether a position number was read since the last Reset.
+    bool number_read() const { return number_read_; }
     // Where the reader stands; after a scan to the end of the input, the state there.
     const State& state() const { return state_; }
     // The byte at Tell(), while a visitor's OnGroup runs: the group's first byte.
@@ -60,6 +66,7 @@ class SectionReader {
     bool in_number_ = false;       // Inside a position number's token.
     bool number_is_line_ = false;  // That number opens a sequence line.
     int32_t number_ = 0;
+    bool number_read_ = false;
     PositionNumber parser_;
 };
 
@@ -73,6 +80,7 @@ bool SectionReader::Scan(Visitor& visitor) {
             if (in_number_) {
                 in_number_ = false;
                 number_ = parser_.Value();
+                number_read_ = true;
                 state_.expect_group = true;
                 if (number_is_line_) visitor.OnLine(number_);
             }
@@ -106,6 +114,7 @@ bool SectionReader::Scan(Visitor& visitor) {
                         for (const char* d = digits; d < q; ++d)
                             parser_.Feed(static_cast<unsigned char>(*d));
                         number_ = parser_.Value();
+                        number_read_ = true;
                         const State after_number{false, true, false};
                         stream_->Advance(q);
                         if (lines_ && !visitor.OnLine(number_)) {
@@ -134,6 +143,7 @@ bool SectionReader::Scan(Visitor& visitor) {
             if (p == end) continue;  // The number may go on in the next block.
             in_number_ = false;
             number_ = parser_.Value();
+            number_read_ = true;
             state_.expect_group = true;
             if (number_is_line_ && !visitor.OnLine(number_)) return false;
             continue;

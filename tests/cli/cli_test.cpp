@@ -45,14 +45,22 @@ TEST(CliTable, TextAndTsvShowRankWordCount) {
     EXPECT_NE(text.out.find("  1   caa            1\n"), std::string::npos) << text.out;
 }
 
-TEST(CliTable, AnyNumberOfThreadsGivesTheSameTable) {
+TEST(CliThreads, AnyNumberOfThreadsGivesTheSameTableAndWalk) {
     const std::string path = std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.dna";
-    const Outcome one = cli_test::Run(RunTable, {path, "--length", "6", "--threads", "1"});
-    ASSERT_EQ(one.code, 0) << one.err;
-    for (const char* threads : {"2", "7", "64"}) {
-        EXPECT_EQ(cli_test::Run(RunTable, {path, "--length", "6", "--threads", threads}).out,
-                  one.out)
-            << threads;
+    using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+    const std::pair<Command, std::vector<std::string>> runs[] = {
+        {RunTable, {path, "--length", "6"}},
+        {RunWalk, {path, "--zoom", "100:900", "--zoom", "900:100", "--format", "tsv"}},
+    };
+    for (const auto& [command, args] : runs) {
+        std::vector<std::string> with_threads = args;
+        with_threads.insert(with_threads.end(), {"--threads", "1"});
+        const Outcome one = cli_test::Run(command, with_threads);
+        ASSERT_EQ(one.code, 0) << one.err;
+        for (const char* threads : {"2", "7", "64"}) {
+            with_threads.back() = threads;
+            EXPECT_EQ(cli_test::Run(command, with_threads).out, one.out) << args[1] << threads;
+        }
     }
 }
 

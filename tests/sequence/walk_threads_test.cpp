@@ -1,0 +1,146 @@
+// The walk summed on several threads gives exactly the one-thread walk wherever the chunks
+// end: inside a group, between a number and its group, inside a CR LF, at the end bound, at a
+// block boundary and at the last block, on regular and irregular files, for fresh walks and
+// zooms (reversed ones and ones beyond the data included), with the lines marked on the way.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sequence/dnadoc.h"
+#include "sequence_files.h"
+
+namespace {
+
+// Everything a walk leaves in the document.
+struct WalkState {
+    std::vector<int64_t> values;
+    std::vector<int64_t> marks;
+    friend bool operator==(const WalkState&, const WalkState&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const WalkState& state) {
+    for (const int64_t v : state.values) out << v << ' ';
+    out << "| " << state.marks.size() / 4 << " marks";
+    return out;
+}
+
+WalkState StateOf(const CDnaDoc& doc) {
+    WalkState state;
+    for (const int64_t value :
+         {int64_t{doc.min_num}, int64_t{doc.max_num}, int64_t{doc.init_min_num},
+          int64_t{doc.init_max_num}, int64_t{doc.scale}, int64_t{doc.max_array}, int64_t{doc.base},
+          int64_t{doc.max_step}, int64_t{doc.num}, doc.start, doc.end})
+        state.values.push_back(value);
+    for (int i = 0; i <= std::min(doc.max_array + 1, CDnaDoc::kEntries - 1); ++i)
+        state.values.push_back(doc.step[static_cast<size_t>(std::max(i, 0))]);
+    for (const CDnaDoc::LineMark& mark : doc.LineMarks())
+        for (const int64_t value :
+             {int64_t{mark.number}, mark.offset, mark.chars_before, mark.level_before})
+            state.marks.push_back(value);
+    return state;
+}
+
+// A fresh walk, then the zooms in order, each zoom's state after it.
+std::vector<WalkState> Walks(const std::string& path, int threads, size_t chunk_bytes,
+                             const std::vector<std::pair<int32_t, int32_t>>& zooms) {
+    CDnaDoc doc;
+    doc.threads = threads;
+    doc.chunk_bytes = chunk_bytes;
+    doc.marked_lines = 3;
+    doc.OldFileName = path;
+    std::vector<WalkState> states;
+    doc.flag_eq_file = 0;
+    doc.ReadFileGraph();
+    states.push_back(StateOf(doc));
+    for (const auto& [first, last] : zooms) {
+        doc.min_num = first;
+        doc.max_num = last;
+        doc.flag_eq_file = 1;
+        doc.ReadFileGraph();
+        states.push_back(StateOf(doc));
+    }
+    return states;
+}
+
+std::string Bases(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bases;
+    for (size_t i = 0; i < count; ++i) bases += "acgtacgtacgtacgn"[random() % 16];
+    return bases;
+}
+
+// Lines out of order, lines without numbers, a number alone on its line before its groups,
+// tokens read as groups only after a number (on the next line too), upper case, NUL, Ctrl-Z and CR
+// LF.
+std::string Irregular(unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text = "LOCUS x\nORIGIN\n        1 acg";
+    for (int line = 0, number = 61; line < 40; ++line, number += 60) {
+        switch (random() % 10) {
+            case 0:
+                text += "    " + std::to_string(number / 3) + " ";
+                break;
+            case 1:
+                text += "   ";
+                break;
+            case 2:
+                text += std::to_string(number) + "\n  ";
+                break;
+            case 3:
+                text += std::to_string(number) + " !x% 7 ";
+                break;
+            case 4:
+                text += "!y " + std::to_string(number) + " ";
+                break;
+            default:
+                text += std::to_string(number) + " ";
+                break;
+        }
+        const std::string bases = Bases(random() % 40, random());
+        for (size_t g = 0; g < bases.size(); g += 7) text += bases.substr(g, 7) + " ";
+        if (line % 5 == 1) text += "ACGTN ";
+        if (line % 7 == 2) text += std::string("a\0c\x1a", 4) + " ";
+        text += line % 3 == 0 ? "\r\n" : "\n";
+    }
+    return text + "//\n";
+}
+
+// Lines numbered far below the characters they hold: the walk stops at its last block.
+std::string Lagging() {
+    std::string text = "ORIGIN\n";
+    for (int line = 0; line < 30; ++line)
+        text += std::to_string(1 + line * 20) + " " + Bases(60, line) + "\n";
+    return text;
+}
+
+TEST(WalkThreads, SameWalkOnAnyNumberOfThreadsAndChunks) {
+    const std::vector<std::pair<int32_t, int32_t>> zooms = {
+        {1, 100}, {77, 650}, {301, 302}, {59, 61}, {640, 9},   {2000, 3000},
+        {1, 1},   {5, 900},  {61, 61},   {120, 1}, {400, 401}, {1, 5000}};
+    const std::pair<const char*, std::string> files[] = {
+        {"regular", test_files::GenBank(Bases(1500, 1))},
+        {"crlf", test_files::GenBank(Bases(700, 2), 50, 7, "\r\n")},
+        {"one group a line", test_files::GenBank(Bases(400, 3), 10, 10)},
+        {"irregular", Irregular(4)},
+        {"irregular again", Irregular(5)},
+        {"lagging numbers", Lagging()},
+        {"no final line feed", "ORIGIN\n1 acgtt\n6 ggca"},
+        {"tokens after a lone number",
+         "ORIGIN\n1 acgt\n61\n!z 9\n*w acgtacgt\n121 ccc !q\n7 gg\n!r\n"},
+    };
+    for (const auto& [name, content] : files) {
+        const std::string path = test_files::Write("threads.dna", content);
+        const std::vector<WalkState> one = Walks(path, 1, 1 << 20, zooms);
+        for (const size_t chunk : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 400, 1 << 20}) {
+            const std::vector<WalkState> many = Walks(path, 7, chunk, zooms);
+            ASSERT_EQ(many.size(), one.size());
+            for (size_t w = 0; w < one.size(); ++w)
+                ASSERT_EQ(many[w], one[w]) << name << ", chunks of " << chunk << ", walk " << w;
+        }
+    }
+}
+
+}  // namespace
