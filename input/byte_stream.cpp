@@ -89,8 +89,8 @@ int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
             size_t filled = 0;
             const size_t wanted = static_cast<size_t>(to - first);
             while (filled < wanted) {
-                const std::ptrdiff_t got = source_->ReadAt(
-                    buffer_.get() + filled, wanted - filled, first + static_cast<int64_t>(filled));
+                const std::ptrdiff_t got = source_->ReadAt(buffer_.get() + filled, wanted - filled,
+                                                           first + static_cast<int64_t>(filled));
                 if (got <= 0) break;
                 filled += static_cast<size_t>(got);
             }

@@ -3,6 +3,8 @@
 // identity moved read a file that changed under it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,9 @@ struct FileIdentity {
     uint64_t inode = 0;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+// The identity that `info` (from stat or fstat) gives the file at `path`.
+FileIdentity IdentityFromStat(const std::string& path, const struct stat& info);
 
 // The identity of the file at `path` as it is now; size -1 when it cannot be examined.
 FileIdentity IdentityOf(const std::string& path);

@@ -10,16 +10,6 @@
 namespace input {
 namespace {
 
-FileIdentity IdentityFromStat(const std::string& path, const struct stat& info) {
-    FileIdentity identity;
-    identity.path = path;
-    identity.size = info.st_size;
-    identity.modified_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
-    identity.device = info.st_dev;
-    identity.inode = info.st_ino;
-    return identity;
-}
-
 // Why a file of this type is not read by path.
 const char* Refusal(mode_t mode) {
     if (S_ISDIR(mode)) return std::strerror(EISDIR);
@@ -64,10 +54,7 @@ class DescriptorSource final : public Source {
     bool Seekable() const override { return seekable_; }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (!seekable_) return Source::ReadAt(buffer, n, offset);
-        ssize_t got;
-        do {
-            got = ::pread(fd_, buffer, n, offset);
-        } while (got < 0 && errno == EINTR);
+        const std::ptrdiff_t got = ReadAtDescriptor(fd_, buffer, n, offset);
         if (got < 0) SetError(std::strerror(errno));
         return got;
     }
@@ -87,12 +74,6 @@ class DescriptorSource final : public Source {
 };
 
 }  // namespace
-
-FileIdentity IdentityOf(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return FileIdentity{path};
-    return IdentityFromStat(path, info);
-}
 
 FileIdentity IdentityOfInput(const std::string& path) {
     if (path != "-") return IdentityOf(path);

@@ -6,16 +6,11 @@
 namespace input {
 namespace {
 
-class Memory final : public Source {
+class Memory final : public SeekableSource {
   public:
-    Memory(std::string name, std::string bytes) : Source(std::move(name)), bytes_(std::move(bytes)) {}
+    Memory(std::string name, std::string bytes)
+        : SeekableSource(std::move(name)), bytes_(std::move(bytes)) {}
 
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
-        position_ += got;
-        return got;
-    }
-    bool Seekable() const override { return true; }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (offset < 0 || static_cast<std::size_t>(offset) >= bytes_.size()) return 0;
         const std::size_t count = std::min(n, bytes_.size() - static_cast<std::size_t>(offset));
@@ -30,7 +25,6 @@ class Memory final : public Source {
 
   private:
     const std::string bytes_;
-    std::int64_t position_ = 0;
 };
 
 }  // namespace

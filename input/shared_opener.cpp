@@ -3,17 +3,11 @@
 namespace input {
 namespace {
 
-class View final : public Source {
+class View final : public SeekableSource {
   public:
     explicit View(std::shared_ptr<Source> shared)
-        : Source(shared->Name()), shared_(std::move(shared)) {}
+        : SeekableSource(shared->Name()), shared_(std::move(shared)) {}
 
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
-        if (got > 0) position_ += got;
-        return got;
-    }
-    bool Seekable() const override { return true; }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         const std::ptrdiff_t got = shared_->ReadAt(buffer, n, offset);
         if (got < 0) SetError(shared_->Error());
@@ -24,7 +18,6 @@ class View final : public Source {
 
   private:
     const std::shared_ptr<Source> shared_;
-    std::int64_t position_ = 0;  // Offset of the next Read.
 };
 
 }  // namespace

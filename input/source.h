@@ -45,6 +45,29 @@ class Source {
     std::string error_;
 };
 
+// A source that reads at any offset: Read takes the bytes at its own position and moves it
+// past them, so a backend only has to say how to read at an offset.
+class SeekableSource : public Source {
+  public:
+    std::ptrdiff_t Read(char* buffer, std::size_t n) final {
+        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
+        if (got > 0) position_ += got;
+        return got;
+    }
+    bool Seekable() const final { return true; }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override = 0;
+
+  protected:
+    using Source::Source;
+
+  private:
+    std::int64_t position_ = 0;  // Offset of the next Read.
+};
+
+// Reads up to `n` bytes at `offset` of the descriptor `fd`, again when a signal interrupts
+// the read: the count read, 0 at the end, -1 on an error (errno says which).
+std::ptrdiff_t ReadAtDescriptor(int fd, char* buffer, std::size_t n, std::int64_t offset);
+
 // The result of opening an input: a source, or the reason it could not be had.
 struct Opened {
     std::unique_ptr<Source> source;

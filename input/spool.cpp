@@ -41,30 +41,14 @@ bool WriteAll(int fd, const char* bytes, std::size_t n) {
 }
 
 // The finished copy: read at any offset, never written again.
-class SpoolFile final : public Source {
+class SpoolFile final : public SeekableSource {
   public:
     SpoolFile(std::string name, int fd, const struct stat& info)
-        : Source(std::move(name)), fd_(fd) {
-        identity_.path = Name();
-        identity_.size = info.st_size;
-        identity_.modified_ns =
-            std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
-        identity_.device = info.st_dev;
-        identity_.inode = info.st_ino;
-    }
+        : SeekableSource(std::move(name)), fd_(fd), identity_(IdentityFromStat(Name(), info)) {}
     ~SpoolFile() override { ::close(fd_); }
 
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
-        if (got > 0) position_ += got;
-        return got;
-    }
-    bool Seekable() const override { return true; }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
-        ssize_t got;
-        do {
-            got = ::pread(fd_, buffer, n, offset);
-        } while (got < 0 && errno == EINTR);
+        const std::ptrdiff_t got = ReadAtDescriptor(fd_, buffer, n, offset);
         if (got < 0) SetError(std::strerror(errno));
         return got;
     }
@@ -72,8 +56,7 @@ class SpoolFile final : public Source {
 
   private:
     const int fd_;
-    FileIdentity identity_;
-    std::int64_t position_ = 0;  // Offset of the next Read.
+    const FileIdentity identity_;
 };
 
 }  // namespace

@@ -306,7 +306,9 @@ TEST_F(DnaWindow, ParameterFieldsGiveTheirOwnBoundsForEveryInput) {
             ASSERT_EQ(MessageCount(), before + 1) << where;
             EXPECT_EQ(LastMessage().text, expected) << where;
             EXPECT_TRUE(dialog->isVisible()) << where;
-            if (field.id == 101 && i >= 2) EXPECT_EQ(Field(dialog, 101)->text(), "3") << where;
+            if (field.id == 101 && i >= 2) {
+                EXPECT_EQ(Field(dialog, 101)->text(), "3") << where;
+            }
             Press(dialog, IDCANCEL);
         }
     }

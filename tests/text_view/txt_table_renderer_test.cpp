@@ -146,11 +146,13 @@ TEST(TxtTable, LayoutFollowsTheFontMetrics) {
 
 }  // namespace
 
-namespace {
-
+// Shows a band as [top, bottom) in failure messages; found by argument lookup, so it stands
+// beside TableBand in the global namespace.
 void PrintTo(const TableBand& band, std::ostream* out) {
     *out << "[" << band.top << ", " << band.bottom << ")";
 }
+
+namespace {
 
 // Pages of a printed table: each band ends below a row's text and rule and the next begins at
 // the following row's top, so no row is cut; a table that fits is one page as on screen.

@@ -438,7 +438,9 @@ TEST_F(TxtWindow, PrintsTheWholeTableCutBetweenRows) {
             page_of_previous = holding[0];
         }
         EXPECT_EQ(page_of_previous, pages.size() - 1) << "the last row is on the last page";
-        if (distinct == 500) EXPECT_EQ(pages.back().find(words[140]), std::string::npos);
+        if (distinct == 500) {
+            EXPECT_EQ(pages.back().find(words[140]), std::string::npos);
+        }
 
         // The first and the last page as a person sees them.
         const QString last = QString::number(pages.size());
