@@ -68,6 +68,7 @@ def measure(cli, path):
         results[f"table L={length}"] = run(table)
         results[f"table L={length} 1 thread"] = run(table + ["--threads", "1"])
     results["fresh walk"] = run(walk)
+    results["fresh walk 1 thread"] = run(walk + ["--threads", "1"])
     zooms = 4
     walk_and_zooms = run(walk + ["--zoom", last_percent] * zooms)
     results["zoom to last 1%"] = (max(walk_and_zooms[0] - results["fresh walk"][0], 0) / zooms,
