@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis_view/plot_text.h"
 #include "analysis_view/walk_axis.h"
 #include "drawing/dc.h"
 
 namespace {
+
+using plot::Line;
+using plot::Text;
+using plot::TextWidth;
 
 constexpr int kWidth = 640, kHeight = 520;
 constexpr int kLeft = 90, kRight = 610, kTop = 50, kBottom = 450;
@@ -18,23 +23,6 @@ const COLORREF kAxisColour = RGB(0, 0, 0);
 const COLORREF kGridColour = RGB(190, 190, 190);
 const COLORREF kPointColour = RGB(0, 0, 130);
 const COLORREF kFitColour = RGB(255, 120, 0);
-
-void Line(CDC& dc, int x0, int y0, int x1, int y1) {
-    dc.MoveTo(x0, y0);
-    dc.LineTo(x1, y1);
-}
-
-void Text(CDC& dc, int x, int y, const std::string& text, int height = 14, int escapement = 0) {
-    CFont font;
-    font.CreateFont(height, 0, escapement, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    CFont* held = dc.SelectObject(&font);
-    dc.TextOut(x, y, text);
-    dc.SelectObject(held);
-}
-
-int TextWidth(const std::string& text, int height = 14) {
-    return static_cast<int>(text.size()) * height * 9 / 16;
-}
 
 // Decades low..high of a logarithmic axis, widened to whole decades.
 struct LogScale {

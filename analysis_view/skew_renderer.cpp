@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis_view/plot_text.h"
 #include "analysis_view/walk_axis.h"
 #include "drawing/dc.h"
 
 namespace {
+
+using plot::Line;
+using plot::Text;
+using plot::TextWidth;
 
 // Layout in logical units.
 constexpr int kWidth = 800, kHeight = 560;
@@ -43,11 +48,6 @@ struct ValueScale {
                static_cast<int>(std::lround((bottom - top) * (value - low) / (high - low)));
     }
 };
-
-void Line(CDC& dc, int x0, int y0, int x1, int y1) {
-    dc.MoveTo(x0, y0);
-    dc.LineTo(x1, y1);
-}
 
 // A polyline of many points drawn with at most four strokes per column of the picture: its
 // entry, lowest, highest and exit point there.
@@ -87,18 +87,6 @@ class ColumnLine {
     bool open_ = false;
     int x_ = 0, first_ = 0, low_ = 0, high_ = 0, last_ = 0;
 };
-
-void Text(CDC& dc, int x, int y, const std::string& text, int height = 14, int escapement = 0) {
-    CFont font;
-    font.CreateFont(height, 0, escapement, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    CFont* held = dc.SelectObject(&font);
-    dc.TextOut(x, y, text);
-    dc.SelectObject(held);
-}
-
-int TextWidth(const std::string& text, int height = 14) {
-    return static_cast<int>(text.size()) * height * 9 / 16;
-}
 
 // The frame of a panel, its value labels on the left and a dotted line at `dotted`.
 void Panel(CDC& dc, const ValueScale& scale, const std::vector<double>& labels, double dotted,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/record_scanner.h"
+#include "records/sequence_bytes.h"
 #include "records/sequence_filters.h"
 
 namespace records {
@@ -72,18 +73,11 @@ inline uint8_t LetterBit(char c) {
 // Moves the letters of [p, end) to `out`, which lies at or before p, in order and as they
 // are; returns the end of what was moved. Other bytes are stepped over without a branch.
 char* MoveLetters(const char* p, const char* const end, char* out) {
-    constexpr uint64_t kEvery = 0x0101010101010101u;
     while (end - p >= 8) {
-        // Eight letters at once, the bulk of a sequence line: each byte folded to lower case
-        // lies in a..z when its high bit is clear and adding 0x1F sets that bit while adding
-        // 0x05 does not.
+        // Eight letters at once, the bulk of a sequence line.
         uint64_t word;
         std::memcpy(&word, p, 8);
-        const uint64_t folded = word | (0x20 * kEvery);
-        const uint64_t low = folded & (0x7F * kEvery);
-        const uint64_t letters =
-            (low + 0x1F * kEvery) & ~(low + 0x05 * kEvery) & ~folded & (0x80 * kEvery);
-        if (letters == 0x80 * kEvery) {
+        if (EightLetters(word)) {
             std::memcpy(out, &word, 8);
             out += 8;
         } else {

@@ -24,24 +24,41 @@ input::FileIdentity RecordIdentity(const input::Source& input, int index, int64_
     return identity;
 }
 
+// A record of a seekable input as a source of its own: named as the input, with the record's
+// identity, which moves whenever the input's does. A failed read of the input is kept in
+// `read_error` too, for the record loop to report.
+class RecordSource : public input::SeekableSource {
+  public:
+    input::FileIdentity Identity() const override { return identity_; }
+    input::FileIdentity CurrentIdentity() const override {
+        const input::FileIdentity now = input_.CurrentIdentity();
+        return now == input_.Identity() ? identity_ : now;
+    }
+
+  protected:
+    RecordSource(input::Source& input, int index, int64_t size,
+                 std::shared_ptr<std::string> read_error)
+        : SeekableSource(input.Name()),
+          input_(input),
+          read_error_(std::move(read_error)),
+          identity_(RecordIdentity(input, index, size)) {}
+
+    input::Source& input_;
+    const std::shared_ptr<std::string> read_error_;
+
+  private:
+    const input::FileIdentity identity_;
+};
+
 // The bytes [begin, end) of a seekable input: a GenBank record's own lines.
-class Window final : public input::Source {
+class Window final : public RecordSource {
   public:
     Window(input::Source& input, int index, int64_t begin, int64_t end,
            std::shared_ptr<std::string> read_error)
-        : Source(input.Name()),
-          input_(input),
-          read_error_(std::move(read_error)),
-          identity_(RecordIdentity(input, index, end - begin)),
+        : RecordSource(input, index, end - begin, std::move(read_error)),
           begin_(begin),
           size_(end - begin) {}
 
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
-        if (got > 0) position_ += got;
-        return got;
-    }
-    bool Seekable() const override { return true; }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (offset < 0 || offset >= size_) return 0;
         const std::size_t wanted =
@@ -53,33 +70,21 @@ class Window final : public input::Source {
         }
         return got;
     }
-    input::FileIdentity Identity() const override { return identity_; }
-    input::FileIdentity CurrentIdentity() const override {
-        const input::FileIdentity now = input_.CurrentIdentity();
-        return now == input_.Identity() ? identity_ : now;
-    }
 
   private:
-    input::Source& input_;
-    const std::shared_ptr<std::string> read_error_;
-    const input::FileIdentity identity_;
     const int64_t begin_;
     const int64_t size_;
-    int64_t position_ = 0;
 };
 
 // The GenBank layout of the letters in [sequence_begin, sequence_end) of a seekable input,
 // made on demand for any offset: a sparse index gives the offset of every kStride-th letter,
 // from which the letters wanted are found by reading on.
-class Layout final : public input::Source {
+class Layout final : public RecordSource {
   public:
     Layout(input::Source& input, int index, int64_t sequence_begin, int64_t sequence_end,
            int64_t letters, std::shared_ptr<const std::vector<int64_t>> checkpoints,
            std::shared_ptr<std::string> read_error)
-        : Source(input.Name()),
-          input_(input),
-          read_error_(std::move(read_error)),
-          identity_(RecordIdentity(input, index, layout::Size(letters))),
+        : RecordSource(input, index, layout::Size(letters), std::move(read_error)),
           sequence_end_(sequence_end),
           letters_(letters),
           size_(layout::Size(letters)),
@@ -87,12 +92,6 @@ class Layout final : public input::Source {
           raw_(new char[kRawBlock]),
           next_raw_(sequence_begin) {}
 
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
-        if (got > 0) position_ += got;
-        return got;
-    }
-    bool Seekable() const override { return true; }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (offset < 0 || offset >= size_) return 0;
         if (offset < block_begin_ || offset >= block_begin_ + static_cast<int64_t>(block_.size()))
@@ -101,11 +100,6 @@ class Layout final : public input::Source {
         const std::size_t count = std::min(n, block_.size() - at);
         std::memcpy(buffer, block_.data() + at, count);
         return static_cast<std::ptrdiff_t>(count);
-    }
-    input::FileIdentity Identity() const override { return identity_; }
-    input::FileIdentity CurrentIdentity() const override {
-        const input::FileIdentity now = input_.CurrentIdentity();
-        return now == input_.Identity() ? identity_ : now;
     }
 
   private:
@@ -173,14 +167,10 @@ class Layout final : public input::Source {
         return true;
     }
 
-    input::Source& input_;
-    const std::shared_ptr<std::string> read_error_;
-    const input::FileIdentity identity_;
     const int64_t sequence_end_;
     const int64_t letters_;
     const int64_t size_;
     const std::shared_ptr<const std::vector<int64_t>> checkpoints_;
-    int64_t position_ = 0;
     std::string block_;  // Bytes of the layout from block_begin_ on.
     int64_t block_begin_ = 0;
     std::string letters_block_;

@@ -87,6 +87,17 @@ inline void CountLetters(const char* p, const char* end, LetterCounts& counts) {
     }
 }
 
+// True when all eight bytes of `word` are letters, either case: each byte folded to lower
+// case lies in a..z when its high bit is clear and adding 0x1F sets that bit while adding
+// 0x05 does not (no carry can cross bytes once the high bits are cleared).
+inline bool EightLetters(uint64_t word) {
+    constexpr uint64_t kEvery = 0x0101010101010101u;
+    const uint64_t folded = word | (0x20 * kEvery);
+    const uint64_t low = folded & (0x7F * kEvery);
+    return ((low + 0x1F * kEvery) & ~(low + 0x05 * kEvery) & ~folded & (0x80 * kEvery)) ==
+           0x80 * kEvery;
+}
+
 // Copies the letters of [p, end) to `out` in lower case, at most `room` of them; returns the
 // bytes of [p, end) taken. The copy writes every byte and moves on only over letters, which
 // needs no branch per byte; `out` must have room for one byte more than `room`.
@@ -96,17 +107,12 @@ inline size_t CopyLettersLower(const char* p, const char* end, char* out, size_t
     size_t o = 0;
     const char* q = p;
     while (q < end && o < room) {
-        // Eight letters at once, the bulk of a sequence line: each byte folded to lower case
-        // lies in a..z when its high bit is clear and adding 0x1F sets that bit while adding
-        // 0x05 does not (no carry can cross bytes once the high bits are cleared).
+        // Eight letters at once, the bulk of a sequence line.
         if (end - q >= 8 && room - o >= 8) {
             uint64_t word;
             std::memcpy(&word, q, 8);
-            const uint64_t folded = word | (0x20 * kEvery);
-            const uint64_t low = folded & (0x7F * kEvery);
-            const uint64_t letters =
-                (low + 0x1F * kEvery) & ~(low + 0x05 * kEvery) & ~folded & (0x80 * kEvery);
-            if (letters == 0x80 * kEvery) {
+            if (EightLetters(word)) {
+                const uint64_t folded = word | (0x20 * kEvery);
                 std::memcpy(out + o, &folded, 8);
                 o += 8;
                 q += 8;

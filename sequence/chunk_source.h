@@ -9,16 +9,10 @@
 
 #include "input/source.h"
 
-class ChunkSource final : public input::Source {
+class ChunkSource final : public input::SeekableSource {
   public:
     ChunkSource(const char* bytes, std::size_t size)
-        : Source("chunk"), bytes_(bytes), size_(size) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
-        const std::ptrdiff_t got = ReadAt(buffer, n, position_);
-        position_ += got;
-        return got;
-    }
-    bool Seekable() const override { return true; }
+        : SeekableSource("chunk"), bytes_(bytes), size_(size) {}
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (offset >= static_cast<std::int64_t>(size_)) return 0;
         const std::size_t take = std::min(n, size_ - static_cast<std::size_t>(offset));
@@ -29,5 +23,4 @@ class ChunkSource final : public input::Source {
   private:
     const char* const bytes_;
     const std::size_t size_;
-    std::int64_t position_ = 0;
 };
