@@ -6,6 +6,7 @@
 ByteStream::ByteStream(size_t block_size)
     : buffer_(new char[std::max<size_t>(block_size, 1)]),
       capacity_(std::max<size_t>(block_size, 1)),
+      block_(buffer_.get()),
       cur_(buffer_.get()),
       end_(buffer_.get()) {}
 
@@ -13,7 +14,7 @@ void ByteStream::SetBlockSize(size_t bytes) {
     Close();
     capacity_ = std::max<size_t>(bytes, 1);
     buffer_.reset(new char[capacity_]);
-    cur_ = end_ = buffer_.get();
+    block_ = cur_ = end_ = buffer_.get();
 }
 
 ByteStream::~ByteStream() { Close(); }
@@ -27,8 +28,21 @@ bool ByteStream::Open(std::unique_ptr<input::Source> source) {
     identity_ = source_->Identity();
     read_failed_ = false;
     block_start_ = 0;
-    cur_ = end_ = buffer_.get();
+    block_ = cur_ = end_ = buffer_.get();
     return true;
+}
+
+void ByteStream::View(const char* bytes, size_t size) {
+    Close();
+    seekable_ = true;
+    read_failed_ = false;
+    identity_ = FileIdentity{};
+    block_ = cur_ = bytes;
+    end_ = bytes + size;
+}
+
+std::ptrdiff_t ByteStream::ReadAt(char* buffer, size_t n, int64_t offset) {
+    return source_->ReadAt(buffer, n, offset);
 }
 
 bool ByteStream::SourceChanged() const {
@@ -38,19 +52,19 @@ bool ByteStream::SourceChanged() const {
 void ByteStream::Close() {
     source_.reset();
     block_start_ = 0;
-    cur_ = end_ = buffer_.get();
+    block_ = cur_ = end_ = buffer_.get();
 }
 
 void ByteStream::Seek(int64_t offset) {
     if (offset < 0) offset = 0;
     // Stay in the buffer when the target is in it; otherwise the next read starts there.
-    if (offset >= block_start_ && offset <= block_start_ + (end_ - buffer_.get())) {
-        cur_ = buffer_.get() + (offset - block_start_);
+    if (offset >= block_start_ && offset <= block_start_ + (end_ - block_)) {
+        cur_ = block_ + (offset - block_start_);
         return;
     }
     if (!seekable_ && offset != Tell()) read_failed_ = true;
     block_start_ = offset;
-    cur_ = end_ = buffer_.get();
+    block_ = cur_ = end_ = buffer_.get();
 }
 
 bool ByteStream::Refill() {
@@ -60,7 +74,7 @@ bool ByteStream::Refill() {
                                          : source_->Read(buffer_.get(), capacity_);
     if (got < 0) read_failed_ = true;
     block_start_ = next;
-    cur_ = buffer_.get();
+    block_ = cur_ = buffer_.get();
     end_ = buffer_.get() + (got > 0 ? got : 0);
     return got > 0;
 }
@@ -82,7 +96,7 @@ int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
         return -1;
     }
     while (to > from) {
-        const int64_t buffered_end = block_start_ + (end_ - buffer_.get());
+        const int64_t buffered_end = block_start_ + (end_ - block_);
         if (to - 1 < block_start_ || to > buffered_end) {
             // Buffer the block that ends at `to`.
             const int64_t first = std::max(from, to - static_cast<int64_t>(capacity_));
@@ -95,6 +109,7 @@ int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
                 filled += static_cast<size_t>(got);
             }
             block_start_ = first;
+            block_ = buffer_.get();
             end_ = buffer_.get() + filled;
             cur_ = end_;
             if (filled < wanted) {
@@ -103,7 +118,7 @@ int64_t ByteStream::FindLast(char byte, int64_t from, int64_t to) {
             }
         }
         const int64_t low = std::max(from, block_start_);
-        const char* const base = buffer_.get();
+        const char* const base = block_;
         const void* hit =
             ::memrchr(base + (low - block_start_), byte, static_cast<size_t>(to - low));
         if (hit != nullptr) return block_start_ + (static_cast<const char*>(hit) - base);

@@ -28,6 +28,10 @@ class ByteStream {
     // Reads `source` from its start; false (and nothing open) when there is none.
     bool Open(std::unique_ptr<input::Source> source);
     void Close();
+    // Reads the `size` bytes at `bytes` in place, as an input of its own that starts at
+    // offset 0 and is seekable within them; nothing is copied, so the bytes must stay while
+    // the stream reads them. Replaces whatever was open.
+    void View(const char* bytes, size_t size);
     bool IsOpen() const { return source_ != nullptr; }
     // False for a pipe or terminal, which can only be read in order.
     bool Seekable() const { return seekable_; }
@@ -35,6 +39,12 @@ class ByteStream {
     const input::Source* source() const { return source_.get(); }
     // True once a read failed; the stream then behaves as if the file had ended.
     bool ReadFailed() const { return read_failed_; }
+    // Marks a read as failed, for a reader that read the source through ReadAt.
+    void MarkReadFailed() { read_failed_ = true; }
+    // Reads up to `n` bytes at `offset` straight from the open seekable source, as
+    // input::Source::ReadAt does, leaving the buffer and Tell() alone. Several threads may
+    // call it at once while nothing else reads the stream. A failure is not marked here.
+    std::ptrdiff_t ReadAt(char* buffer, size_t n, int64_t offset);
     // The identity of the open source, taken when it was opened.
     const FileIdentity& Identity() const { return identity_; }
     // True when the open source's size or modification time moved since it was opened: what
@@ -42,7 +52,7 @@ class ByteStream {
     bool SourceChanged() const;
 
     // Position of the next byte that Get would return.
-    int64_t Tell() const { return block_start_ + (cur_ - buffer_.get()); }
+    int64_t Tell() const { return block_start_ + (cur_ - block_); }
     // Moves to `offset` (at most the end of the file). On a pipe only a move within the
     // buffer works; any other marks the read as failed.
     void Seek(int64_t offset);
@@ -84,7 +94,8 @@ class ByteStream {
     FileIdentity identity_;
     std::unique_ptr<char[]> buffer_;
     size_t capacity_;
-    int64_t block_start_ = 0;  // File offset of buffer_[0].
+    int64_t block_start_ = 0;  // File offset of block_[0].
+    const char* block_;        // The bytes at hand: buffer_, or the bytes viewed.
     const char* cur_;          // Next byte to hand out.
-    const char* end_;          // End of the valid bytes in buffer_.
+    const char* end_;          // End of the valid bytes in block_.
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -11,7 +10,7 @@
 #include <vector>
 
 #include "sequence/char_class.h"
-#include "sequence/chunk_source.h"
+#include "sequence/chunk_feed.h"
 #include "sequence/section_reader.h"
 #include "sequence/tiled_word_counter.h"
 
@@ -71,22 +70,23 @@ struct Chunk {
     unsigned left_over = 0;
 };
 
-// The threads' shared state. Each thread cuts the next chunk off the input in order (under
-// the lock), tallies its bases for both entry states, waits until the chunks before it are
-// tallied, which gives its true entry state and phase, and counts its words.
+// The threads' shared state. Each thread takes the next chunk from the feed, tallies its
+// bases for both entry states, waits until the chunks before it are tallied, which gives its
+// true entry state and phase, and counts its words.
 class Run {
   public:
     Run(ByteStream& stream, unsigned length, int threads, std::size_t chunk_bytes)
-        : stream_(stream),
+        : feed_(stream, ChunkFeed::Cut::kAfterBlank, chunk_bytes),
+          stream_(stream),
           length_(length),
-          threads_(std::max(threads, 1)),
-          chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
+          threads_(std::max(threads, 1)) {}
 
     void Go(Counts& counts) {
         // The calling thread is one of the workers; the others start once the input proves
         // longer than a chunk.
         Work();
         for (std::thread& worker : workers_) worker.join();
+        feed_.Finish();
         if (stream_.ReadFailed()) return;
         // The words that span chunk ends, in file order.
         TiledWordCounter spanning(length_, reader_for_spanning_);
@@ -109,52 +109,18 @@ class Run {
     }
 
   private:
-    // Cuts the next chunk into `buffer`, just after its last blank, and keeps the bytes
-    // after that blank for the next one. Under the lock; false at the end of the input.
-    bool Cut(std::vector<char>& buffer, std::size_t& size) {
-        buffer.assign(carry_.begin(), carry_.end());
-        carry_.clear();
-        bool at_end = false;
-        for (;;) {
-            while (buffer.size() < chunk_bytes_ && stream_.Fill()) {
-                const std::size_t take = std::min<std::size_t>(
-                    chunk_bytes_ - buffer.size(),
-                    static_cast<std::size_t>(stream_.BlockEnd() - stream_.Current()));
-                buffer.insert(buffer.end(), stream_.Current(), stream_.Current() + take);
-                stream_.Advance(stream_.Current() + take);
-            }
-            if (buffer.size() < chunk_bytes_) at_end = input_ended_ = true;
-            std::size_t cut = buffer.size();
-            if (!at_end)
-                while (cut > 0 && !char_class::IsBlank(buffer[cut - 1])) --cut;
-            if (at_end || cut > 0) {
-                carry_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(cut), buffer.end());
-                size = cut;
-                return size > 0;
-            }
-            // A token longer than a chunk: the chunk grows until the token ends.
-            chunk_bytes_ *= 2;
-        }
-    }
-
     void Work() {
-        std::vector<char> buffer;
+        ChunkFeed::Buffer buffer;
         ByteStream stream;
         SectionReader reader;
         auto counter = std::make_unique<TiledWordCounter>(length_, reader);
-        for (;;) {
-            std::size_t index;
-            std::size_t size;
-            {
-                std::lock_guard lock(mutex_);
-                if (!Cut(buffer, size)) break;
-                index = chunks_.size();
-                chunks_.emplace_back();
-                if (workers_.empty() && !input_ended_) StartHelpers();
-            }
-            Chunk tallied = Tally(buffer.data(), size, stream, reader);
+        for (ChunkFeed::Chunk piece; feed_.Next(buffer, piece);) {
+            if (piece.index == 0 && !piece.reaches_end) StartHelpers();
+            const std::size_t index = piece.index;
+            Chunk tallied = Tally(piece.bytes, piece.size, stream, reader);
             {
                 std::unique_lock lock(mutex_);
+                if (chunks_.size() <= index) chunks_.resize(index + 1);
                 Chunk& chunk = chunks_[index];
                 chunk.bases[0] = tallied.bases[0];
                 chunk.bases[1] = tallied.bases[1];
@@ -162,7 +128,7 @@ class Run {
                 chunk.exit_expects_group[1] = tallied.exit_expects_group[1];
                 chunk.tallied = true;
                 // Entry states and phases follow in file order as far as chunks are tallied.
-                while (known_ < chunks_.size() && (known_ == 0 || chunks_[known_ - 1].tallied)) {
+                while (known_ < chunks_.size() && chunks_[known_].tallied) {
                     Chunk& next = chunks_[known_];
                     if (known_ > 0) {
                         const Chunk& before = chunks_[known_ - 1];
@@ -178,7 +144,7 @@ class Run {
                 tallied.expects_group = chunk.expects_group;
                 tallied.phase = chunk.phase;
             }
-            stream.Open(std::make_unique<ChunkSource>(buffer.data(), size));
+            stream.View(piece.bytes, piece.size);
             reader.Reset(&stream, false, SectionReader::State{true, tallied.expects_group, false});
             counter->StartPiece(tallied.phase);
             reader.Scan(*counter);
@@ -194,7 +160,7 @@ class Run {
     }
 
     // Starts the other workers. Fewer threads than asked for, when the system refuses more,
-    // only take longer. Under the lock, on the calling thread.
+    // only take longer. On the calling thread.
     void StartHelpers() {
         try {
             workers_.reserve(static_cast<std::size_t>(threads_ - 1));
@@ -209,7 +175,7 @@ class Run {
         Chunk chunk;
         int64_t first_meeting = -1;  // Bases before the states meet, from the first state.
         for (const bool expects_group : {false, true}) {
-            stream.Open(std::make_unique<ChunkSource>(bytes, size));
+            stream.View(bytes, size);
             reader.Reset(&stream, false, SectionReader::State{true, expects_group, false});
             BaseTally tally(reader, expects_group);
             const bool ended = reader.Scan(tally);
@@ -229,19 +195,17 @@ class Run {
         return chunk;
     }
 
+    ChunkFeed feed_;
     ByteStream& stream_;
     const unsigned length_;
     const int threads_;
-    std::size_t chunk_bytes_;  // Under the lock.
-    std::mutex mutex_;         // Guards everything below and stream_.
+    std::mutex mutex_;  // Guards everything below.
     std::condition_variable changed_;
-    std::vector<char> carry_;   // Bytes cut off after the last chunk's last blank.
     std::deque<Chunk> chunks_;  // In file order.
     std::size_t known_ = 0;     // Chunks whose entry state and phase are known.
     std::vector<std::unique_ptr<TiledWordCounter>> counters_;
     bool any_group_ = false;
     SectionReader reader_for_spanning_;
-    bool input_ended_ = false;          // The last cut reached the end of the input.
     std::vector<std::thread> workers_;  // The workers besides the calling thread.
 };
 

@@ -1,5 +1,6 @@
 // Counts the words of the word table on several threads, with exactly the counts of one
-// scan: the sequence section is read in order and cut into chunks just after a blank, where only
+// scan: the sequence section is cut into chunks just after a blank (ChunkFeed: each thread
+// reads its own chunks of a seekable input, a pipe is cut in order), where only
 // one thing of the reader's state is open, whether the next token must be a group (the token before
 // was a position number). A first pass counts each chunk's bases for both answers, which gives each
 // chunk its true entry state and its tiling phase (the bases of the word it starts inside);
@@ -15,8 +16,9 @@
 
 namespace parallel_table {
 
-// Bytes of a chunk.
-inline constexpr std::size_t kDefaultChunkBytes = std::size_t{4} << 20;
+// Bytes of a chunk: small enough that a thread's chunk stays in its cache from one pass over
+// it to the next.
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{1} << 20;
 
 struct Counts {
     std::array<int64_t, 4096> words{};  // By word code.

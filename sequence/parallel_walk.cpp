@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "sequence/char_class.h"
-#include "sequence/chunk_source.h"
+#include "sequence/chunk_feed.h"
 
 namespace parallel_walk {
 namespace {
@@ -152,22 +152,21 @@ struct Chunk {
     std::vector<Mark> marks;
 };
 
-// The threads' shared state. Each thread cuts the next chunk off the input in order (under
-// the lock), tallies it for both entry states, waits until the chunks before it are tallied,
-// which gives its true entry state, index and level, and finds its block levels.
+// The threads' shared state. Each thread takes the next chunk from the feed, tallies it for
+// both entry states, waits until the chunks before it are tallied, which gives its true entry
+// state, index and level, and finds its block levels.
 class Run {
   public:
     Run(ByteStream& stream, const Request& request)
-        : stream_(stream),
-          request_(request),
-          chunk_bytes_(std::max<std::size_t>(request.chunk_bytes, 1)),
-          next_offset_(request.start) {}
+        : feed_(stream, ChunkFeed::Cut::kAfterLineFeed, request.chunk_bytes, request.end),
+          request_(request) {}
 
     Summed Go() {
         // The calling thread is one of the workers; the others start once the input proves
         // longer than a chunk.
         Work();
         for (std::thread& worker : workers_) worker.join();
+        feed_.Finish();
         Summed summed;
         summed.resume_offset = request_.start;
         summed.resume_state = request_.state;
@@ -200,57 +199,21 @@ class Run {
     }
 
   private:
-    // Cuts the next chunk into `buffer`, just after its last line feed, and keeps the bytes
-    // after it for the next one. Under the lock; false at the end of the input.
-    bool Cut(std::vector<char>& buffer, std::size_t& size) {
-        buffer.assign(carry_.begin(), carry_.end());
-        carry_.clear();
-        std::size_t wanted = chunk_bytes_;
-        for (;;) {
-            while (buffer.size() < wanted && stream_.Fill()) {
-                const std::size_t take = std::min<std::size_t>(
-                    wanted - buffer.size(),
-                    static_cast<std::size_t>(stream_.BlockEnd() - stream_.Current()));
-                buffer.insert(buffer.end(), stream_.Current(), stream_.Current() + take);
-                stream_.Advance(stream_.Current() + take);
-            }
-            const bool at_end = buffer.size() < wanted;
-            if (at_end) input_ended_ = true;
-            std::size_t cut = buffer.size();
-            if (!at_end)
-                while (cut > 0 && buffer[cut - 1] != '\n') --cut;
-            if (at_end || cut > 0) {
-                carry_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(cut), buffer.end());
-                size = cut;
-                return size > 0;
-            }
-            // A line longer than a chunk: this chunk grows until the line ends.
-            wanted *= 2;
-        }
-    }
-
     void Work() {
-        std::vector<char> buffer;
+        ChunkFeed::Buffer buffer;
         ByteStream stream;
         SectionReader reader;
-        for (;;) {
-            std::size_t index;
-            std::size_t size;
-            {
-                std::lock_guard lock(mutex_);
-                if (halted_ || !Cut(buffer, size)) break;
-                index = chunks_.size();
-                chunks_.emplace_back();
-                chunks_.back().offset = next_offset_;
-                chunks_.back().size = size;
-                next_offset_ += static_cast<int64_t>(size);
-                if (workers_.empty() && !input_ended_) StartHelpers();
-            }
-            Chunk tallied = TallyChunk(buffer.data(), size, index == 0, stream, reader);
+        for (ChunkFeed::Chunk piece; feed_.Next(buffer, piece);) {
+            if (piece.index == 0 && !piece.reaches_end) StartHelpers();
+            const std::size_t index = piece.index;
+            Chunk tallied = TallyChunk(piece.bytes, piece.size, index == 0, stream, reader);
             Chunk known;
             {
                 std::unique_lock lock(mutex_);
+                if (chunks_.size() <= index) chunks_.resize(index + 1);
                 Chunk& chunk = chunks_[index];
+                chunk.offset = piece.offset;
+                chunk.size = piece.size;
                 chunk.entries[0] = tallied.entries[0];
                 chunk.entries[1] = tallied.entries[1];
                 chunk.lines = tallied.lines;
@@ -269,7 +232,7 @@ class Run {
                 known.lines_before = chunk.lines_before;
             }
             if (!known.summed) continue;
-            stream.Open(std::make_unique<ChunkSource>(buffer.data(), size));
+            stream.View(piece.bytes, piece.size);
             reader.Reset(&stream, true, known.state);
             BlockLevels levels(request_.steps, request_.scale, known.chars_before,
                                known.level_before, reader, known.offset,
@@ -303,13 +266,16 @@ class Run {
             next.summed = !halted_ &&
                           next.offset + static_cast<int64_t>(next.size) - 1 <= request_.end &&
                           next.chars_before + entry.chars < request_.chars_limit;
-            if (!next.summed) halted_ = true;
+            if (!next.summed) {
+                halted_ = true;
+                feed_.Stop();
+            }
             ++known_;
         }
     }
 
     // Starts the other workers. Fewer threads than asked for, when the system refuses more,
-    // only take longer. Under the lock, on the calling thread.
+    // only take longer. On the calling thread.
     void StartHelpers() {
         try {
             workers_.reserve(static_cast<std::size_t>(request_.threads - 1));
@@ -325,7 +291,7 @@ class Run {
         FirstLine first{};
         for (const bool expects_group : {false, true}) {
             if (first_chunk && expects_group) break;
-            stream.Open(std::make_unique<ChunkSource>(bytes, size));
+            stream.View(bytes, size);
             const SectionReader::State state =
                 first_chunk ? request_.state : SectionReader::State{true, expects_group, false};
             reader.Reset(&stream, true, state);
@@ -362,17 +328,13 @@ class Run {
         int64_t level = 0;
     };
 
-    ByteStream& stream_;
+    ChunkFeed feed_;
     const Request request_;
-    const std::size_t chunk_bytes_;
-    std::mutex mutex_;  // Guards everything below and stream_.
+    std::mutex mutex_;  // Guards everything below.
     std::condition_variable changed_;
-    std::vector<char> carry_;           // Bytes cut off after the last chunk's last line feed.
     std::deque<Chunk> chunks_;          // In file order.
-    int64_t next_offset_;               // File offset of the next chunk.
     std::size_t known_ = 0;             // Chunks whose entry state is known.
-    bool halted_ = false;               // A chunk was left to the caller: no more are cut.
-    bool input_ended_ = false;          // The last cut reached the end of the input.
+    bool halted_ = false;               // A chunk was left to the caller: no more are taken.
     std::vector<std::thread> workers_;  // The workers besides the calling thread.
 };
 

@@ -1,5 +1,6 @@
 // Sums the walk's group characters on several threads, with exactly what one scan finds: the
-// input from the walk's start is cut into chunks just after a line feed, where the reader's
+// input from the walk's start is cut into chunks just after a line feed (ChunkFeed: each
+// thread reads its own chunks), where the reader's
 // only open state is whether the next token must be a group. A first pass scans each chunk for
 // both entry states (its characters, their level change, its lines and the state it leaves),
 // which gives each chunk, in file order, its true entry state, its first character's index and
@@ -18,8 +19,9 @@
 
 namespace parallel_walk {
 
-// Bytes of a chunk.
-inline constexpr std::size_t kDefaultChunkBytes = std::size_t{4} << 20;
+// Bytes of a chunk: small enough that a thread's chunk stays in its cache from one pass over
+// it to the next.
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{1} << 20;
 
 struct Request {
     int64_t start = 0;              // File offset the stream stands at.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/file_source.h"
 #include "platform/trace.h"
 #include "sequence/dnadoc.h"
 #include "sequence_files.h"
@@ -27,10 +28,33 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
+// The file read in order only, as a pipe is, a few bytes at a time.
+class InOrderSource final : public input::Source {
+  public:
+    explicit InOrderSource(std::unique_ptr<input::Source> file)
+        : Source(file->Name()), file_(std::move(file)) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        next_ = next_ % 5 + 1;
+        return file_->Read(buffer, std::min(n, next_));
+    }
+
+  private:
+    std::unique_ptr<input::Source> file_;
+    std::size_t next_ = 0;
+};
+
 std::vector<Row> TableOf(const std::string& path, int length, int threads = 1,
-                         std::size_t chunk_bytes = parallel_table::kDefaultChunkBytes) {
+                         std::size_t chunk_bytes = parallel_table::kDefaultChunkBytes,
+                         bool in_order = false) {
     CDnaDoc doc;
     doc.OldFileName = path;
+    if (in_order) {
+        doc.open_input = [](const std::string& name) {
+            input::Opened file = input::OpenFile(name);
+            if (file) file.source = std::make_unique<InOrderSource>(std::move(file.source));
+            return file;
+        };
+    }
     doc.m_Length = static_cast<uint16_t>(length);
     doc.threads = threads;
     doc.chunk_bytes = chunk_bytes;
@@ -153,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WordTableLayout,
                                          LayoutCase{"long_lines", 300, 10, "\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Counting on several threads gives the one-thread table wherever the chunks end: inside a
+// Counting on several threads gives the one-thread table wherever the chunks end, read at any
+// offset or only in order: inside a
 // token, between a number and the group after it, inside a CR LF, around a Ctrl-Z, inside a
 // byte sequence of more than one byte, in words that span chunks, and after lines that end
 // with a number.
@@ -189,6 +214,9 @@ TEST(WordTable, ChunkEndsAnywhereGiveTheOneThreadTable) {
                 ASSERT_EQ(TableOf(path, length, 7, chunk), one)
                     << testing::PrintToString(content.substr(0, 40)) << " L = " << length
                     << ", chunks of " << chunk;
+                ASSERT_EQ(TableOf(path, length, 7, chunk, true), one)
+                    << testing::PrintToString(content.substr(0, 40)) << " L = " << length
+                    << ", read in order in chunks of " << chunk;
             }
             EXPECT_EQ(TableOf(path, length, 9, 4096), one);
         }
