@@ -56,6 +56,45 @@ struct CountedPiece {
     }
 };
 
+// A word of the text with its count and the ordinal of its first occurrence among the
+// words counted, by its entry in a table.
+struct RankedWord {
+    std::uint64_t count;
+    std::uint64_t first;
+    const VocabWordTable* table;
+    std::uint32_t entry;
+};
+
+// The result for every word of the text: rows, totals and fits.
+VocabResult Rank(std::vector<RankedWord> ranked, std::uint64_t tokens, std::uint64_t stopped,
+                 std::size_t zipf_ranks) {
+    VocabResult result;
+    result.tokens = tokens;
+    result.stopped = stopped;
+    std::sort(ranked.begin(), ranked.end(), [](const RankedWord& a, const RankedWord& b) {
+        return a.count != b.count ? a.count > b.count : a.first < b.first;
+    });
+
+    // The Zipf fit needs only the counts: it runs beside the making of the rows.
+    std::vector<std::uint64_t> counts(ranked.size());
+    for (std::size_t i = 0; i < ranked.size(); ++i) counts[i] = ranked[i].count;
+    std::future<ZipfFit> zipf =
+        std::async(std::launch::async, [&] { return FitZipf(counts, zipf_ranks); });
+    std::vector<std::uint64_t> firsts;
+    firsts.reserve(ranked.size());
+    result.rows.reserve(ranked.size());
+    for (const RankedWord& word : ranked) {
+        result.rows.push_back(
+            {std::string(word.table->Word(word.table->Entries()[word.entry])), word.count});
+        firsts.push_back(word.first);
+        if (word.count == 1) ++result.hapax;
+    }
+    std::sort(firsts.begin(), firsts.end());
+    result.heaps = FitHeaps(firsts, result.tokens);
+    result.zipf = zipf.get();
+    return result;
+}
+
 // The words of every piece counted so far. Each table takes the pieces in the order of the
 // text; a piece that arrives before the one it follows waits, parked, for whichever thread
 // merges that one, so no thread ever waits for another to merge.
@@ -104,20 +143,10 @@ class MergedWords {
 
     // The result of every piece merged: rows, totals and fits.
     VocabResult Finish(std::size_t zipf_ranks) {
-        VocabResult result;
         std::vector<std::uint64_t> piece_start(piece_tokens_.size() + 1, 0);
         for (std::size_t i = 0; i < piece_tokens_.size(); ++i)
             piece_start[i + 1] = piece_start[i] + piece_tokens_[i];
-        result.tokens = piece_start.back();
-        result.stopped = stopped_;
-
-        struct Ranked {
-            std::uint64_t count;
-            std::uint64_t first;  // Ordinal of the first occurrence in the text.
-            const VocabWordTable* table;
-            std::uint32_t entry;
-        };
-        std::vector<Ranked> ranked;
+        std::vector<RankedWord> ranked;
         for (const Shard& shard : shards_) {
             const auto& entries = shard.table.Entries();
             for (std::uint32_t i = 0; i < entries.size(); ++i) {
@@ -126,28 +155,7 @@ class MergedWords {
                 ranked.push_back({shard.table.Count(entries[i]), first, &shard.table, i});
             }
         }
-        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-            return a.count != b.count ? a.count > b.count : a.first < b.first;
-        });
-
-        // The Zipf fit needs only the counts: it runs beside the making of the rows.
-        std::vector<std::uint64_t> counts(ranked.size());
-        for (std::size_t i = 0; i < ranked.size(); ++i) counts[i] = ranked[i].count;
-        std::future<ZipfFit> zipf =
-            std::async(std::launch::async, [&] { return FitZipf(counts, zipf_ranks); });
-        std::vector<std::uint64_t> firsts;
-        firsts.reserve(ranked.size());
-        result.rows.reserve(ranked.size());
-        for (const Ranked& word : ranked) {
-            result.rows.push_back(
-                {std::string(word.table->Word(word.table->Entries()[word.entry])), word.count});
-            firsts.push_back(word.first);
-            if (word.count == 1) ++result.hapax;
-        }
-        std::sort(firsts.begin(), firsts.end());
-        result.heaps = FitHeaps(firsts, result.tokens);
-        result.zipf = zipf.get();
-        return result;
+        return Rank(std::move(ranked), piece_start.back(), stopped_, zipf_ranks);
     }
 
   private:
@@ -180,9 +188,15 @@ class PieceCounter {
         counted.counts.table.Clear();
         counted.counts.kept = 0;
         counted.counts.stopped = 0;
+        Count(piece, counted.counts);
+        counted.Split();
+    }
+
+    // Adds the words of `piece` to `counts`, numbering them on from those already there.
+    void Count(Piece& piece, PieceCounts& counts) {
         if (decoder_ && decoder_->IsUtf8()) {
             segmenter_.CountUtf8(piece.bytes.data(), piece.bytes.size(), *decoder_,
-                                 options_.stop_words, counted.counts);
+                                 options_.stop_words, counts);
         } else {
             const std::u16string* text = &piece.text;
             if (decoder_) {
@@ -190,9 +204,8 @@ class PieceCounter {
                 decoder_->Decode(piece.bytes.data(), piece.bytes.size(), true, text_);
                 text = &text_;
             }
-            segmenter_.Count(text->data(), text->size(), options_.stop_words, counted.counts);
+            segmenter_.Count(text->data(), text->size(), options_.stop_words, counts);
         }
-        counted.Split();
     }
 
     std::uint64_t Replacements() const { return decoder_ ? decoder_->Replacements() : 0; }
@@ -204,17 +217,19 @@ class PieceCounter {
     std::u16string text_;
 };
 
-// Counts pieces on `threads` threads (on the calling thread when there is one), taking them
-// in the order they are given. At most a few pieces a thread are held at once, counted or
-// not, so the text held in memory stays bounded however long it is.
+// Counts pieces on `threads` threads, taking them in the order they are given, or on the
+// calling thread when there is one, straight into one table of the whole text. At most a few
+// pieces a thread are held at once, counted or not, so the text held in memory stays bounded
+// however long it is.
 class CountingPool {
   public:
     CountingPool(unsigned threads, const VocabOptions& options, const std::string& encoding,
-                 bool decodes, MergedWords& words)
-        : words_(words), capacity_(threads == 1 ? 1 : 2 * std::size_t{threads}) {
+                 bool decodes)
+        : capacity_(2 * std::size_t{threads}) {
         for (unsigned i = 0; i < threads; ++i)
             counters_.push_back(std::make_unique<PieceCounter>(options, encoding, decodes));
         if (threads > 1) {
+            words_ = std::make_unique<MergedWords>();
             for (unsigned i = 0; i < threads; ++i)
                 threads_.emplace_back([this, i] { Work(*counters_[i]); });
         }
@@ -231,9 +246,7 @@ class CountingPool {
     // Hands over a piece; waits while too many are held. False once a thread has failed.
     bool Give(Piece piece) {
         if (threads_.empty()) {
-            CountedPiece& counted = TakeCounted();
-            counters_.front()->Count(piece, counted);
-            words_.Merge(counted, [&](CountedPiece& done) { Release(done); });
+            counters_.front()->Count(piece, whole_);
             return true;
         }
         std::unique_lock lock(mutex_);
@@ -261,6 +274,17 @@ class CountingPool {
         std::uint64_t total = 0;
         for (const auto& counter : counters_) total += counter->Replacements();
         return total;
+    }
+
+    // The result of every piece counted, once closed.
+    VocabResult Finish(std::size_t zipf_ranks) {
+        if (counters_.size() > 1) return words_->Finish(zipf_ranks);
+        std::vector<RankedWord> ranked;
+        const auto& entries = whole_.table.Entries();
+        ranked.reserve(entries.size());
+        for (std::uint32_t i = 0; i < entries.size(); ++i)
+            ranked.push_back({whole_.table.Count(entries[i]), entries[i].first, &whole_.table, i});
+        return Rank(std::move(ranked), whole_.kept, whole_.stopped, zipf_ranks);
     }
 
   private:
@@ -297,7 +321,7 @@ class CountingPool {
             try {
                 CountedPiece& counted = TakeCounted();
                 counter.Count(piece, counted);
-                words_.Merge(counted, [&](CountedPiece& done) { Release(done); });
+                words_->Merge(counted, [&](CountedPiece& done) { Release(done); });
             } catch (...) {
                 std::lock_guard lock(mutex_);
                 if (!failure_) failure_ = std::current_exception();
@@ -308,8 +332,9 @@ class CountingPool {
         }
     }
 
-    MergedWords& words_;
-    const std::size_t capacity_;  // Pieces held at most: queued, counting or being merged.
+    std::unique_ptr<MergedWords> words_;  // The words of the pieces counted on several threads.
+    PieceCounts whole_;                   // The words of the text counted on the calling thread.
+    const std::size_t capacity_;          // Pieces held at most: queued, counting or being merged.
     std::vector<std::unique_ptr<PieceCounter>> counters_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
@@ -378,8 +403,7 @@ VocabResult CountVocabulary(input::Source& source, const VocabOptions& options) 
     VocabDecoder reader_decoder(encoding);
     const bool pieces_as_bytes = reader_decoder.CutsAfterLineFeedByte();
 
-    MergedWords words;
-    CountingPool pool(std::max(1u, options.threads), options, encoding, pieces_as_bytes, words);
+    CountingPool pool(std::max(1u, options.threads), options, encoding, pieces_as_bytes);
     std::size_t next_index = 0;
     const auto give = [&](Piece piece) {
         piece.index = next_index++;
@@ -412,7 +436,7 @@ VocabResult CountVocabulary(input::Source& source, const VocabOptions& options) 
     }
     pool.Close();
     const std::uint64_t replacements = reader_decoder.Replacements() + pool.Replacements();
-    VocabResult result = words.Finish(options.zipf_ranks);
+    VocabResult result = pool.Finish(options.zipf_ranks);
     result.encoding = encoding;
     result.replacements = replacements;
     return result;

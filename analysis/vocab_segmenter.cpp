@@ -17,12 +17,11 @@ void Check(UErrorCode status, const char* what) {
     if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
 
-// How the fast path sees a byte of UTF-8 text.
-enum ByteClass : unsigned char { kOtherByte, kLetterByte, kSpaceByte, kStopByte };
+// How the fast path sees a byte of UTF-8 text around a run of letters.
+enum ByteClass : unsigned char { kOtherByte, kSpaceByte, kStopByte };
 
 constexpr std::array<ByteClass, 256> kByteClasses = [] {
     std::array<ByteClass, 256> classes{};
-    for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c + ('a' - 'A')] = kLetterByte;
     for (const char c : {' ', '\t', '\r', '\n'})
         classes[static_cast<unsigned char>(c)] = kSpaceByte;
     classes['.'] = classes[','] = kStopByte;
@@ -53,7 +52,7 @@ void IntoBuffer(std::u16string& out, int32_t at_least, Transform transform) {
 
 }  // namespace
 
-VocabSegmenter::VocabSegmenter(WordRules rules) : rules_(rules) {
+VocabSegmenter::VocabSegmenter(WordRules rules) : rules_(rules), letters_(VocabLetters::Get()) {
     UErrorCode status = U_ZERO_ERROR;
     words_ = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
     Check(status, "cannot make the word break iterator");
@@ -140,8 +139,73 @@ void VocabSegmenter::CountStretch(const char* bytes, std::size_t n, VocabDecoder
     Count(stretch_.data(), stretch_.size(), stop_words, counts);
 }
 
+void VocabSegmenter::QueueAsciiRun(const char* run, std::size_t n, const char* end,
+                                   const StopWordSet* stop_words, std::uint64_t& stopped,
+                                   VocabWordQueue& queue) {
+    if (stop_words == nullptr && n <= VocabWordTable::kShortWord && end - run >= 16) {
+        // The word's bytes straight from the text, the bytes past it masked off; every byte
+        // is a letter, so setting 0x20 in each lower-cases it.
+        const std::uint64_t all = ~std::uint64_t{0};
+        const std::uint64_t low = n >= 8 ? all : (std::uint64_t{1} << (8 * n)) - 1;
+        const std::uint64_t high = n >= 16  ? all
+                                   : n <= 8 ? 0
+                                            : (std::uint64_t{1} << (8 * (n - 8))) - 1;
+        VocabWordTable::Head head = {LoadLittle(run) & low, LoadLittle(run + 8) & high};
+        if (rules_.fold) {
+            head[0] |= 0x2020202020202020ULL & low;
+            head[1] |= 0x2020202020202020ULL & high;
+        }
+        queue.PushShort(head, n);
+        return;
+    }
+    spelling_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = run[i];
+        if (rules_.fold && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        spelling_[i] = c;
+    }
+    if (stop_words != nullptr && stop_words->count(spelling_) != 0) {
+        ++stopped;
+        return;
+    }
+    queue.Push(spelling_, VocabWordTable::Hash(spelling_));
+}
+
+void VocabSegmenter::QueueWideRun(const char* run, std::size_t n, const StopWordSet* stop_words,
+                                  std::uint64_t& stopped, VocabWordQueue& queue) {
+    if (spelt_for_ != stop_words || spellings_.size() >= kSpeltRuns) {
+        spelt_runs_.Clear();
+        spellings_.clear();
+        spelt_words_.clear();
+        spelt_for_ = stop_words;
+    }
+    const std::uint32_t index = spelt_runs_.Add({run, n}, 1, 0);
+    if (index == spellings_.size()) {
+        // A well-formed run of letters: ICU's conversion replaces nothing.
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t units = 0;
+        stretch_.resize(n);
+        u_strFromUTF8(stretch_.data(), static_cast<int32_t>(n), &units, run,
+                      static_cast<int32_t>(n), &status);
+        Check(status, "cannot read a word");
+        SpellInto(stretch_.data(), static_cast<std::size_t>(units));
+        const bool stop = stop_words != nullptr && stop_words->count(spelling_) != 0;
+        spellings_.push_back({static_cast<std::uint32_t>(spelt_words_.size()),
+                              static_cast<std::uint32_t>(spelling_.size()),
+                              VocabWordTable::Hash(spelling_), stop});
+        spelt_words_ += spelling_;
+    }
+    const Spelling& spelling = spellings_[index];
+    if (spelling.stop) {
+        ++stopped;
+        return;
+    }
+    queue.Push({spelt_words_.data() + spelling.offset, spelling.length}, spelling.hash);
+}
+
 void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
                                const StopWordSet* stop_words, PieceCounts& counts) {
+    VocabWordQueue queue(counts.table, counts.kept);
     const char* const end = bytes + n;
     const char* at = bytes;
     const char* stretch = bytes;    // Where the text not yet counted begins.
@@ -150,7 +214,8 @@ void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& d
         while (at < end && ClassOf(*at) == kSpaceByte) ++at;
         if (at == end) break;
         const char* const run = at;
-        while (at < end && ClassOf(*at) == kLetterByte) ++at;
+        bool wide = false;
+        at = letters_.Scan(at, end, wide);
         const char* const letters_end = at;
         // A full stop or comma joins letters only when more letters (or digits) follow it.
         if (at != end && at != run && ClassOf(*at) == kStopByte) ++at;
@@ -161,20 +226,20 @@ void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& d
             continue;
         }
         if (stretch_has_more) {
+            queue.Flush();
             CountStretch(stretch, static_cast<std::size_t>(run - stretch), decoder, stop_words,
                          counts);
             stretch_has_more = false;
         }
         const auto length = static_cast<std::size_t>(letters_end - run);
-        spelling_.resize(length);
-        for (std::size_t i = 0; i < length; ++i) {
-            char c = run[i];
-            if (rules_.fold && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-            spelling_[i] = c;
+        if (wide) {
+            QueueWideRun(run, length, stop_words, counts.stopped, queue);
+        } else {
+            QueueAsciiRun(run, length, end, stop_words, counts.stopped, queue);
         }
-        CountSpelling(stop_words, counts);
         stretch = at;
     }
+    queue.Flush();
     if (stretch_has_more)
         CountStretch(stretch, static_cast<std::size_t>(end - stretch), decoder, stop_words, counts);
 }

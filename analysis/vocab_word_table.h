@@ -5,17 +5,32 @@
 // No Qt; one thread.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "text/huge_page_allocator.h"
+
 namespace analysis {
+
+// Eight bytes from `bytes` as a number whose lowest byte is the first, on any machine.
+inline std::uint64_t LoadLittle(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    return value;
+}
 
 class VocabWordTable {
   public:
     // Words up to this long are also kept in their slot, so that finding one reads no arena.
     static constexpr std::size_t kShortWord = 16;
+    // A short word's bytes, zero-padded, as two numbers loaded by LoadLittle.
+    using Head = std::array<std::uint64_t, 2>;
 
     struct Entry {
         std::uint32_t offset;  // Where the word's bytes start in the arena.
@@ -27,9 +42,34 @@ class VocabWordTable {
 
     VocabWordTable();
 
-    // Adds `count` occurrences of `word`; `first` is kept only when the word is new.
-    void Add(std::string_view word, std::uint64_t hash, std::uint64_t count, std::uint64_t first);
-    void Add(std::string_view word, std::uint64_t count, std::uint64_t first);
+    // Adds `count` occurrences of `word`; `first` is kept only when the word is new. `hash`
+    // is Hash(word). Returns the index of the word's entry.
+    std::uint32_t Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
+                      std::uint64_t first);
+    std::uint32_t Add(std::string_view word, std::uint64_t count, std::uint64_t first) {
+        return Add(word, Hash(word), count, first);
+    }
+    // The same for a word of `length` <= kShortWord bytes given by its head (HeadOf), whose
+    // hash is HashOfHead(head, length).
+    std::uint32_t AddShort(const Head& head, std::size_t length, std::uint64_t count,
+                           std::uint64_t first) {
+        return AddShort(head, length, HashOfHead(head, length), count, first);
+    }
+    std::uint32_t AddShort(const Head& head, std::size_t length, std::uint64_t hash,
+                           std::uint64_t count, std::uint64_t first) {
+        const std::uint64_t key = KeyOf(hash, length);
+        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            Slot& held = slots_[slot];
+            if (held.key == 0) return Insert(head, length, hash, key, slot, count, first);
+            if ((held.key & ~kIndexMask) == key && held.head == head) {
+                held.count += count;
+                return static_cast<std::uint32_t>((held.key & kIndexMask) - 1);
+            }
+        }
+    }
+
+    // Fetches the first slot the word of hash `hash` would be looked for in into the cache.
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
     // Entries in the order their words were first added.
     const std::vector<Entry>& Entries() const { return entries_; }
@@ -42,23 +82,50 @@ class VocabWordTable {
     void Clear();
 
     static std::uint64_t Hash(std::string_view word);
+    // The head of a word of at most kShortWord bytes; zero for a longer one.
+    static Head HeadOf(std::string_view word);
+    // Hash(word) for a short word, from its head: cheap, and the mix spreads it over the low
+    // bits that pick the slot.
+    static std::uint64_t HashOfHead(const Head& head, std::size_t length) {
+        return Mix((head[0] * 0x9e3779b97f4a7c15ULL) ^ (head[1] * 0xc2b2ae3d27d4eb4fULL) ^ length);
+    }
 
   private:
-    struct alignas(32) Slot {
-        // The high half of the word's hash, its length (up to 255) and its entry's index + 1;
+    static constexpr std::uint64_t kTagMask = 0xffffff0000000000ULL;
+    static constexpr std::uint64_t kIndexMask = 0xffffffffULL;
+
+    struct Slot {
+        // The high bits of the word's hash, its length (up to 255) and its entry's index + 1;
         // 0 marks a free slot. They turn most probes of other words away.
         std::uint64_t key;
         std::uint64_t count;
-        std::uint64_t head[2];  // A short word's bytes, zero-padded; zero for a longer one.
+        Head head;  // A short word's bytes, zero-padded; zero for a longer one.
     };
 
-    void Add(std::string_view word, const std::uint64_t (&head)[2], std::uint64_t hash,
-             std::uint64_t count, std::uint64_t first);
+    static std::uint64_t Mix(std::uint64_t h) {
+        h ^= h >> 32;
+        h *= 0xd6e8feb86659fd93ULL;
+        h ^= h >> 32;
+        return h;
+    }
+    static std::uint64_t KeyOf(std::uint64_t hash, std::size_t length) {
+        return (hash & kTagMask) | (std::uint64_t{length < 255 ? length : 255} << 32);
+    }
+
+    // Makes `word` a new entry held in the free slot `slot`; returns its index.
+    std::uint32_t Insert(std::string_view word, const Head& head, std::uint64_t hash,
+                         std::uint64_t key, std::size_t slot, std::uint64_t count,
+                         std::uint64_t first);
+    // The same for a short word, whose bytes are those of its head.
+    std::uint32_t Insert(const Head& head, std::size_t length, std::uint64_t hash,
+                         std::uint64_t key, std::size_t slot, std::uint64_t count,
+                         std::uint64_t first);
     void Grow();
 
     std::vector<char> arena_;
     std::vector<Entry> entries_;
-    std::vector<Slot> slots_;
+    // Read at random, one slot a word: in huge pages once large.
+    std::vector<Slot, HugePageAllocator<Slot>> slots_;
     std::size_t mask_;  // slots_.size() - 1, a power of two minus one.
 };
 
