@@ -312,9 +312,36 @@ TEST(Vocab, DecodedPiecesChangeNothing) {
     ExpectSameResult(analysis::CountVocabulary(source, options), whole);
 }
 
-// Random texts in UTF-8, whose plain ASCII words take the quick way round the break
-// iterator, count as the same texts in UTF-16, which go through it whole.
-TEST(Vocab, PlainAsciiWordsCountAsTheBreakIteratorSaysOnRandomTexts) {
+// `text` (UTF-8) in UTF-16 with its byte-order mark, which the count decodes whole and
+// segments through the break iterator alone; `replacements` is set to the ill-formed
+// sequences the decoding replaced.
+std::string AsUtf16(const std::string& text, std::uint64_t& replacements) {
+    analysis::VocabDecoder decoder("UTF-8");
+    std::u16string wide;
+    decoder.Decode(text.data(), text.size(), true, wide);
+    replacements = decoder.Replacements();
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : wide) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    return utf16;
+}
+
+// Counts `text` in UTF-8, where runs of letters take the quick way round the break iterator,
+// and expects the result of the same text in UTF-16, which goes through it whole.
+void ExpectCountedAsTheBreakIteratorSays(const std::string& text, VocabOptions options) {
+    std::uint64_t replacements = 0;
+    VocabResult expected = Count(AsUtf16(text, replacements), options);
+    ASSERT_EQ(expected.encoding, "UTF-16LE");
+    expected.replacements = replacements;
+    ExpectSameResult(Count(text, options), expected);
+}
+
+// Random texts of words and of everything that may stand beside a word: plain and accented
+// letters of several scripts in both cases, combining marks, digits, apostrophes, joiners,
+// spaces that are no ASCII white space, ill-formed bytes.
+TEST(Vocab, RunsOfLettersCountAsTheBreakIteratorSaysOnRandomTexts) {
     const char* const fragments[] = {
         "a",      "Ab",         "the",        "THE",        "x",      "Zz",
         "of",     "ab",         "q",          "don",        "1",      "42",
@@ -324,7 +351,10 @@ TEST(Vocab, PlainAsciiWordsCountAsTheBreakIteratorSaysOnRandomTexts) {
         "\r\n",   "\u00e9",     "e\u0301",    "\u0301",     "\u0308", "\u00ad",
         "\u00df", "\u0130",     "\u0416",     "\u044f",     "\u6771", "\u306b",
         "\u30ab", "\U0001F600", "\U0001F1EB", "\U0001F1F7", "\u200d", "\u2764\ufe0f",
-        "\u00a0", "\u2003",     "\u3000",     "\u2019",     "\xff",   "\xc3"};
+        "\u00a0", "\u2003",     "\u3000",     "\u2019",     "\xff",   "\xc3",
+        "Москва", "МОСКВА",     "ёлка",       "и\u0306",    "Ё",      "Σ",
+        "ς",      "ΣΊΣΥΦΟΣ",    "ǅ",          "Straße",     "ÉTÉ",    "\u0483",
+        "\u05d0", "\u0627",     "\u064b",     "\u0660",     "\u0482", "\u200b"};
     const analysis::StopWordSet no_stop_words;
     unsigned state = 20261222;
     const auto next = [&] {
@@ -345,26 +375,71 @@ TEST(Vocab, PlainAsciiWordsCountAsTheBreakIteratorSaysOnRandomTexts) {
         options.rules.fold = t % 3 != 2;
         options.piece_bytes = 64 + next() % 2048;
         options.threads = 1 + t % 3;
-        const analysis::StopWordSet stop_words =
-            analysis::ParseStopWords("the\nab\nZZ\n\u00e9\ndon't\n42\n", options.rules);
+        const analysis::StopWordSet stop_words = analysis::ParseStopWords(
+            "the\nab\nZZ\n\u00e9\ndon't\n42\nмосква\nσίσυφος\n", options.rules);
         options.stop_words = t % 4 == 0 ? &no_stop_words : &stop_words;
-
-        analysis::VocabDecoder decoder("UTF-8");
-        std::u16string wide;
-        decoder.Decode(text.data(), text.size(), true, wide);
-        std::string utf16 = "\xFF\xFE";
-        for (const char16_t unit : wide) {
-            utf16 += static_cast<char>(unit & 0xFF);
-            utf16 += static_cast<char>(unit >> 8);
-        }
-        VocabResult expected = Count(utf16, options);
-        ASSERT_EQ(expected.encoding, "UTF-16LE");
-        expected.replacements = decoder.Replacements();
         SCOPED_TRACE(testing::Message() << "text " << t << ": " << text);
-        const VocabResult result = Count(text, options);
-        ExpectSameResult(result, expected);
+        ExpectCountedAsTheBreakIteratorSays(text, options);
         if (HasFailure()) return;
     }
+}
+
+// Every character of two UTF-8 bytes, letter or not, alone, doubled, between ASCII letters
+// of either case and before a full stop or comma: the quick way takes exactly the letters
+// among them, and spells them as ICU does.
+TEST(Vocab, EveryTwoByteCharacterCountsAsTheBreakIteratorSays) {
+    std::string text;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        const std::string x = {static_cast<char>(0xC0 | (c >> 6)),
+                               static_cast<char>(0x80 | (c & 0x3F))};
+        text += x + " " + x + x + "\na" + x + "b Q" + x + "Z " + x + ". " + x + "x, " + x + "Y\n";
+    }
+    for (const bool fold : {true, false}) {
+        for (const bool numbers : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "fold " << fold << ", numbers " << numbers);
+            VocabOptions options;
+            options.rules.fold = fold;
+            options.rules.numbers = numbers;
+            options.piece_bytes = 4096;
+            ExpectCountedAsTheBreakIteratorSays(text, options);
+        }
+    }
+}
+
+// More different words beyond ASCII than a thread keeps the spellings of, each written in
+// two cases and seen again after the others, with stop words among them: forgetting the
+// spellings changes nothing.
+TEST(Vocab, ManyWordsBeyondAsciiCountAsFewDo) {
+    std::string text;
+    std::string stop_list;
+    const auto word = [](unsigned n, bool capital) {
+        // n in base 32, one Cyrillic letter a digit.
+        std::string spelt;
+        do {
+            const char32_t letter = (capital ? 0x410 : 0x430) + n % 32;
+            spelt += static_cast<char>(0xC0 | (letter >> 6));
+            spelt += static_cast<char>(0x80 | (letter & 0x3F));
+            n /= 32;
+        } while (n != 0);
+        return spelt;
+    };
+    constexpr unsigned kWords = 100000;
+    for (unsigned round = 0; round < 2; ++round) {
+        for (unsigned n = 0; n < kWords; ++n) {
+            text += word(n, (n + round) % 3 == 0);
+            text += n % 12 == 11 ? ".\n" : " ";
+        }
+    }
+    for (unsigned n = 0; n < kWords; n += 997) stop_list += word(n, false) + "\n";
+    VocabOptions options;
+    const analysis::StopWordSet stop_words = analysis::ParseStopWords(stop_list, options.rules);
+    options.stop_words = &stop_words;
+    const VocabResult result = Count(text, options);
+    EXPECT_EQ(result.stopped, 2 * stop_words.size());
+    EXPECT_EQ(result.types(), kWords - stop_words.size());
+    EXPECT_EQ(result.rows.front().word, word(1, false));
+    EXPECT_EQ(result.rows.front().count, 2u);
+    ExpectCountedAsTheBreakIteratorSays(text, options);
 }
 
 TEST(Vocab, HeapsPointsCountTheTypesSoFar) {
