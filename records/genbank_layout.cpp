@@ -74,7 +74,11 @@ void AppendLines(const char* letters, int64_t count, int64_t first_letter, std::
     const size_t old_size = out.size();
     out.resize(old_size + static_cast<size_t>(LineStart(lines, count) - LineStart(0, count)) +
                static_cast<size_t>(lines) * 12);
-    char* o = out.data() + old_size;
+    char* const end = WriteLines(letters, count, first_letter, out.data() + old_size);
+    out.resize(static_cast<size_t>(end - out.data()));
+}
+
+char* WriteLines(const char* letters, int64_t count, int64_t first_letter, char* o) {
     // The position of each line's first letter in decimal, most significant digit first,
     // moved on by 60 a line without dividing.
     char number[24];
@@ -116,7 +120,7 @@ void AppendLines(const char* letters, int64_t count, int64_t first_letter, std::
         }
         *o++ = '\n';
     }
-    out.resize(static_cast<size_t>(o - out.data()));
+    return o;
 }
 
 }  // namespace records::genbank_layout

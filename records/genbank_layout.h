@@ -29,5 +29,7 @@ int64_t LineOf(int64_t offset, int64_t letters);
 // `first_letter` (a multiple of 60) of the record. `count` is a multiple of 60 except for the
 // record's last line. The letters are copied as they are: the caller gives them lower case.
 void AppendLines(const char* letters, int64_t count, int64_t first_letter, std::string& out);
+// The same lines written to `out`, which has room for them; returns the end of what it wrote.
+char* WriteLines(const char* letters, int64_t count, int64_t first_letter, char* out);
 
 }  // namespace records::genbank_layout

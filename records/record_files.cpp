@@ -1,17 +1,19 @@
 #include "records/record_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 #include "records/genbank_layout.h"
+#include "records/single_letter_record.h"
 
 namespace records {
 namespace {
 
 namespace layout = genbank_layout;
 
-// Letters between two entries of a FASTA record's sparse index.
-constexpr int64_t kStride = int64_t{1} << 16;
 // Letters laid out at a time: whole lines, so that a block of the layout is whole lines too.
 constexpr int64_t kLettersPerBlock = layout::kLettersPerLine * 4096;
 
@@ -43,10 +45,18 @@ class RecordSource : public input::SeekableSource {
           read_error_(std::move(read_error)),
           identity_(RecordIdentity(input, index, size)) {}
 
+    // Keeps why a read failed; any thread that reads may be the one.
+    void Fail(const std::string& reason) {
+        static std::mutex mutex;
+        const std::lock_guard lock(mutex);
+        SetError(reason);
+        *read_error_ = reason;
+    }
+
     input::Source& input_;
-    const std::shared_ptr<std::string> read_error_;
 
   private:
+    const std::shared_ptr<std::string> read_error_;
     const input::FileIdentity identity_;
 };
 
@@ -64,10 +74,7 @@ class Window final : public RecordSource {
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
         const std::ptrdiff_t got = input_.ReadAt(buffer, wanted, begin_ + offset);
-        if (got < 0) {
-            SetError(input_.Error());
-            *read_error_ = Error();
-        }
+        if (got < 0) Fail(input_.Error());
         return got;
     }
 
@@ -76,108 +83,108 @@ class Window final : public RecordSource {
     const int64_t size_;
 };
 
-// The GenBank layout of the letters in [sequence_begin, sequence_end) of a seekable input,
-// made on demand for any offset: a sparse index gives the offset of every kStride-th letter,
-// from which the letters wanted are found by reading on.
+// The GenBank layout of an indexed record's letters, made for any range at the offset asked
+// for: the layout's lines have a fixed length, so an offset gives a line, hence a letter,
+// which the index finds in the input. Keeps no state between reads, so any number of threads
+// may read it at once.
 class Layout final : public RecordSource {
   public:
-    Layout(input::Source& input, int index, int64_t sequence_begin, int64_t sequence_end,
-           int64_t letters, std::shared_ptr<const std::vector<int64_t>> checkpoints,
+    Layout(input::Source& input, int index, std::shared_ptr<const LetterIndex> letters,
            std::shared_ptr<std::string> read_error)
-        : RecordSource(input, index, layout::Size(letters), std::move(read_error)),
-          sequence_end_(sequence_end),
-          letters_(letters),
-          size_(layout::Size(letters)),
-          checkpoints_(std::move(checkpoints)),
-          raw_(new char[kRawBlock]),
-          next_raw_(sequence_begin) {}
+        : RecordSource(input, index, layout::Size(letters->letters), std::move(read_error)),
+          letters_(std::move(letters)),
+          size_(layout::Size(letters_->letters)),
+          trailer_(layout::LineStart(layout::LineCount(letters_->letters), letters_->letters)) {}
 
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (offset < 0 || offset >= size_) return 0;
-        if (offset < block_begin_ || offset >= block_begin_ + static_cast<int64_t>(block_.size()))
-            if (!MakeBlock(offset)) return -1;
-        const std::size_t at = static_cast<std::size_t>(offset - block_begin_);
-        const std::size_t count = std::min(n, block_.size() - at);
-        std::memcpy(buffer, block_.data() + at, count);
-        return static_cast<std::ptrdiff_t>(count);
+        n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
+        for (std::size_t done = 0; done < n;) {
+            const int64_t at = offset + static_cast<int64_t>(done);
+            std::size_t got;
+            if (at < static_cast<int64_t>(layout::kHeader.size())) {
+                got = Copy(layout::kHeader, at, buffer + done, n - done);
+            } else if (at >= trailer_) {
+                got = Copy(layout::kTrailer, at - trailer_, buffer + done, n - done);
+            } else {
+                got = CopyLines(at, buffer + done, n - done);
+                if (got == 0) return -1;
+            }
+            done += got;
+        }
+        return static_cast<std::ptrdiff_t>(n);
     }
 
   private:
-    static constexpr std::size_t kRawBlock = std::size_t{1} << 16;
+    // Lines laid out at most for one piece of a read.
+    static constexpr int64_t kLinesPerPiece = 4096;
 
-    // Makes the block of the layout that holds `offset`: the header, whole sequence lines,
-    // or the trailer.
-    bool MakeBlock(int64_t offset) {
-        block_.clear();
-        const int64_t lines = layout::LineCount(letters_);
-        const int64_t trailer = layout::LineStart(lines, letters_);
-        if (offset < static_cast<int64_t>(layout::kHeader.size())) {
-            block_begin_ = 0;
-            block_ = layout::kHeader;
-        } else if (offset >= trailer) {
-            block_begin_ = trailer;
-            block_ = layout::kTrailer;
-        } else {
-            const int64_t line = layout::LineOf(offset, letters_);
-            const int64_t first = line * layout::kLettersPerLine;
-            const int64_t count = std::min(kLettersPerBlock, letters_ - first);
-            letters_block_.resize(static_cast<std::size_t>(count) + 1);  // The copy's spare byte.
-            if (!FetchLetters(first, letters_block_.data(), count)) return false;
-            layout::AppendLines(letters_block_.data(), count, first, block_);
-            block_begin_ = layout::LineStart(line, letters_);
-        }
-        return true;
+    static std::size_t Copy(std::string_view text, int64_t at, char* out, std::size_t n) {
+        const std::size_t count = std::min(n, text.size() - static_cast<std::size_t>(at));
+        std::memcpy(out, text.data() + at, count);
+        return count;
     }
 
-    // Copies `count` letters from letter `first` on to `out`, in lower case.
-    bool FetchLetters(int64_t first, char* out, int64_t count) {
-        if (first != next_letter_) {
-            // Start again from the index entry at or before `first`.
-            const std::size_t entry = static_cast<std::size_t>(first / kStride);
-            next_raw_ = (*checkpoints_)[entry];
-            next_letter_ = static_cast<int64_t>(entry) * kStride;
-            raw_begin_ = raw_end_ = 0;
+    // Copies the sequence lines' bytes from `at` on, at most `n` and at most kLinesPerPiece
+    // lines of them; 0 when the letters could not be read.
+    std::size_t CopyLines(int64_t at, char* out, std::size_t n) {
+        constexpr int64_t kPerLine = layout::kLettersPerLine;
+        const int64_t letters = letters_->letters;
+        const int64_t line = layout::LineOf(at, letters);
+        const int64_t want_end = std::min(at + static_cast<int64_t>(n), trailer_);
+        const int64_t end_line =
+            std::min(layout::LineOf(want_end - 1, letters) + 1, line + kLinesPerPiece);
+        const int64_t first = line * kPerLine;
+        const int64_t count = std::min((end_line - line) * kPerLine, letters - first);
+        // The reading thread's scratch space, and where its last read left off in the input:
+        // a read in order starts on the line where the last one ended.
+        thread_local std::string taken, cut;
+        thread_local uint64_t place_source = 0;
+        thread_local LetterPlace place;
+        if (place_source != id_) place = LetterPlace{};
+        place_source = id_;
+        taken.resize(static_cast<std::size_t>(count) + 1);  // The copy's spare byte.
+        std::string error;
+        if (!FetchLetters(input_, *letters_, first, count, taken.data(), error, &place,
+                          (end_line - 1) * kPerLine)) {
+            Fail(error);
+            return 0;
         }
-        while (count > 0) {
-            if (raw_begin_ == raw_end_) {
-                const std::size_t wanted = static_cast<std::size_t>(
-                    std::min<int64_t>(kRawBlock, sequence_end_ - next_raw_));
-                const std::ptrdiff_t got =
-                    wanted == 0 ? 0 : input_.ReadAt(raw_.get(), wanted, next_raw_);
-                if (got <= 0) {
-                    // The letters counted are gone: the input changed, or cannot be read.
-                    SetError(got < 0 ? input_.Error() : "the file ended early");
-                    *read_error_ = Error();
-                    return false;
-                }
-                raw_begin_ = 0;
-                raw_end_ = static_cast<std::size_t>(got);
-                next_raw_ += got;
-            }
-            // Pass over the letters before `first`, then copy.
-            for (; raw_begin_ < raw_end_ && next_letter_ < first; ++raw_begin_)
-                next_letter_ += IsLetter(raw_[raw_begin_]);
-            std::size_t copied = 0;
-            raw_begin_ += CopyLettersLower(raw_.get() + raw_begin_, raw_.get() + raw_end_, out,
-                                           static_cast<std::size_t>(count), copied);
-            out += copied;
-            count -= static_cast<int64_t>(copied);
-            next_letter_ += static_cast<int64_t>(copied);
+        // Lines wholly wanted are written in place; the first and last, when cut, through
+        // scratch space.
+        const int64_t whole_begin = at == layout::LineStart(line, letters) ? line : line + 1;
+        const int64_t whole_end =
+            layout::LineStart(end_line, letters) <= want_end ? end_line : end_line - 1;
+        std::size_t done = 0;
+        auto through_scratch = [&](int64_t cut_line) {
+            const int64_t from = (cut_line - line) * kPerLine;
+            cut.clear();
+            layout::AppendLines(taken.data() + from, std::min(kPerLine, count - from),
+                                cut_line * kPerLine, cut);
+            const int64_t start = layout::LineStart(cut_line, letters);
+            done += Copy(cut, std::max(at, start) - start, out + done, n - done);
+        };
+        if (whole_begin > line) through_scratch(line);
+        if (whole_end > whole_begin) {
+            const int64_t from = (whole_begin - line) * kPerLine;
+            char* const end = layout::WriteLines(
+                taken.data() + from, std::min((whole_end - whole_begin) * kPerLine, count - from),
+                whole_begin * kPerLine, out + done);
+            done = static_cast<std::size_t>(end - out);
         }
-        return true;
+        if (whole_end < end_line && whole_end >= whole_begin) through_scratch(whole_end);
+        return done;
     }
 
-    const int64_t sequence_end_;
-    const int64_t letters_;
+    static uint64_t NextId() {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+
+    const uint64_t id_ = NextId();  // Tells this source's reads from any other's.
+    const std::shared_ptr<const LetterIndex> letters_;
     const int64_t size_;
-    const std::shared_ptr<const std::vector<int64_t>> checkpoints_;
-    std::string block_;  // Bytes of the layout from block_begin_ on.
-    int64_t block_begin_ = 0;
-    std::string letters_block_;
-    std::unique_ptr<char[]> raw_;  // Input bytes from the sequence lines, being read.
-    std::size_t raw_begin_ = 0, raw_end_ = 0;
-    int64_t next_raw_;         // Input offset after raw_'s bytes.
-    int64_t next_letter_ = 0;  // Index of the letter at raw_begin_.
+    const int64_t trailer_;  // Offset of the trailer.
 };
 
 }  // namespace
@@ -322,30 +329,25 @@ struct GroupCounter {
     }
 };
 
-// Counts the letters of a record's sequence lines, noting where its sequence lines lie and
-// the offset of every kStride-th letter.
+// Counts the letters of a record's sequence lines and indexes them, from the first one on.
 struct LetterIndexer {
-    LetterFilter& letters;
-    std::vector<int64_t>& checkpoints;
-    int64_t sequence_begin = -1;
-    int64_t sequence_end = 0;
+    bool digits_are_numbers;
+    std::optional<LetterIndexBuilder> builder;
     std::size_t Take(LineKind kind, const char* p, const char* end, int64_t offset) {
         if (kind != LineKind::kSequence) return static_cast<std::size_t>(end - p);
-        if (sequence_begin < 0) sequence_begin = offset;
-        sequence_end = offset + (end - p);
-        const int64_t before = letters.characters();
-        letters.Count(p, end);
-        const int64_t after = letters.characters();
-        // The next index entry falls in this piece: find its letter.
-        if ((before + kStride - 1) / kStride * kStride < after) {
-            int64_t seen = before;
-            for (const char* q = p; q < end; ++q) {
-                if (!IsLetter(*q)) continue;
-                if (seen % kStride == 0) checkpoints.push_back(offset + (q - p));
-                ++seen;
-            }
-        }
+        if (!builder) builder.emplace(offset, kLetterIndexStride, digits_are_numbers);
+        builder->Add(p, end, offset);
         return static_cast<std::size_t>(end - p);
+    }
+};
+
+// Passes over a record's lines up to its first sequence line.
+struct SequenceFinder {
+    int64_t sequence_begin = -1;
+    std::size_t Take(LineKind kind, const char* p, const char* end, int64_t offset) {
+        if (kind != LineKind::kSequence) return static_cast<std::size_t>(end - p);
+        sequence_begin = offset;
+        return 0;
     }
 };
 
@@ -357,12 +359,12 @@ bool RecordFiles::Index() {
         GroupCounter counter{groups_};
         scanner_.Feed(counter);
     } else {
-        place_.checkpoints = std::make_shared<std::vector<int64_t>>();
-        LetterIndexer indexer{letters_, *place_.checkpoints};
+        const bool embl = format() == Format::kEmbl;
+        LetterIndexer indexer{embl, {}};
         scanner_.Feed(indexer);
-        place_.sequence_begin = std::max<int64_t>(indexer.sequence_begin, 0);
-        place_.sequence_end = indexer.sequence_end;
-        place_.letters = letters_.characters();
+        if (!indexer.builder) indexer.builder.emplace(scanner_.end(), kLetterIndexStride, embl);
+        letters_ = indexer.builder->counts();
+        place_.letters = std::make_shared<LetterIndex>(indexer.builder->Finish());
     }
     place_.end = scanner_.end();
     indexed_ = !Failed();
@@ -370,9 +372,8 @@ bool RecordFiles::Index() {
 }
 
 bool RecordFiles::IndexSingleRecord(int threads, std::size_t chunk_bytes) {
-    if (format() != Format::kGenBank || info().index != 1 || streamed_ || indexed_ ||
-        !input_.Seekable())
-        return false;
+    if (info().index != 1 || streamed_ || indexed_ || !input_.Seekable()) return false;
+    if (format() != Format::kGenBank) return IndexSingleLetterRecord(threads, chunk_bytes);
     const int64_t size = input_.Identity().size;
     const int64_t begin = scanner_.begin();
     if (size < begin) return false;
@@ -392,13 +393,31 @@ bool RecordFiles::IndexSingleRecord(int threads, std::size_t chunk_bytes) {
     return true;
 }
 
+bool RecordFiles::IndexSingleLetterRecord(int threads, std::size_t chunk_bytes) {
+    const int64_t size = input_.Identity().size;
+    // The header lines are read in order; a record without sequence lines is left to Index.
+    SequenceFinder finder;
+    if (scanner_.Feed(finder) || Failed() || size < finder.sequence_begin) return false;
+    std::string error;
+    std::optional<SingleLetterRecord> record = ReadSingleLetterRecord(
+        input_, format(), finder.sequence_begin, size, threads, error, chunk_bytes);
+    if (!error.empty()) {
+        *read_error_ = error;
+        return false;
+    }
+    if (!record) return false;
+    letters_ = record->counts;
+    place_.letters = std::make_shared<LetterIndex>(std::move(record->index));
+    single_has_section_ = true;
+    single_record_ = indexed_ = true;
+    return true;
+}
+
 std::unique_ptr<input::Source> RecordFiles::Open() const {
     if (format() == Format::kGenBank)
         return std::make_unique<Window>(input_, info().index, place_.begin, place_.end,
                                         read_error_);
-    return std::make_unique<Layout>(input_, info().index, place_.sequence_begin,
-                                    place_.sequence_end, place_.letters, place_.checkpoints,
-                                    read_error_);
+    return std::make_unique<Layout>(input_, info().index, place_.letters, read_error_);
 }
 
 RecordReport RecordFiles::Report() const {

@@ -8,7 +8,8 @@
 // it goes by (Stream: a pipe or a decompressor will do), or noted down on the way and then
 // read at will, backwards too, by any number of independent sources (Index, then Open: the
 // input must be seekable). Memory stays flat: a FASTA record's letters are found again from a
-// sparse index of their offsets. No Qt; one thread, except IndexSingleRecord.
+// sparse index of their offsets. No Qt; one thread, except IndexSingleRecord and the sources
+// of FASTA, EMBL and bare records, which any number of threads may read at once.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "input/source.h"
 #include "records/format.h"
+#include "records/letter_index.h"
 #include "records/read_records.h"
 #include "records/record_scanner.h"
 #include "records/sequence_filters.h"
@@ -44,10 +46,11 @@ class RecordFiles {
     // Reads the current record to its end, noting where its parts lie; false when a read
     // failed. Requires a seekable input.
     bool Index();
-    // Index for the common case of a seekable GenBank input that holds one record: reads it
-    // on `threads` threads (0: one per core) instead of line by line. False, with nothing
-    // read, when the input is not such a one, or when a read failed (Failed()). After it,
-    // Next finds no further record.
+    // Index for the common case of a seekable input that holds one record: reads it on
+    // `threads` threads (0: one per core) instead of line by line. False when the input is
+    // not such a one, or when a read failed (Failed()); at most the record's header lines
+    // have then been read, and Index or Stream go on from there. After it, Next finds no
+    // further record.
     // `chunk_bytes`: how much a thread counts at a time; tests set a few bytes.
     bool IndexSingleRecord(int threads, std::size_t chunk_bytes = kSingleRecordChunkBytes);
     // A seekable source of the current record, after Index; each has its own position.
@@ -65,6 +68,9 @@ class RecordFiles {
     class Streamed;
     friend class Streamed;
 
+    // IndexSingleRecord for a FASTA, EMBL or bare input.
+    bool IndexSingleLetterRecord(int threads, std::size_t chunk_bytes);
+
     input::Source& input_;
     RecordScanner scanner_;
     GroupFilter groups_;     // Counts of a GenBank record.
@@ -72,10 +78,8 @@ class RecordFiles {
     bool streamed_ = false;  // Stream has been called for the current record.
     // Where the current record lies, after Index.
     struct Place {
-        int64_t begin = 0, end = 0;                    // GenBank: the record's bytes.
-        int64_t sequence_begin = 0, sequence_end = 0;  // Others: the sequence lines.
-        int64_t letters = 0;
-        std::shared_ptr<std::vector<int64_t>> checkpoints;  // Offset of every kStride-th letter.
+        int64_t begin = 0, end = 0;                  // GenBank: the record's bytes.
+        std::shared_ptr<const LetterIndex> letters;  // Others: where its letters lie.
     };
     Place place_;
     bool indexed_ = false;

@@ -107,7 +107,22 @@ inline size_t CopyLettersLower(const char* p, const char* end, char* out, size_t
     size_t o = 0;
     const char* q = p;
     while (q < end && o < room) {
-        // Eight letters at once, the bulk of a sequence line.
+        // 32 letters at once, the bulk of a sequence line: a test of all of them without a
+        // branch per byte, then a copy, both of which the compiler does on vectors.
+        constexpr size_t kRun = 32;
+        if (static_cast<size_t>(end - q) >= kRun && room - o >= kRun) {
+            uint8_t all = 1;
+            for (size_t i = 0; i < kRun; ++i)
+                all &= static_cast<uint8_t>((static_cast<uint8_t>(q[i]) | 0x20) - 'a') < 26;
+            if (all) {
+                for (size_t i = 0; i < kRun; ++i)
+                    out[o + i] = static_cast<char>(static_cast<uint8_t>(q[i]) | 0x20);
+                o += kRun;
+                q += kRun;
+                continue;
+            }
+        }
+        // Eight letters at once.
         if (end - q >= 8 && room - o >= 8) {
             uint64_t word;
             std::memcpy(&word, q, 8);

@@ -58,6 +58,11 @@ class LetterFilter {
     int64_t characters() const { return counts_[kBase] + counts_[kN] + counts_[kOtherLetter]; }
     int64_t bases() const { return counts_[kBase]; }
     SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], dropped_}; }
+    // Adds the counts of `later`, which counted bytes of the same kind of lines.
+    void Add(const LetterFilter& later) {
+        for (int i = 0; i < 3; ++i) counts_[i] += later.counts_[i];
+        dropped_ += later.dropped_;
+    }
 
   private:
     bool digits_are_numbers_;
