@@ -15,6 +15,12 @@ KmerCounts KmerCounts::Hashed() {
     return counts;
 }
 
+KmerCounts KmerCounts::Binned(int k) {
+    KmerCounts counts;
+    counts.bins_.emplace(k);
+    return counts;
+}
+
 void KmerCounts::Add(std::uint64_t code, std::uint64_t n) {
     if (IsDense()) {
         dense_[code] += n;
@@ -26,6 +32,7 @@ void KmerCounts::Add(std::uint64_t code, std::uint64_t n) {
 
 std::uint64_t KmerCounts::Count(std::uint64_t code) const {
     if (IsDense()) return code < dense_.size() ? dense_[code] : 0;
+    if (IsBinned()) return bins_->Count(code);
     const std::uint64_t mixed = MixKmer(code);
     return shards_[ShardOf(mixed)].CountMixed(mixed);
 }
@@ -34,6 +41,7 @@ std::uint64_t KmerCounts::Distinct() const {
     std::uint64_t distinct = 0;
     for (const std::uint64_t count : dense_) distinct += count != 0;
     for (const KmerHash& shard : shards_) distinct += shard.Size();
+    if (bins_) distinct += bins_->Distinct();
     return distinct;
 }
 

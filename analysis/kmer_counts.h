@@ -1,15 +1,18 @@
 // The counts of one spectrum: every word of k bases with the number of times it was counted.
-// Short words (k <= kDenseMaxK) live in a dense table of 4^k counters indexed by code; longer
-// ones in 2^kShardBits KmerHash shards chosen by the high bits of the mixed code, so that
-// threads can fill different shards at once and memory grows with the distinct words only.
-// No Qt.
+// Short words (k <= kDenseMaxK) live in a dense table of 4^k counters indexed by code. Longer
+// ones live either in sorted bins (KmerBins: the compact form a large count is built in) or
+// in 2^kShardBits KmerHash shards chosen by the high bits of the mixed code (for counts
+// added to word by word). Threads can fill different bins or shards at once, and memory
+// grows with the distinct words only. No Qt.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "analysis/kmer_bins.h"
 #include "analysis/kmer_hash.h"
 
 namespace analysis {
@@ -24,30 +27,36 @@ class KmerCounts {
     static KmerCounts Dense(int k);
     // Empty counts held in hash shards.
     static KmerCounts Hashed();
+    // Empty counts of `k`-base words held in sorted bins. Requires kDenseMaxK < k <= 31.
+    static KmerCounts Binned(int k);
 
     bool IsDense() const { return !dense_.empty(); }
+    bool IsBinned() const { return bins_.has_value(); }
+    // The bins. Require IsBinned(); the counts below are read only once every bin is settled.
+    KmerBins& Bins() { return *bins_; }
     // The dense table, indexed by code. Requires IsDense().
     std::vector<std::uint64_t>& DenseCounters() { return dense_; }
-    // The shards, and the shard a mixed code belongs to. Require !IsDense().
+    // The shards, and the shard a mixed code belongs to. Require hashed counts.
     std::vector<KmerHash>& Shards() { return shards_; }
     static std::size_t ShardOf(std::uint64_t mixed) {
         return static_cast<std::size_t>(mixed >> (64 - kShardBits));
     }
 
-    // Adds `n` to the count of `code`.
+    // Adds `n` to the count of `code`. Requires dense or hashed counts.
     void Add(std::uint64_t code, std::uint64_t n = 1);
     // The count of `code`.
     std::uint64_t Count(std::uint64_t code) const;
     // The number of words with a count.
     std::uint64_t Distinct() const;
 
-    // Calls visit(code, count) for every word with a count: in code order when dense, in no
-    // particular order when hashed.
+    // Calls visit(code, count) for every word with a count: in code order when dense or
+    // binned, in no particular order when hashed.
     template <class Visit>
     void ForEach(Visit&& visit) const {
         for (std::size_t code = 0; code < dense_.size(); ++code)
             if (dense_[code] != 0) visit(static_cast<std::uint64_t>(code), dense_[code]);
         for (const KmerHash& shard : shards_) shard.ForEach(visit);
+        if (bins_) bins_->ForEachIn(0, bins_->Size(), visit);
     }
 
     // The counts in kParts parts that can be visited at once, on different threads:
@@ -57,6 +66,11 @@ class KmerCounts {
     void ForEachIn(std::size_t part, Visit&& visit) const {
         if (!shards_.empty()) {
             shards_[part].ForEach(visit);
+            return;
+        }
+        if (bins_) {
+            const std::size_t bins = bins_->Size();
+            bins_->ForEachIn(part * bins / kParts, (part + 1) * bins / kParts, visit);
             return;
         }
         const std::size_t size = dense_.size() / kParts + (dense_.size() % kParts != 0);
@@ -69,7 +83,8 @@ class KmerCounts {
     KmerCounts() = default;
 
     std::vector<std::uint64_t> dense_;  // 4^k counters when dense, else empty.
-    std::vector<KmerHash> shards_;      // The hash shards when not dense, else empty.
+    std::vector<KmerHash> shards_;      // The hash shards when hashed, else empty.
+    std::optional<KmerBins> bins_;      // The bins when binned.
 };
 
 }  // namespace analysis

@@ -5,6 +5,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "analysis/kmer_code.h"
@@ -95,10 +96,10 @@ std::uint64_t Scan(const Piece& piece, const KmerSettings& s, Emit&& emit) {
 // round is counted in the background while the next one is gathered.
 //
 // Words of up to kDirectMaxK bases go to a small table of 32-bit counters per thread, added
-// up at the end. Longer words are first sorted by the high bits of their code (dense) or of
-// their mixed code (hashed) into buckets, one set a thread; then each bucket is counted by
-// one thread: within a counter block that stays in the processor's cache (dense), or into
-// its own hash shard (hashed).
+// up at the end. Longer words are first sorted by the high bits of their code (dense, binned)
+// or of their mixed code (hashed) into buckets, one set a thread; then each bucket is counted
+// by one thread: within a counter block that stays in the processor's cache (dense), into its
+// own sorted bin (binned), or into its own hash shard (hashed).
 class KmerCounter::Engine {
   public:
     explicit Engine(const KmerSettings& settings) : s_(settings) {}
@@ -128,6 +129,7 @@ class KmerCounter::Engine {
         Wait();
         KmerSpectrum spectrum = std::move(Spectrum(false));
         if (spectrum.counts.IsDense()) FoldThreadTables(spectrum);
+        if (spectrum.counts.IsBinned()) Settle(spectrum.counts.Bins());
         spectrum_.reset();
         return spectrum;
     }
@@ -143,8 +145,9 @@ class KmerCounter::Engine {
         std::vector<Segment> segments;
     };
 
-    // The spectrum being counted, made at the first round: dense for short words, unless one
-    // record of a per-record count is too short to be worth 4^k counters.
+    // The spectrum being counted, made at the first round: dense for short words and binned
+    // for long ones, unless one record of a per-record count is too short to be worth 4^k
+    // counters or a set of bins (then hashed).
     KmerSpectrum& Spectrum(bool full_round) {
         if (!spectrum_) {
             spectrum_.emplace();
@@ -154,6 +157,8 @@ class KmerCounter::Engine {
             const bool large = !s_.per_record || full_round;
             if (s_.k <= kDenseMaxK && large) {
                 spectrum_->counts = KmerCounts::Dense(s_.k);
+            } else if (large) {
+                spectrum_->counts = KmerCounts::Binned(s_.k);
             } else {
                 spectrum_->counts = KmerCounts::Hashed();
             }
@@ -194,7 +199,9 @@ class KmerCounter::Engine {
     void Count(KmerSpectrum& spectrum, const Round& round) {
         const std::vector<Piece> pieces = Pieces(round);
         if (pieces.empty()) return;
-        if (!spectrum.counts.IsDense()) {
+        if (spectrum.counts.IsBinned()) {
+            spectrum.counts.Bins().Visit([&](auto& bins) { CountBinned(spectrum, bins, pieces); });
+        } else if (!spectrum.counts.IsDense()) {
             CountHashed(spectrum, pieces);
         } else if (s_.k <= kDirectMaxK) {
             CountDirect(spectrum, pieces);
@@ -259,11 +266,11 @@ class KmerCounter::Engine {
             std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(s_.threads)));
     }
 
-    // Sorts each piece's codes into the buckets of its thread, bucket(code) giving the bucket,
-    // and adds up the skipped starts.
-    template <class Code, class Bucket>
+    // Sorts each piece's codes into the buckets of its thread, place(box, code) putting a code
+    // into its bucket of the thread's box, and adds up the skipped starts.
+    template <class Code, class Place>
     void Sort(KmerSpectrum& spectrum, const std::vector<Piece>& pieces, std::size_t buckets,
-              std::vector<std::vector<std::vector<Code>>>& boxes, Bucket&& bucket) {
+              std::vector<std::vector<std::vector<Code>>>& boxes, Place&& place) {
         const int threads = ThreadsFor(pieces);
         boxes.resize(static_cast<std::size_t>(threads));
         for (auto& box : boxes) {
@@ -273,9 +280,8 @@ class KmerCounter::Engine {
         std::vector<std::uint64_t> skipped(boxes.size(), 0);
         ForPieces(pieces, threads, [&](int thread, const Piece& piece) {
             auto& box = boxes[static_cast<std::size_t>(thread)];
-            skipped[static_cast<std::size_t>(thread)] += Scan(piece, s_, [&](std::uint64_t code) {
-                box[bucket(code)].push_back(static_cast<Code>(code));
-            });
+            skipped[static_cast<std::size_t>(thread)] +=
+                Scan(piece, s_, [&](std::uint64_t code) { place(box, code); });
         });
         for (std::size_t t = 0; t < boxes.size(); ++t) {
             for (const auto& codes : boxes[t]) spectrum.words += codes.size();
@@ -330,8 +336,8 @@ class KmerCounter::Engine {
     void CountBucketed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
         const int block_bits = 2 * s_.k - std::min(kBucketBits, 2 * s_.k - 12);
         const std::size_t buckets = spectrum.counts.DenseCounters().size() >> block_bits;
-        Sort(spectrum, pieces, buckets, boxes32_, [block_bits](std::uint64_t code) {
-            return static_cast<std::size_t>(code >> block_bits);
+        Sort(spectrum, pieces, buckets, boxes32_, [block_bits](auto& box, std::uint64_t code) {
+            box[code >> block_bits].push_back(static_cast<std::uint32_t>(code));
         });
         // A block's counters (512 KiB at most) stay in the cache of the thread counting it.
         std::uint64_t* dense = spectrum.counts.DenseCounters().data();
@@ -343,11 +349,38 @@ class KmerCounter::Engine {
 
     void CountHashed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
         std::vector<KmerHash>& shards = spectrum.counts.Shards();
-        Sort(spectrum, pieces, shards.size(), boxes64_,
-             [](std::uint64_t code) { return KmerCounts::ShardOf(MixKmer(code)); });
+        Sort(spectrum, pieces, shards.size(), boxes64_, [](auto& box, std::uint64_t code) {
+            box[KmerCounts::ShardOf(MixKmer(code))].push_back(code);
+        });
         ForBuckets(shards.size(), ThreadsFor(pieces), [&](int, std::size_t shard) {
             for (const auto& box : boxes64_)
                 shards[shard].AddEach(box[shard].data(), box[shard].size());
+        });
+    }
+
+    // Long words sorted by their high bits into the bins, only the suffix of each kept.
+    template <int W>
+    void CountBinned(KmerSpectrum& spectrum, std::vector<KmerBin<W>>& bins,
+                     const std::vector<Piece>& pieces) {
+        using Boxes = SuffixBoxes<W>;
+        if (!std::holds_alternative<Boxes>(suffix_boxes_)) suffix_boxes_.template emplace<Boxes>();
+        Boxes& boxes = std::get<Boxes>(suffix_boxes_);
+        const int shift = spectrum.counts.Bins().SuffixBits();
+        const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
+        Sort(spectrum, pieces, bins.size(), boxes, [shift, mask](auto& box, std::uint64_t code) {
+            box[code >> shift].push_back(KmerSuffix<W>::Of(code & mask));
+        });
+        KmerBlockPool& pool = spectrum.counts.Bins().Pool();
+        ForBuckets(bins.size(), ThreadsFor(pieces), [&](int, std::size_t bin) {
+            for (const auto& box : boxes) bins[bin].Append(pool, box[bin].data(), box[bin].size());
+        });
+    }
+
+    // Merges what every bin was handed, on every thread.
+    void Settle(KmerBins& bins) {
+        bins.Visit([&](auto& typed) {
+            ForBuckets(typed.size(), s_.threads,
+                       [&](int, std::size_t bin) { typed[bin].Settle(bins.Pool()); });
         });
     }
 
@@ -362,6 +395,12 @@ class KmerCounter::Engine {
     std::vector<std::uint64_t> table_words_;          // Words in each since it was folded.
     std::vector<std::vector<std::vector<std::uint32_t>>> boxes32_;  // [thread][block] codes.
     std::vector<std::vector<std::vector<std::uint64_t>>> boxes64_;  // [thread][shard] codes.
+    template <int W>
+    using SuffixBoxes = std::vector<std::vector<std::vector<KmerSuffix<W>>>>;
+    // [thread][bin] suffixes, of the width of the bins.
+    std::variant<std::monostate, SuffixBoxes<2>, SuffixBoxes<3>, SuffixBoxes<4>, SuffixBoxes<5>,
+                 SuffixBoxes<6>, SuffixBoxes<7>>
+        suffix_boxes_;
 };
 
 KmerCounter::KmerCounter(const KmerSettings& settings, Done done)

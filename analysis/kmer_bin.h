@@ -1,0 +1,157 @@
+// One bin of a sorted k-mer count: the words whose codes share their high bits, each kept as
+// the W low bytes of its code (its suffix, little-endian, so the bytes hold just the bits a
+// word needs). Words arrive unsorted and are appended; when the appended words outnumber the
+// distinct words already counted (or a small floor), they are radix-sorted and merged into
+// the sorted distinct suffixes, each with a one-byte count, the rare counts of 255 or more
+// kept in a side list. So memory follows the distinct words however often they repeat: W + 1
+// bytes a distinct word, and at most W bytes more for each word appended since the last
+// merge. Both lists live in equal blocks of a pool that all the bins of a count share: a
+// merge hands back each block it has read and takes new ones as it writes, so no bin ever
+// needs its whole size twice and freed room is used again by any bin. One thread at a time
+// for a bin. No Qt.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace analysis {
+
+static_assert(std::endian::native == std::endian::little, "suffix bytes are little-endian");
+
+// The W low bytes of a code.
+template <int W>
+struct KmerSuffix {
+    std::uint8_t bytes[W];
+
+    static KmerSuffix Of(std::uint64_t value) {
+        KmerSuffix suffix;
+        std::memcpy(suffix.bytes, &value, W);
+        return suffix;
+    }
+    std::uint64_t Value() const {
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes, W);
+        return value;
+    }
+};
+
+// Blocks of kBytes, taken and given back from any thread; they are freed with the pool.
+class KmerBlockPool {
+  public:
+    static constexpr std::size_t kBytes = std::size_t{1} << 16;
+
+    void* Take();
+    void Give(void* block);
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;  // Every block made.
+    std::vector<void*> free_;                           // Those given back.
+};
+
+// A list of T in blocks of a pool, appended to at its end.
+template <class T>
+class KmerBlockList {
+  public:
+    static constexpr std::size_t kPerBlock = KmerBlockPool::kBytes / sizeof(T);
+
+    std::size_t Size() const { return size_; }
+    const T& operator[](std::size_t i) const { return blocks_[i / kPerBlock][i % kPerBlock]; }
+    void Append(KmerBlockPool& pool, const T& value) {
+        if (size_ % kPerBlock == 0) blocks_.push_back(static_cast<T*>(pool.Take()));
+        blocks_.back()[size_++ % kPerBlock] = value;
+    }
+    void Append(KmerBlockPool& pool, const T* values, std::size_t n) {
+        while (n > 0) {
+            if (size_ % kPerBlock == 0) blocks_.push_back(static_cast<T*>(pool.Take()));
+            const std::size_t at = size_ % kPerBlock;
+            const std::size_t take = std::min(n, kPerBlock - at);
+            std::memcpy(blocks_.back() + at, values, take * sizeof(T));
+            size_ += take;
+            values += take;
+            n -= take;
+        }
+    }
+    // Calls visit(block, n) for the n items of each block, in order.
+    template <class Visit>
+    void ForEachBlock(Visit&& visit) const {
+        for (std::size_t b = 0; b < blocks_.size(); ++b)
+            visit(blocks_[b], std::min(kPerBlock, size_ - b * kPerBlock));
+    }
+    // Gives block b back to the pool; its items may not be read again.
+    void GiveBack(KmerBlockPool& pool, std::size_t b) {
+        pool.Give(blocks_[b]);
+        blocks_[b] = nullptr;
+    }
+    // Forgets every item (their blocks given back or to be given back by the caller).
+    void Clear() {
+        blocks_.clear();
+        size_ = 0;
+    }
+    std::size_t Blocks() const { return blocks_.size(); }
+
+  private:
+    std::vector<T*> blocks_;
+    std::size_t size_ = 0;
+};
+
+template <int W>
+class KmerBin {
+  public:
+    using Suffix = KmerSuffix<W>;
+
+    // Adds one to the count of each of the `n` suffixes.
+    void Append(KmerBlockPool& pool, const Suffix* suffixes, std::size_t n);
+    // Merges in every appended suffix; Size, Count and ForEach count only what was merged.
+    void Settle(KmerBlockPool& pool);
+
+    // The distinct suffixes merged.
+    std::size_t Size() const { return entries_.Size(); }
+    // The count of `suffix`; 0 when it was never merged.
+    std::uint64_t Count(std::uint64_t suffix) const;
+    // Calls visit(suffix, count) for every suffix merged, ascending.
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        std::size_t high = 0;
+        entries_.ForEachBlock([&](const Entry* entries, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint8_t count = entries[i].count;
+                visit(entries[i].suffix.Value(),
+                      count == kSaturated ? high_[high++].count : std::uint64_t{count});
+            }
+        });
+    }
+
+  private:
+    static constexpr std::uint8_t kSaturated = 255;
+    struct Entry {
+        Suffix suffix;
+        std::uint8_t count;  // kSaturated: the count is in high_.
+    };
+    struct HighCount {
+        std::uint64_t suffix;
+        std::uint64_t count;  // At least kSaturated.
+    };
+
+    // Sorts the appended suffixes and merges them into the distinct ones.
+    void Merge(KmerBlockPool& pool);
+
+    KmerBlockList<Suffix> fresh_;   // Appended since the last merge, unsorted.
+    KmerBlockList<Entry> entries_;  // The distinct suffixes merged, ascending.
+    std::vector<HighCount> high_;   // The counts of kSaturated or more, ascending.
+};
+
+extern template class KmerBin<2>;
+extern template class KmerBin<3>;
+extern template class KmerBin<4>;
+extern template class KmerBin<5>;
+extern template class KmerBin<6>;
+extern template class KmerBin<7>;
+
+}  // namespace analysis
