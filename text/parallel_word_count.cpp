@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,17 +21,43 @@ namespace {
 
 using word_scan::kCtrlZ;
 
-// A token longer than this is never a word, whatever follows; a token carried into the next
-// chunk is cut down to it, so that a token of any length costs nothing.
+// A token longer than this is never a word, whatever follows: a chunk reads this far past its
+// end for its last token, and a token carried into the next chunk is cut down to it, so that
+// a token of any length costs nothing.
 constexpr std::size_t kCarriedMost = word_scan::kMaxWordLength + 2;
 
-// Counts the tokens of [p, end): the bytes end with white space, *end is a Ctrl-Z and 8 bytes
-// past it are readable.
-void CountTokens(const char* p, const char* end, WordCounter& counter) {
+// More groups than this only add appends of a handful of words each.
+constexpr std::size_t kMostGroups = 64;
+
+// One chunk's bytes: it counts the tokens that start in [begin, end). Its bytes go on past
+// `end` as far as its last token needs, up to a Ctrl-Z, with 8 readable bytes after that.
+struct Chunk {
+    std::vector<char> bytes;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool continues = false;   // `begin` is inside a token that an earlier chunk counts.
+    bool ends_input = false;  // No chunk follows: the input ends in it or at its end.
+};
+
+// Room for `readable` bytes with the Ctrl-Z and the whole-word loads past them.
+char* MakeRoom(Chunk& chunk, std::size_t readable) {
+    chunk.bytes.resize(readable + 1 + Token::kBytes);
+    return chunk.bytes.data();
+}
+
+// Puts the Ctrl-Z that stops every scan after the `size` bytes read, and zeros past it.
+void Seal(Chunk& chunk, std::size_t size) {
+    chunk.bytes[size] = kCtrlZ;
+    std::memset(chunk.bytes.data() + size + 1, 0, Token::kBytes);
+}
+
+void CountTokens(const Chunk& chunk, WordCounter& counter) {
+    const char* p = chunk.begin;
+    if (chunk.continues) p = word_scan::EndOfToken(p);
     Token token;
     for (;;) {
         while (word_scan::ClassOf(*p) == word_scan::kWhiteSpace) ++p;
-        if (p >= end) return;
+        if (p >= chunk.end) return;
         const char* const start = p;
         p = word_scan::EndOfToken(p);
         token.assign_padded(start, static_cast<std::size_t>(p - start));
@@ -37,103 +65,140 @@ void CountTokens(const char* p, const char* end, WordCounter& counter) {
     }
 }
 
-// One chunk's bytes with room for the sentinel and whole-word loads past them.
-struct Chunk {
-    std::vector<char> bytes;
-    std::size_t size = 0;
-};
+// Reads chunk `index` of a seekable source: the bytes from index * chunk_bytes on, the byte
+// before them (to tell whether they start inside a token) and kCarriedMost bytes after them.
+// False on a read error.
+bool ReadChunkAt(input::Source& source, std::size_t index, std::size_t chunk_bytes, Chunk& chunk) {
+    const std::size_t before = index > 0 ? 1 : 0;
+    const std::size_t wanted = before + chunk_bytes + kCarriedMost;
+    char* const data = MakeRoom(chunk, wanted);
+    const std::int64_t from = static_cast<std::int64_t>(index * chunk_bytes - before);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const std::ptrdiff_t read =
+            source.ReadAt(data + got, wanted - got, from + static_cast<std::int64_t>(got));
+        if (read < 0) return false;
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    Seal(chunk, got);
+    const std::size_t after_before = got - std::min(got, before);  // From the chunk's start.
+    const std::size_t own = std::min(chunk_bytes, after_before);
+    chunk.begin = data + (got - after_before);
+    chunk.end = chunk.begin + own;
+    chunk.continues =
+        own > 0 && before == 1 && word_scan::ClassOf(data[0]) == word_scan::kTokenByte;
+    // The bytes past its own are the next chunk's: with none, no chunk follows.
+    chunk.ends_input = after_before <= chunk_bytes;
+    // A Ctrl-Z ends the input: the chunk ends there, and the token before it is whole.
+    if (const void* stop = std::memchr(chunk.begin, kCtrlZ, own)) {
+        chunk.end = static_cast<const char*>(stop);
+        chunk.ends_input = true;
+    }
+    return true;
+}
 
-// Reads the source in order and cuts it into chunks; one thread at a time, under the lock.
+// Reads a source that only reads in order and cuts it into chunks of whole tokens; one thread
+// at a time.
 class Cutter {
   public:
     Cutter(input::Source& source, std::size_t chunk_bytes)
-        : source_(source), chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)) {}
+        : source_(source), chunk_bytes_(chunk_bytes) {}
 
-    // The next chunk into `chunk`; false once the input has ended (or failed).
+    // The next chunk into `chunk`; false on a read error.
     bool Next(Chunk& chunk) {
-        if (ended_) return false;
-        chunk.bytes.resize(kCarriedMost + chunk_bytes_ + 1 + Token::kBytes);
-        std::memcpy(chunk.bytes.data(), carried_, carried_size_);
+        char* const data = MakeRoom(chunk, kCarriedMost + chunk_bytes_);
+        std::memcpy(data, carried_, carried_size_);
         std::size_t size = carried_size_;
         const std::size_t carried = carried_size_;
         const std::size_t wanted = carried + chunk_bytes_;
         bool at_end = false;
         while (size < wanted) {
-            const std::ptrdiff_t got = source_.Read(chunk.bytes.data() + size, wanted - size);
-            if (got < 0) {
-                failed_ = true;
-                ended_ = true;
-                return false;
-            }
+            const std::ptrdiff_t got = source_.Read(data + size, wanted - size);
+            if (got < 0) return false;
             if (got == 0) {
                 at_end = true;
                 break;
             }
             size += static_cast<std::size_t>(got);
         }
-        char* const data = chunk.bytes.data();
+        chunk.begin = data;
+        chunk.continues = false;
+        chunk.ends_input = true;
         // A Ctrl-Z ends the input: the chunk ends there, and the token before it is whole.
         if (const void* stop = std::memchr(data + carried, kCtrlZ, size - carried)) {
-            chunk.size = static_cast<std::size_t>(static_cast<const char*>(stop) - data);
-            ended_ = true;
+            chunk.end = static_cast<const char*>(stop);
         } else if (at_end) {
-            chunk.size = size;
-            ended_ = true;
+            chunk.end = data + size;
         } else {
             // Cut after the last white space; the token begun after it goes on next time.
             std::size_t cut = size;
             while (cut > 0 && word_scan::ClassOf(data[cut - 1]) != word_scan::kWhiteSpace) --cut;
-            chunk.size = cut;
+            chunk.end = data + cut;
+            chunk.ends_input = false;
             carried_size_ = std::min(size - cut, kCarriedMost);
             std::memcpy(carried_, data + cut, carried_size_);
         }
-        if (ended_) carried_size_ = 0;
-        data[chunk.size] = kCtrlZ;
-        std::memset(data + chunk.size + 1, 0, Token::kBytes);
+        Seal(chunk, static_cast<std::size_t>(chunk.end - data));
         return true;
     }
-
-    bool failed() const { return failed_; }
-    bool ended() const { return ended_; }
 
   private:
     input::Source& source_;
     const std::size_t chunk_bytes_;
     char carried_[kCarriedMost];  // The start of a token that the last chunk cut off.
     std::size_t carried_size_ = 0;
-    bool ended_ = false;
-    bool failed_ = false;
 };
 
-// The threads' shared state: the cutter, the counted chunks, and the result in groups by
-// bucket modulo the number of groups. Ranking breaks a tie of counts by the bucket and then
-// by the first occurrence, so only words of one bucket, thus of one group, are ever ordered
-// by their first occurrence: each group takes in the chunks in file order, and the groups
-// take them in parallel. A group's append of a chunk is run by the thread that makes it
-// possible, the one that counted the chunk or the one that appended the chunk before. One
-// lock guards the state; the counting and appending run outside it.
+// Gives up a held lock for the life of the object, and takes it again at its end, on an
+// exception too.
+class Unlocked {
+  public:
+    explicit Unlocked(std::unique_lock<std::mutex>& lock) : lock_(lock) { lock_.unlock(); }
+    ~Unlocked() { lock_.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+  private:
+    std::unique_lock<std::mutex>& lock_;
+};
+
+// The threads' shared state: the chunks claimed and counted, and the result in groups by
+// bucket modulo the number of groups. Ranking breaks a tie of counts by the bucket and then by
+// the first occurrence, so only words of one bucket, thus of one group, are ever ordered by
+// their first occurrence: each group takes in the chunks in file order, and the groups take
+// them in parallel. Every thread runs the same loop: it appends a counted chunk to a group
+// that is ready for it, or else counts the next chunk, or else waits. A group that has taken
+// in every chunk ranks its words. One lock guards the state; reading, counting, appending and
+// ranking run outside it.
 class Run {
   public:
     Run(input::Source& source, int threads, std::size_t chunk_bytes,
-        const WordCounter::NewWord& bucket_of)
-        : cutter_(source, chunk_bytes),
-          window_(static_cast<std::size_t>(threads) + 1),
+        const WordCounter::NewWord& bucket_of, std::size_t limit)
+        : source_(source),
+          seekable_(source.Seekable()),
+          cutter_(source, chunk_bytes),
+          chunk_bytes_(chunk_bytes),
           threads_(threads),
+          window_(2 * static_cast<std::size_t>(threads) + 2),
           bucket_of_(bucket_of),
-          merged_(static_cast<std::size_t>(threads), 0),
-          busy_(static_cast<std::size_t>(threads), false) {
-        groups_.reserve(merged_.size());
-        for (std::size_t g = 0; g < merged_.size(); ++g) groups_.emplace_back(bucket_of);
+          limit_(limit) {
+        const std::size_t groups = std::min(static_cast<std::size_t>(threads), kMostGroups);
+        groups_.reserve(groups);
+        for (std::size_t g = 0; g < groups; ++g) groups_.emplace_back(bucket_of);
+        merged_.assign(groups, 0);
+        busy_.assign(groups, false);
+        best_.resize(groups);
     }
 
-    bool Go(std::size_t limit, std::vector<WordCounter::Entry>& ranked) {
+    bool Go(std::vector<WordCounter::Entry>& ranked) {
         // The calling thread is one of the workers; the others start once the input proves
         // longer than a chunk.
         Work();
         for (std::thread& worker : workers_) worker.join();
         if (error_) std::rethrow_exception(error_);
-        if (cutter_.failed()) return false;
-        Rank(limit, ranked);
+        if (failed_at_ < input_end_) return false;
+        Rank(ranked);
         return true;
     }
 
@@ -144,43 +209,123 @@ class Run {
         std::vector<std::vector<std::uint32_t>> groups;
         std::size_t pending;  // Groups still to take it in.
     };
-    // One group's append of one chunk.
+    // A group's next step: the append of chunk `chunk`, or its ranking once `chunk` is the
+    // number of chunks.
     struct Job {
         std::size_t chunk;
         std::size_t group;
     };
 
     void Work() {
+        Chunk chunk;
+        std::unique_lock lock(mutex_);
         try {
-            Chunk chunk;
-            std::vector<Job> jobs;
-            for (;;) {
-                std::size_t index;
-                {
-                    std::unique_lock lock(mutex_);
-                    // Keep memory flat: no chunk is read far ahead of the slowest group.
-                    changed_.wait(lock, [&] { return stopped_ || next_ < Merged() + window_; });
-                    if (stopped_ || !cutter_.Next(chunk)) break;
-                    index = next_++;
-                    if (workers_.empty() && !cutter_.ended()) StartHelpers();
+            while (!stopped_ && ranked_groups_ < groups_.size()) {
+                if (!jobs_.empty()) {
+                    const Job job = jobs_.front();
+                    jobs_.pop_front();
+                    RunJob(lock, job);
+                } else if (next_ < End() && next_ < Merged() + window_) {
+                    CountNext(lock, chunk);
+                } else {
+                    changed_.wait(lock);
                 }
-                Counted counted{TakeSpareCounter(), {}, merged_.size()};
-                CountTokens(chunk.bytes.data(), chunk.bytes.data() + chunk.size, counted.counter);
-                counted.groups = counted.counter.GroupsByBucket(merged_.size());
-                {
-                    std::lock_guard lock(mutex_);
-                    counted_.emplace(index, std::move(counted));
-                    ClaimJobs(index, jobs);
-                }
-                RunJobs(jobs);
             }
         } catch (...) {
-            Stop(std::current_exception());
+            // The lock is held again here: Unlocked takes it back as the exception leaves.
+            if (!error_) error_ = std::current_exception();
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // Claims the next chunk, reads and counts it, and hands it to the groups. Under the lock.
+    void CountNext(std::unique_lock<std::mutex>& lock, Chunk& chunk) {
+        const std::size_t index = next_++;
+        // A source read in order is cut here, so that the next chunk knows where it starts
+        // and whether there is one.
+        bool read = true;
+        if (!seekable_) {
+            read = cutter_.Next(chunk);
+            NoteEnd(index, read, chunk);
+        }
+        WordCounter counter = TakeSpareCounter();
+        std::vector<std::vector<std::uint32_t>> groups;
+        {
+            Unlocked unlocked(lock);
+            if (seekable_) read = ReadChunkAt(source_, index, chunk_bytes_, chunk);
+            if (read) {
+                if (index == 0 && !chunk.ends_input) StartHelpers();
+                counter.Forget();
+                CountTokens(chunk, counter);
+                groups = counter.GroupsByBucket(groups_.size());
+            }
+        }
+        if (seekable_) NoteEnd(index, read, chunk);
+        if (index < End()) {
+            counted_.emplace(index, Counted{std::move(counter), std::move(groups), groups_.size()});
+        } else {
+            spare_.push_back(std::move(counter));
+        }
+        // Chunks past the end that were counted before it was known are not needed.
+        while (!counted_.empty() && counted_.rbegin()->first >= End()) {
+            spare_.push_back(std::move(counted_.rbegin()->second.counter));
+            counted_.erase(std::prev(counted_.end()));
+        }
+        for (std::size_t g = 0; g < groups_.size(); ++g) Schedule(g);
+        changed_.notify_all();
+    }
+
+    // Takes in what chunk `index` tells of the end: a read error, or the end of the input.
+    // Under the lock.
+    void NoteEnd(std::size_t index, bool read, const Chunk& chunk) {
+        if (!read) {
+            failed_at_ = std::min(failed_at_, index);
+        } else if (chunk.ends_input) {
+            input_end_ = std::min(input_end_, index + 1);
         }
     }
 
+    // Runs one group's step. Under the lock.
+    void RunJob(std::unique_lock<std::mutex>& lock, const Job& job) {
+        const std::size_t g = job.group;
+        if (job.chunk == End()) {
+            if (failed_at_ >= input_end_) {
+                Unlocked unlocked(lock);
+                best_[g] = groups_[g].Ranked(limit_);
+                groups_[g].Clear();
+            }
+            ++ranked_groups_;  // The group stays busy: it has no further step.
+            changed_.notify_all();
+            return;
+        }
+        Counted& counted = counted_.at(job.chunk);
+        {
+            Unlocked unlocked(lock);
+            groups_[g].AppendGroup(counted.counter, counted.groups[g]);
+        }
+        ++merged_[g];
+        if (--counted.pending == 0) {
+            // Its memory counts a later chunk.
+            spare_.push_back(std::move(counted.counter));
+            counted_.erase(job.chunk);
+        }
+        busy_[g] = false;
+        Schedule(g);
+        changed_.notify_all();
+    }
+
+    // Queues group `g`'s next step if it can run now. Under the lock.
+    void Schedule(std::size_t g) {
+        if (busy_[g]) return;
+        const std::size_t chunk = merged_[g];
+        if (chunk < End() && counted_.count(chunk) == 0) return;
+        busy_[g] = true;
+        jobs_.push_back({chunk, g});
+    }
+
     // Starts the other workers. Fewer threads than asked for, when the system refuses more,
-    // only take longer. Under the lock, on the calling thread.
+    // only take longer. On the calling thread, the only one that touches workers_.
     void StartHelpers() {
         try {
             workers_.reserve(static_cast<std::size_t>(threads_ - 1));
@@ -189,96 +334,59 @@ class Run {
         }
     }
 
-    // Claims every group's append of chunk `index` that may run now. Under the lock.
-    void ClaimJobs(std::size_t index, std::vector<Job>& jobs) {
-        if (counted_.count(index) == 0) return;
-        for (std::size_t g = 0; g < merged_.size(); ++g) {
-            if (merged_[g] == index && !busy_[g]) {
-                busy_[g] = true;
-                jobs.push_back({index, g});
-            }
-        }
-    }
-
-    // Runs the claimed appends, and those that each one makes possible.
-    void RunJobs(std::vector<Job>& jobs) {
-        while (!jobs.empty()) {
-            const Job job = jobs.back();
-            jobs.pop_back();
-            Counted* counted;
-            {
-                std::lock_guard lock(mutex_);
-                if (stopped_) return;
-                counted = &counted_.at(job.chunk);
-            }
-            groups_[job.group].AppendGroup(counted->counter, counted->groups[job.group]);
-            std::lock_guard lock(mutex_);
-            busy_[job.group] = false;
-            ++merged_[job.group];
-            if (--counted->pending == 0) {
-                // Its memory counts the next chunk.
-                counted->counter.Forget();
-                spare_.push_back(std::move(counted->counter));
-                counted_.erase(job.chunk);
-            }
-            if (counted_.count(job.chunk + 1) != 0 && !busy_[job.group]) {
-                busy_[job.group] = true;
-                jobs.push_back({job.chunk + 1, job.group});
-            }
-            changed_.notify_all();
-        }
-    }
-
-    // A counter with no words: one that counted a chunk every group has taken in, or a new
-    // one.
+    // A counter to count a chunk with: one whose chunk every group has taken in, or a new
+    // one. Under the lock.
     WordCounter TakeSpareCounter() {
-        std::lock_guard lock(mutex_);
         if (spare_.empty()) return WordCounter(bucket_of_);
         WordCounter counter = std::move(spare_.back());
         spare_.pop_back();
         return counter;
     }
 
+    // The number of chunks as far as it is known: up to the one the input ends in, or to the
+    // first that could not be read. Under the lock.
+    std::size_t End() const { return std::min(input_end_, failed_at_); }
     // Chunks that every group has taken in. Under the lock.
     std::size_t Merged() const { return *std::min_element(merged_.begin(), merged_.end()); }
 
     // The groups' best rows, ranked together.
-    void Rank(std::size_t limit, std::vector<WordCounter::Entry>& ranked) {
+    void Rank(std::vector<WordCounter::Entry>& ranked) const {
         const auto before = [](const WordCounter::Entry& x, const WordCounter::Entry& y) {
             if (x.app != y.app) return x.app > y.app;
             if (x.bucket != y.bucket) return x.bucket < y.bucket;
             return x.order < y.order;  // One bucket: one group, one order.
         };
         ranked.clear();
-        for (WordCounter& group : groups_) {
-            const std::vector<WordCounter::Entry> best = group.Ranked(limit);
+        for (const std::vector<WordCounter::Entry>& best : best_)
             ranked.insert(ranked.end(), best.begin(), best.end());
-        }
-        const std::size_t kept = std::min(limit, ranked.size());
+        const std::size_t kept = std::min(limit_, ranked.size());
         std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.end(), before);
         ranked.resize(kept);
     }
 
-    void Stop(std::exception_ptr error) {
-        std::lock_guard lock(mutex_);
-        if (!error_) error_ = error;
-        stopped_ = true;
-        changed_.notify_all();
-    }
+    input::Source& source_;
+    const bool seekable_;
+    Cutter cutter_;  // Reads a source that is not seekable, under the lock.
+    const std::size_t chunk_bytes_;
+    const int threads_;
+    const std::size_t window_;  // Chunks claimed but not yet in every group, at most.
+    const WordCounter::NewWord& bucket_of_;
+    const std::size_t limit_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    Cutter cutter_;
-    const std::size_t window_;  // Chunks read but not yet in every group, at most.
-    const int threads_;
-    const WordCounter::NewWord& bucket_of_;
-    std::vector<WordCounter> groups_;         // The result, by bucket modulo their number.
-    std::vector<std::size_t> merged_;         // Chunks each group has taken in.
-    std::vector<bool> busy_;                  // A thread is appending to the group.
+    std::vector<WordCounter> groups_;  // The result, by bucket modulo their number.
+    std::vector<std::vector<WordCounter::Entry>> best_;  // Each group's best rows.
+    std::vector<std::size_t> merged_;                    // Chunks each group has taken in.
+    std::vector<bool> busy_;                  // The group's next step is queued or running.
+    std::deque<Job> jobs_;                    // Steps of groups that may run now.
     std::map<std::size_t, Counted> counted_;  // Counted chunks by index, not yet taken in.
-    std::vector<WordCounter> spare_;          // Emptied counters of chunks taken in.
-    std::size_t next_ = 0;                    // Index of the next chunk to cut.
-    bool stopped_ = false;                    // A failure stops everyone.
+    std::vector<WordCounter> spare_;          // Counters of chunks every group has taken in.
+    std::size_t next_ = 0;                    // Index of the next chunk to claim.
+    std::size_t input_end_ = SIZE_MAX;        // One past the chunk the input ends in.
+    std::size_t failed_at_ = SIZE_MAX;        // The first chunk that could not be read.
+    std::size_t ranked_groups_ = 0;
+    bool stopped_ = false;  // An exception stops everyone.
     std::exception_ptr error_;
     std::vector<std::thread> workers_;  // The workers besides the calling thread.
 };
@@ -288,8 +396,8 @@ class Run {
 bool CountAndRank(input::Source& source, int threads, std::size_t chunk_bytes,
                   const WordCounter::NewWord& bucket_of, std::size_t limit,
                   std::vector<WordCounter::Entry>& ranked) {
-    Run run(source, threads, chunk_bytes, bucket_of);
-    return run.Go(limit, ranked);
+    Run run(source, std::max(threads, 1), std::max<std::size_t>(chunk_bytes, 1), bucket_of, limit);
+    return run.Go(ranked);
 }
 
 }  // namespace parallel_word_count
