@@ -29,6 +29,14 @@ constexpr std::size_t kCarriedMost = word_scan::kMaxWordLength + 2;
 // More groups than this only add appends of a handful of words each.
 constexpr std::size_t kMostGroups = 64;
 
+// Chunks are counted at most this far ahead of the slowest group, so that a thread that is
+// held up (by the system, or by a chunk of rare words) seldom stops the others.
+constexpr std::size_t kAheadBytes = std::size_t{64} << 20;
+// The chunks being counted and those counted that wait for the groups hold about this much
+// memory per thread at most, however many distinct words they have: beyond it, new chunks
+// wait for the groups.
+constexpr std::size_t kChunkMemoryPerThread = std::size_t{3} << 20;
+
 // One chunk's bytes: it counts the tokens that start in [begin, end). Its bytes go on past
 // `end` as far as its last token needs, up to a Ctrl-Z, with 8 readable bytes after that.
 struct Chunk {
@@ -67,7 +75,8 @@ void CountTokens(const Chunk& chunk, WordCounter& counter) {
 
 // Reads chunk `index` of a seekable source: the bytes from index * chunk_bytes on, the byte
 // before them (to tell whether they start inside a token) and kCarriedMost bytes after them.
-// False on a read error.
+// False on a read error, unless the bytes read before it hold the Ctrl-Z that ends the input,
+// as a read in order would have stopped there.
 bool ReadChunkAt(input::Source& source, std::size_t index, std::size_t chunk_bytes, Chunk& chunk) {
     const std::size_t before = index > 0 ? 1 : 0;
     const std::size_t wanted = before + chunk_bytes + kCarriedMost;
@@ -77,8 +86,8 @@ bool ReadChunkAt(input::Source& source, std::size_t index, std::size_t chunk_byt
     while (got < wanted) {
         const std::ptrdiff_t read =
             source.ReadAt(data + got, wanted - got, from + static_cast<std::int64_t>(got));
-        if (read < 0) return false;
-        if (read == 0) break;
+        if (read < 0 && std::memchr(data, kCtrlZ, got) == nullptr) return false;
+        if (read <= 0) break;
         got += static_cast<std::size_t>(read);
     }
     Seal(chunk, got);
@@ -105,7 +114,8 @@ class Cutter {
     Cutter(input::Source& source, std::size_t chunk_bytes)
         : source_(source), chunk_bytes_(chunk_bytes) {}
 
-    // The next chunk into `chunk`; false on a read error.
+    // The next chunk into `chunk`; false on a read error, unless the bytes read before it
+    // hold the Ctrl-Z that ends the input.
     bool Next(Chunk& chunk) {
         char* const data = MakeRoom(chunk, kCarriedMost + chunk_bytes_);
         std::memcpy(data, carried_, carried_size_);
@@ -115,8 +125,9 @@ class Cutter {
         bool at_end = false;
         while (size < wanted) {
             const std::ptrdiff_t got = source_.Read(data + size, wanted - size);
-            if (got < 0) return false;
-            if (got == 0) {
+            if (got < 0 && std::memchr(data + carried, kCtrlZ, size - carried) == nullptr)
+                return false;
+            if (got <= 0) {
                 at_end = true;
                 break;
             }
@@ -180,7 +191,8 @@ class Run {
           cutter_(source, chunk_bytes),
           chunk_bytes_(chunk_bytes),
           threads_(threads),
-          window_(2 * static_cast<std::size_t>(threads) + 2),
+          window_(std::max(2 * static_cast<std::size_t>(threads) + 2, kAheadBytes / chunk_bytes)),
+          budget_(kChunkMemoryPerThread * static_cast<std::size_t>(threads)),
           bucket_of_(bucket_of),
           limit_(limit) {
         const std::size_t groups = std::min(static_cast<std::size_t>(threads), kMostGroups);
@@ -208,6 +220,7 @@ class Run {
         WordCounter counter;
         std::vector<std::vector<std::uint32_t>> groups;
         std::size_t pending;  // Groups still to take it in.
+        std::size_t bytes;    // Memory it holds.
     };
     // A group's next step: the append of chunk `chunk`, or its ranking once `chunk` is the
     // number of chunks.
@@ -225,7 +238,7 @@ class Run {
                     const Job job = jobs_.front();
                     jobs_.pop_front();
                     RunJob(lock, job);
-                } else if (next_ < End() && next_ < Merged() + window_) {
+                } else if (MayClaim()) {
                     CountNext(lock, chunk);
                 } else {
                     changed_.wait(lock);
@@ -242,6 +255,7 @@ class Run {
     // Claims the next chunk, reads and counts it, and hands it to the groups. Under the lock.
     void CountNext(std::unique_lock<std::mutex>& lock, Chunk& chunk) {
         const std::size_t index = next_++;
+        ++counting_;
         // A source read in order is cut here, so that the next chunk knows where it starts
         // and whether there is one.
         bool read = true;
@@ -262,18 +276,31 @@ class Run {
             }
         }
         if (seekable_) NoteEnd(index, read, chunk);
+        --counting_;
         if (index < End()) {
-            counted_.emplace(index, Counted{std::move(counter), std::move(groups), groups_.size()});
+            Counted counted{std::move(counter), std::move(groups), groups_.size(), 0};
+            counted.bytes = counted.counter.MemoryBytes();
+            for (const std::vector<std::uint32_t>& group : counted.groups)
+                counted.bytes += group.capacity() * sizeof(std::uint32_t);
+            waiting_bytes_ += counted.bytes;
+            chunk_memory_ = counted.bytes;
+            counted_.emplace(index, std::move(counted));
         } else {
-            spare_.push_back(std::move(counter));
+            KeepSpare(std::move(counter));
         }
         // Chunks past the end that were counted before it was known are not needed.
-        while (!counted_.empty() && counted_.rbegin()->first >= End()) {
-            spare_.push_back(std::move(counted_.rbegin()->second.counter));
-            counted_.erase(std::prev(counted_.end()));
-        }
+        while (!counted_.empty() && counted_.rbegin()->first >= End())
+            Release(std::prev(counted_.end()));
         for (std::size_t g = 0; g < groups_.size(); ++g) Schedule(g);
         changed_.notify_all();
+    }
+
+    // Whether another chunk may be claimed now. Under the lock.
+    bool MayClaim() const {
+        if (next_ >= End() || next_ >= Merged() + window_) return false;
+        // A chunk is taken to need as much memory as the one counted last.
+        return (counted_.empty() && counting_ == 0) ||
+               waiting_bytes_ + (counting_ + 1) * chunk_memory_ <= budget_;
     }
 
     // Takes in what chunk `index` tells of the end: a read error, or the end of the input.
@@ -305,14 +332,26 @@ class Run {
             groups_[g].AppendGroup(counted.counter, counted.groups[g]);
         }
         ++merged_[g];
-        if (--counted.pending == 0) {
-            // Its memory counts a later chunk.
-            spare_.push_back(std::move(counted.counter));
-            counted_.erase(job.chunk);
-        }
+        if (--counted.pending == 0) Release(counted_.find(job.chunk));
         busy_[g] = false;
         Schedule(g);
         changed_.notify_all();
+    }
+
+    // Lets go of a counted chunk; its counter's memory counts a later chunk. Under the lock.
+    void Release(std::map<std::size_t, Counted>::iterator counted) {
+        waiting_bytes_ -= counted->second.bytes;
+        KeepSpare(std::move(counted->second.counter));
+        counted_.erase(counted);
+    }
+
+    // Keeps `counter` for a later chunk while the memory of the chunks allows it. Under the
+    // lock.
+    void KeepSpare(WordCounter&& counter) {
+        const std::size_t bytes = counter.MemoryBytes();
+        if (spare_bytes_ + bytes + waiting_bytes_ + counting_ * chunk_memory_ > budget_) return;
+        spare_bytes_ += bytes;
+        spare_.push_back(std::move(counter));
     }
 
     // Queues group `g`'s next step if it can run now. Under the lock.
@@ -340,6 +379,7 @@ class Run {
         if (spare_.empty()) return WordCounter(bucket_of_);
         WordCounter counter = std::move(spare_.back());
         spare_.pop_back();
+        spare_bytes_ -= counter.MemoryBytes();
         return counter;
     }
 
@@ -370,6 +410,7 @@ class Run {
     const std::size_t chunk_bytes_;
     const int threads_;
     const std::size_t window_;  // Chunks claimed but not yet in every group, at most.
+    const std::size_t budget_;  // Bytes of counted chunks waiting beyond which none is claimed.
     const WordCounter::NewWord& bucket_of_;
     const std::size_t limit_;
 
@@ -382,6 +423,10 @@ class Run {
     std::deque<Job> jobs_;                    // Steps of groups that may run now.
     std::map<std::size_t, Counted> counted_;  // Counted chunks by index, not yet taken in.
     std::vector<WordCounter> spare_;          // Counters of chunks every group has taken in.
+    std::size_t spare_bytes_ = 0;             // Their memory.
+    std::size_t waiting_bytes_ = 0;           // Memory of the counted chunks.
+    std::size_t chunk_memory_ = 0;            // Memory of the chunk counted last.
+    std::size_t counting_ = 0;                // Chunks claimed and not yet counted.
     std::size_t next_ = 0;                    // Index of the next chunk to claim.
     std::size_t input_end_ = SIZE_MAX;        // One past the chunk the input ends in.
     std::size_t failed_at_ = SIZE_MAX;        // The first chunk that could not be read.

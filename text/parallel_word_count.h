@@ -18,7 +18,7 @@ namespace parallel_word_count {
 
 // Chunks of this many bytes: large enough that appending a chunk's distinct words costs
 // little next to counting them, small enough that a chunk's counter takes a few megabytes.
-inline constexpr std::size_t kDefaultChunkBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{1} << 20;
 
 // Counts every word of `source` up to its end or its first Ctrl-Z on `threads` threads (at
 // least 1), each word's bucket given by `bucket_of`, and ranks them into `ranked` as

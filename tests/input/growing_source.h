@@ -2,6 +2,7 @@
 // whose file seems to grow by a byte with every read, as a log that is being written does.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,7 @@ class GrowingSource final : public input::Source {
 
   private:
     std::unique_ptr<input::Source> bytes_;
-    int reads_ = 0;
+    std::atomic<int> reads_{0};  // Counted by several threads at once.
 };
 
 // Opens every path as a fresh GrowingSource of `bytes`.

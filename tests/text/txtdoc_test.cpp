@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -369,6 +372,62 @@ Rows ReadSpread(const std::string& text, Spread spread) {
     return ReadText(doc, text);
 }
 
+// Bytes in memory, read at any offset or only in order, of which those from `broken_at` on
+// cannot be read: a read gives the bytes before that offset first and then fails, as on a
+// disk with a bad block.
+class BrokenSource final : public input::Source {
+  public:
+    BrokenSource(std::string bytes, bool seekable, std::size_t broken_at = std::string::npos)
+        : Source("broken.txt"),
+          bytes_(std::move(bytes)),
+          seekable_(seekable),
+          broken_at_(broken_at) {}
+
+    std::ptrdiff_t Read(char* buffer, std::size_t n) override {
+        const std::ptrdiff_t got = Bytes(buffer, n, at_);
+        if (got > 0) at_ += static_cast<std::size_t>(got);
+        return got;
+    }
+    bool Seekable() const override { return seekable_; }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        if (!seekable_) return Source::ReadAt(buffer, n, offset);
+        return Bytes(buffer, n, static_cast<std::size_t>(offset));
+    }
+
+  private:
+    std::ptrdiff_t Bytes(char* buffer, std::size_t n, std::size_t offset) const {
+        const std::size_t readable = std::min(bytes_.size(), broken_at_);
+        if (offset >= readable) return offset < bytes_.size() ? -1 : 0;
+        const std::size_t count = std::min(n, readable - offset);
+        std::memcpy(buffer, bytes_.data() + offset, count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+    const std::string bytes_;
+    const bool seekable_;
+    const std::size_t broken_at_;
+    std::size_t at_ = 0;  // Offset of the next Read.
+};
+
+// Reads `text` from a BrokenSource; the rows, or nullopt when the read failed.
+std::optional<Rows> ReadBroken(const std::string& text, bool seekable, std::size_t broken_at,
+                               Spread spread) {
+    CTxtDoc doc;
+    doc.threads = spread.threads;
+    doc.chunk_bytes = spread.chunk_bytes;
+    doc.open_input = [&](const std::string&) {
+        return input::Opened{std::make_unique<BrokenSource>(text, seekable, broken_at), {}};
+    };
+    doc.ReadFile();
+    if (doc.m_OpenFailed) {
+        EXPECT_EQ(doc.m_ready, 0);
+        EXPECT_TRUE(RankedRows(doc).empty());
+        return std::nullopt;
+    }
+    EXPECT_EQ(doc.m_ready, 1);
+    return RankedRows(doc);
+}
+
 TEST(TxtDoc, RankingMatchesPlainChainModel) {
     for (unsigned seed = 1; seed <= 24; ++seed) {
         std::mt19937 random(seed);
@@ -405,6 +464,38 @@ TEST(TxtDoc, ChunkEndsAnywhereGiveTheOneThreadRanking) {
                 EXPECT_EQ(ReadSpread(text, {threads, chunk}), one)
                     << testing::PrintToString(text) << ", " << threads << " threads, chunks of "
                     << chunk;
+                // A pipe is cut as it is read, after white space.
+                EXPECT_EQ(ReadBroken(text, false, std::string::npos, {threads, chunk}), one)
+                    << testing::PrintToString(text) << ", read in order on " << threads
+                    << " threads, chunks of " << chunk;
+            }
+        }
+    }
+}
+
+TEST(TxtDoc, ReadErrorFailsTheReadUnlessTheTextEndedBeforeIt) {
+    // Bytes from `broken_at` on cannot be read; the Ctrl-Z is at offset 16.
+    const std::string text = "alpha beta alpha gamma delta gamma";
+    const Rows before_ctrl_z = ModelRows(text);
+    struct Case {
+        std::size_t broken_at;
+        bool fails;
+    };
+    const Case cases[] = {{0, true},   {3, true},   {11, true},  {16, true},
+                          {17, false}, {18, false}, {30, false}, {text.size(), false}};
+    for (const Case& c : cases) {
+        for (const bool seekable : {true, false}) {
+            std::vector<Spread> spreads = {kOneThread};
+            for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk)
+                spreads.push_back({chunk % 2 == 0 ? 7 : 3, chunk});
+            for (const Spread spread : spreads) {
+                const std::optional<Rows> rows = ReadBroken(text, seekable, c.broken_at, spread);
+                EXPECT_EQ(!rows, c.fails)
+                    << "broken at " << c.broken_at << (seekable ? ", seekable, " : ", in order, ")
+                    << spread.threads << " threads, chunks of " << spread.chunk_bytes;
+                if (rows) {
+                    EXPECT_EQ(*rows, before_ctrl_z);
+                }
             }
         }
     }
