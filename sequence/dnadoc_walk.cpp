@@ -13,6 +13,7 @@
 #include "platform/trace.h"
 #include "sequence/char_class.h"
 #include "sequence/dnadoc.h"
+#include "sequence/line_scan.h"
 #include "sequence/parallel_walk.h"
 
 namespace {
@@ -300,6 +301,14 @@ class Locator {
         }
         return p;
     }
+    // A line that does not hold the position sought is passed at once.
+    const char* OnLineGroups(const char* p, const char* line_feed) {
+        const line_scan::Counts counts = line_scan::CountCharacters(p, line_feed);
+        if (any_line && !found && target_ >= index_ && target_ < index_ + counts.chars) return p;
+        index_ += counts.chars;
+        level_ += line_scan::LevelChange(counts, steps_);
+        return line_feed;
+    }
 
     bool any_line = false;       // Some line fits.
     bool found = false;          // The position lies in the data.
@@ -426,6 +435,16 @@ class BlockSummer {
         if (trace_)
             for (; skipped > 0; --skipped) AfxTrace("problem  \n");
         return p;
+    }
+    // A line that lies before the end bound and in which no block closes is summed at once.
+    const char* OnLineGroups(const char* p, const char* line_feed) {
+        if (trace_ || reader_.Tell() + (line_feed - p) > doc_.end) return p;
+        const line_scan::Counts counts = line_scan::CountCharacters(p, line_feed);
+        if (taken_ + counts.chars >= scale_) return p;
+        sum_ += line_scan::LevelChange(counts, steps_);
+        taken_ += counts.chars;
+        read += counts.chars;
+        return line_feed;
     }
     // The block in which the data ends is written too: with the bases read so far, or empty
     // when it begins after the last base.

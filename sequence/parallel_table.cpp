@@ -11,6 +11,7 @@
 
 #include "sequence/char_class.h"
 #include "sequence/chunk_feed.h"
+#include "sequence/line_scan.h"
 #include "sequence/section_reader.h"
 #include "sequence/tiled_word_counter.h"
 
@@ -42,6 +43,12 @@ class BaseTally {
         }
         bases += bases_here;
         return p;
+    }
+    // Once the states have met, a line's bases are simply counted.
+    const char* OnLineGroups(const char* p, const char* line_feed) {
+        if (!met) return p;
+        bases += line_scan::CountCharacters(p, line_feed).Bases();
+        return line_feed;
     }
 
     static constexpr bool stopped = false;

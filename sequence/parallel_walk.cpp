@@ -10,6 +10,7 @@
 
 #include "sequence/char_class.h"
 #include "sequence/chunk_feed.h"
+#include "sequence/line_scan.h"
 
 namespace parallel_walk {
 namespace {
@@ -47,6 +48,12 @@ class Tally {
         chars += p - first;
         level += level_here;
         return p;
+    }
+    const char* OnLineGroups(const char* p, const char* line_feed) {
+        const line_scan::Counts counts = line_scan::CountCharacters(p, line_feed);
+        chars += counts.chars;
+        level += line_scan::LevelChange(counts, steps_);
+        return line_feed;
     }
 
     static constexpr bool stopped = false;
@@ -104,6 +111,15 @@ class BlockLevels {
         level_ = level;
         taken_ = taken;
         return p;
+    }
+    // A line in which no block closes is summed at once.
+    const char* OnLineGroups(const char* p, const char* line_feed) {
+        const line_scan::Counts counts = line_scan::CountCharacters(p, line_feed);
+        if (taken_ + counts.chars >= scale_) return p;
+        index_ += counts.chars;
+        level_ += line_scan::LevelChange(counts, steps_);
+        taken_ += counts.chars;
+        return line_feed;
     }
 
     static constexpr bool stopped = false;

@@ -14,13 +14,22 @@
 //                                ended: at the first blank, at `end`, or, having set its
 //                                member `stopped`, at a character it leaves unread (Tell()
 //                                is then that character's offset, and Scan resumes there)
+//   const char* OnLineGroups(const char* p, const char* line_feed)   (optional)
+//                                after OnGroup for a line's first group at p (Tell()), when
+//                                every later token up to the line feed begins like a group:
+//                                takes all the line's group characters, the bytes of
+//                                [p, line_feed) other than blanks, as OnGroup and OnRun
+//                                would have, and returns line_feed; or takes none and
+//                                returns p, and the groups come one by one
 // No Qt; one thread.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "input/byte_stream.h"
 #include "sequence/char_class.h"
+#include "sequence/line_scan.h"
 #include "sequence/position_number.h"
 
 class SectionReader {
@@ -125,6 +134,15 @@ bool SectionReader::Scan(Visitor& visitor) {
                         if (!visitor.OnGroup()) {
                             state_ = after_number;
                             return false;
+                        }
+                        // A visitor that can may take the line's groups at once when every
+                        // later token begins like a group: they are all groups then.
+                        if constexpr (requires { visitor.OnLineGroups(p, p); }) {
+                            const char* const line_feed = static_cast<const char*>(
+                                std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                            if (line_feed != nullptr &&
+                                line_scan::LaterTokensStartGroups(p, line_feed))
+                                p = visitor.OnLineGroups(p, line_feed);
                         }
                         continue;
                     }

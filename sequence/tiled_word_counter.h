@@ -11,6 +11,7 @@
 
 #include "platform/trace.h"
 #include "sequence/char_class.h"
+#include "sequence/line_scan.h"
 #include "sequence/section_reader.h"
 
 // Each thread's counter sits on cache lines of its own: the state a run leaves behind is
@@ -72,6 +73,19 @@ class alignas(64) TiledWordCounter {
         if (trace_)
             for (; skipped > 0; --skipped) AfxTrace("problem  in line %d!!!\n", reader_.number());
         return p;
+    }
+
+    const char* OnLineGroups(const char* p, const char* line_feed) {
+        if (head_pending_) return p;  // The head is kept aside; OnRun knows how.
+        line_scan::Tiling tiling{word_bits_, code_, bits_, lane_, 0};
+        line_scan::TileWords(p, line_feed, counts_.data(), tiling);
+        code_ = tiling.code;
+        bits_ = tiling.bits;
+        lane_ = tiling.lane;
+        if (trace_)
+            for (; tiling.skipped > 0; --tiling.skipped)
+                AfxTrace("problem  in line %d!!!\n", reader_.number());
+        return line_feed;
     }
 
     // Adds the count of every word code below Codes() to totals[code]: one pass over the
