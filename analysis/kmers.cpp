@@ -20,7 +20,7 @@ constexpr std::size_t kMinPieceStarts = std::size_t{1} << 16;
 constexpr int kDirectMaxK = 8;
 // Blocks of codes that dense words are sorted into: at most 2^kBucketBits, of at least 4096
 // codes each.
-constexpr int kBucketBits = 8;
+constexpr int kBucketBits = 9;
 
 // Runs job(0) .. job(n - 1) at once, job(0) on the calling thread.
 template <class Job>
@@ -170,20 +170,23 @@ class KmerCounter::Engine {
     // last k - 1 characters of an open record for the next round.
     void Flush(bool full_round) {
         KmerSpectrum& spectrum = Spectrum(full_round);
-        Round next;
+        std::string kept;
+        std::vector<Segment> next;
         if (open_ && !segments_.empty()) {
             const Segment last = segments_.back();
             const std::size_t length = buffer_.size() - last.begin;
             const std::size_t keep = std::min(length, static_cast<std::size_t>(s_.k) - 1);
-            next.buffer.reserve(full_round ? s_.round_chars : 0);
-            next.buffer.assign(buffer_, buffer_.size() - keep, keep);
-            next.segments.assign(1, {0, last.base + (length - keep)});
+            kept.assign(buffer_, buffer_.size() - keep, keep);
+            next.assign(1, {0, last.base + (length - keep)});
         }
         Wait();
         counting_.buffer.swap(buffer_);
         counting_.segments.swap(segments_);
-        buffer_.swap(next.buffer);
-        segments_.swap(next.segments);
+        // The next round is gathered into the buffer of the round counted before, whose
+        // pages are mapped already.
+        if (full_round) buffer_.reserve(s_.round_chars);
+        buffer_.assign(kept);
+        segments_.swap(next);
         if (full_round) {
             background_ = std::thread([this, &spectrum] { Count(spectrum, counting_); });
         } else {
@@ -339,7 +342,8 @@ class KmerCounter::Engine {
         Sort(spectrum, pieces, buckets, boxes32_, [block_bits](auto& box, std::uint64_t code) {
             box[code >> block_bits].push_back(static_cast<std::uint32_t>(code));
         });
-        // A block's counters (512 KiB at most) stay in the cache of the thread counting it.
+        // A block's counters (256 KiB at most) stay in the second-level cache of the thread
+        // counting it, with room for the codes streaming through.
         std::uint64_t* dense = spectrum.counts.DenseCounters().data();
         ForBuckets(buckets, ThreadsFor(pieces), [&](int, std::size_t bucket) {
             for (const auto& box : boxes32_)
