@@ -36,6 +36,7 @@ constexpr std::size_t kAheadBytes = std::size_t{64} << 20;
 // memory per thread at most, however many distinct words they have: beyond it, new chunks
 // wait for the groups.
 constexpr std::size_t kChunkMemoryPerThread = std::size_t{3} << 20;
+constexpr std::size_t kFirstChunkMemoryPerByte = 4;
 
 // One chunk's bytes: it counts the tokens that start in [begin, end). Its bytes go on past
 // `end` as far as its last token needs, up to a Ctrl-Z, with 8 readable bytes after that.
@@ -193,6 +194,9 @@ class Run {
           threads_(threads),
           window_(std::max(2 * static_cast<std::size_t>(threads) + 2, kAheadBytes / chunk_bytes)),
           budget_(kChunkMemoryPerThread * static_cast<std::size_t>(threads)),
+          // Until a chunk is counted, it is taken to need what a chunk of short rare words
+          // does, so that the first chunks do not all need that much at once.
+          chunk_memory_(kFirstChunkMemoryPerByte * chunk_bytes),
           bucket_of_(bucket_of),
           limit_(limit) {
         const std::size_t groups = std::min(static_cast<std::size_t>(threads), kMostGroups);
@@ -410,7 +414,8 @@ class Run {
     const std::size_t chunk_bytes_;
     const int threads_;
     const std::size_t window_;  // Chunks claimed but not yet in every group, at most.
-    const std::size_t budget_;  // Bytes of counted chunks waiting beyond which none is claimed.
+    const std::size_t budget_;  // Memory the chunks' counters may take, in use or spare.
+    std::size_t chunk_memory_;  // Memory of the chunk counted last (under the lock).
     const WordCounter::NewWord& bucket_of_;
     const std::size_t limit_;
 
@@ -425,7 +430,6 @@ class Run {
     std::vector<WordCounter> spare_;          // Counters of chunks every group has taken in.
     std::size_t spare_bytes_ = 0;             // Their memory.
     std::size_t waiting_bytes_ = 0;           // Memory of the counted chunks.
-    std::size_t chunk_memory_ = 0;            // Memory of the chunk counted last.
     std::size_t counting_ = 0;                // Chunks claimed and not yet counted.
     std::size_t next_ = 0;                    // Index of the next chunk to claim.
     std::size_t input_end_ = SIZE_MAX;        // One past the chunk the input ends in.

@@ -4,8 +4,8 @@
 // the order of first occurrence. A seekable source is cut at fixed offsets and each thread
 // reads its own chunk, with no lock: a chunk counts the tokens that start in it, reading on
 // past its end for the last one. Any other source is read in order, one chunk at a time, and
-// cut just after white space. The appends run on the same threads while others count, and at
-// most a few counted chunks per thread wait for them, so memory stays flat. No Qt.
+// cut just after white space. The appends run on the same threads while others count, and the
+// chunks' counters take a few megabytes per thread at most, so memory stays flat. No Qt.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace parallel_word_count {
 
 // Chunks of this many bytes: large enough that appending a chunk's distinct words costs
 // little next to counting them, small enough that a chunk's counter takes a few megabytes.
-inline constexpr std::size_t kDefaultChunkBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t{2} << 20;
 
 // Counts every word of `source` up to its end or its first Ctrl-Z on `threads` threads (at
 // least 1), each word's bucket given by `bucket_of`, and ranks them into `ranked` as

@@ -90,6 +90,16 @@ WordCounter::Key WordCounter::MakeKey(std::string_view word) {
     return MakeKey(text, length);
 }
 
+// The arena's slack makes whole-word loads past the last record's word safe.
+inline WordCounter::Key WordCounter::KeyOf(const char* record) {
+    const char* const text = record + kRecordHeader;
+    const std::size_t length = static_cast<unsigned char>(record[6]);
+    const auto& mask = kMasks[length];
+    const std::uint64_t words[3] = {Load64(text) & mask[0], Load64(text + 8) & mask[1],
+                                    Load64(text + 16) & mask[2]};
+    return MakeKey(words, length);
+}
+
 // The record's bytes past the word belong to the next record (or the block's slack), so
 // they are masked off before the comparison.
 inline bool WordCounter::Holds(const char* record, const Key& key) {
@@ -191,8 +201,7 @@ void WordCounter::GrowArena(std::size_t needed) {
 
 void WordCounter::Append(WordCounter& later) {
     later.Flush();
-    later.ForEachRecord(
-        [this](char* record, Ref) { Enqueue(MakeKey(WordOf(record)), CountOf(record)); });
+    later.ForEachRecord([this](char* record, Ref) { Enqueue(KeyOf(record), CountOf(record)); });
     Flush();
 }
 
@@ -210,7 +219,7 @@ std::vector<std::vector<std::uint32_t>> WordCounter::GroupsByBucket(std::size_t 
 void WordCounter::AppendGroup(const WordCounter& later, const std::vector<std::uint32_t>& group) {
     for (const Ref ref : group) {
         char* const record = later.RecordAt(ref);
-        Enqueue(MakeKey(WordOf(record)), CountOf(record));
+        Enqueue(KeyOf(record), CountOf(record));
     }
     Flush();
 }
@@ -245,7 +254,7 @@ void WordCounter::Grow() {
     shift_ = 64 - std::countr_zero(slots);
     // The records in arena order: the words are read in order, only the slots at random.
     ForEachRecord([this](const char* record, Ref ref) {
-        const Key key = MakeKey(WordOf(record));
+        const Key key = KeyOf(record);
         Place(Probe(key), key, ref);
     });
 }

@@ -115,6 +115,8 @@ class WordCounter {
                     text[2] * 0x165667b19e3779f9ULL + length * 0x27d4eb2f165667c5ULL};
     }
     static Key MakeKey(std::string_view word);
+    // The key of the word a record holds.
+    static Key KeyOf(const char* record);
 
     // A record starts on a 4-byte unit of the arena; a reference is 1 + its unit number.
     using Ref = std::uint32_t;
