@@ -31,6 +31,11 @@ std::string_view SecondToken(std::string_view line) {
     return FirstToken(line.substr(after));
 }
 
+std::string_view EmblCode(std::string_view line) {
+    if (line.size() < 2 || (line.size() > 2 && !IsSpace(line[2]))) return {};
+    return line.substr(0, 2);
+}
+
 bool IsLocusLine(std::string_view line) {
     return line.substr(0, 5) == "LOCUS" && (line.size() == 5 || IsSpace(line[5]));
 }

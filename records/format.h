@@ -25,14 +25,18 @@ std::string_view RecordProblem(Format format, bool has_section, int64_t characte
 
 // The format of a file that begins with `head`, when the head tells: FASTA when its first
 // byte other than a blank or line end is '>', EMBL when its first line that is not blank
-// begins with "ID" and a blank, GenBank when one of its lines begins with "LOCUS" or has the first token "ORIGIN",
-// bare sequence when it holds letters, blanks and line ends only, and at least one letter.
-// `complete` says that `head` is the whole file: a line cut at its end is then whole.
+// begins with "ID" and a blank, GenBank when one of its lines begins with "LOCUS" or has the first
+// token "ORIGIN", bare sequence when it holds letters, blanks and line ends only, and at least one
+// letter. `complete` says that `head` is the whole file: a line cut at its end is then whole.
 std::optional<Format> FormatOfHead(std::string_view head, bool complete);
 
 // Whether `line` (without its line feed) is a GenBank header line that the format relies on.
 bool IsLocusLine(std::string_view line);
 bool IsOriginLine(std::string_view line);
+
+// The EMBL line code of `line` (without its line feed): its first two bytes when a blank or
+// the line's end follows them, else empty.
+std::string_view EmblCode(std::string_view line);
 
 // The first token of `line`: the bytes up to the first blank, after leading blanks.
 std::string_view FirstToken(std::string_view line);

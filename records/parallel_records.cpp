@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/chunk_segments.h"
 #include "records/record_scanner.h"
 #include "records/sequence_bytes.h"
 #include "records/sequence_filters.h"
@@ -25,23 +26,17 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
 }
 
-// The letters of a run of sequence lines within one record, and what they counted.
-struct Segment {
-    bool opens = false;             // A header line begins it: it is the start of a new record.
-    std::string name;               // The record's name from that line; empty when it names none.
-    std::size_t letters_begin = 0;  // Where its letters lie in the chunk's bytes.
-    std::size_t letters_size = 0;
-    int64_t characters = 0;
-    int64_t bases = 0;
-    SkipCounts skipped;
-};
-
 // What the lines that begin in one chunk hold: first the letters that continue the record
 // open before it, then one segment per header line.
 struct Chunk {
+    std::size_t index = 0;
     std::string bytes;  // What was read; its letters are moved to the front, in order.
     std::vector<Segment> segments;
     bool last = false;  // The input ends within it.
+    // GenBank and EMBL: the state its first line was read in, and the state after its last
+    // line; whether a line begins in it at all.
+    LineState entry, exit;
+    bool has_lines = false;
     std::string error;
 };
 
@@ -110,10 +105,12 @@ void AddSequence(const char* p, const char* end, Segment& segment, char*& out) {
     segment.skipped.other_characters += skipped.other_characters;
 }
 
-// Reads chunk `index` and finds its lines.
+// Reads chunk `index` and finds its lines, the first of them read in `entry`.
 Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, std::size_t index,
-                std::string buffer) {
+                const LineState& entry, std::string buffer) {
     Chunk chunk;
+    chunk.index = index;
+    chunk.entry = chunk.exit = entry;
     chunk.bytes = std::move(buffer);
     std::string& bytes = chunk.bytes;
     chunk.segments.emplace_back();
@@ -152,8 +149,15 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
         if (!found || static_cast<const char*>(found) + 1 >= limit) return chunk;
         p = static_cast<const char*>(found) + 1;
     }
+    chunk.has_lines = p < end;
     if (format == Format::kBare) {
         AddSequence(p, end, chunk.segments.back(), out);
+        return chunk;
+    }
+    if (format != Format::kFasta) {
+        std::size_t moved = 0;
+        SplitLines(format, bytes.data(), static_cast<std::size_t>(p - bytes.data()),
+                   static_cast<std::size_t>(end - bytes.data()), moved, chunk.exit, chunk.segments);
         return chunk;
     }
     // FASTA: a line that begins with '>' opens a record; every other line is sequence.
@@ -191,6 +195,12 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
     return chunk;
 }
 
+// The state a chunk's first line is read in before the chunks before it are known: the
+// file's start for the first, else the usual, inside a record's sequence lines.
+LineState GuessedEntry(Format format, std::size_t index) {
+    return index == 0 ? FileStartState(format) : LineState{};
+}
+
 // Chunks read by a pool of threads, taken in file order; at most `window` are held at once.
 class ChunkQueue {
   public:
@@ -218,7 +228,11 @@ class ChunkQueue {
     // The next chunk in file order.
     Chunk Take() {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (workers_.empty()) return ReadChunk(source_, format_, chunk_bytes_, taken_++, Spare());
+        if (workers_.empty()) {
+            const std::size_t index = taken_++;
+            return ReadChunk(source_, format_, chunk_bytes_, index, GuessedEntry(format_, index),
+                             Spare());
+        }
         std::optional<Chunk>& slot = slots_[taken_ % window_];
         ready_.wait(lock, [&] { return slot.has_value(); });
         Chunk chunk = std::move(*slot);
@@ -257,7 +271,8 @@ class ChunkQueue {
                 index = claimed_++;
                 buffer = Spare();
             }
-            Chunk chunk = ReadChunk(source_, format_, chunk_bytes_, index, std::move(buffer));
+            Chunk chunk = ReadChunk(source_, format_, chunk_bytes_, index,
+                                    GuessedEntry(format_, index), std::move(buffer));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 // No chunk after the input's end is wanted.
@@ -285,17 +300,19 @@ class ChunkQueue {
 
 }  // namespace
 
-void ReadRecordsOnThreads(input::Source& source, Format format, SequenceSink& sink, int threads,
-                          std::size_t chunk_bytes, ReadReport& report) {
+void ReadRecordsOnThreads(input::Source& source, Format format, const std::string& first_name,
+                          SequenceSink& sink, int threads, std::size_t chunk_bytes,
+                          ReadReport& report) {
     report.format = format;
     const std::string default_name = BaseName(source.Name());
     RecordReport record;
     bool open = false;
     bool begun = false;
+    bool has_section = true;
     auto close = [&] {
         if (!open) return;
         if (begun) sink.EndRecord();
-        record.problem = RecordProblem(format, true, record.characters);
+        record.problem = RecordProblem(format, has_section, record.characters);
         report.records.push_back(std::move(record));
         record = RecordReport();
         open = begun = false;
@@ -305,20 +322,32 @@ void ReadRecordsOnThreads(input::Source& source, Format format, SequenceSink& si
         record.info.name = name.empty() ? default_name : name;
         open = true;
     };
-    if (format == Format::kBare) open_record({});
-    ChunkQueue queue(source, format, std::max<std::size_t>(chunk_bytes, 1), threads);
+    // A bare or GenBank file's first record begins with its first byte.
+    if (format == Format::kBare || format == Format::kGenBank) open_record(first_name);
+    chunk_bytes = std::max<std::size_t>(chunk_bytes, 1);
+    ChunkQueue queue(source, format, chunk_bytes, threads);
+    LineState state = FileStartState(format);
     for (;;) {
         Chunk chunk = queue.Take();
+        if (chunk.error.empty() && chunk.has_lines && !(chunk.entry == state)) {
+            // Its lines were read in another state than the chunks before end in: again.
+            chunk = ReadChunk(source, format, chunk_bytes, chunk.index, state, {});
+        }
         if (!chunk.error.empty()) {
             report.error = chunk.error;
             return;
         }
+        if (chunk.has_lines) state = chunk.exit;
+        // A chunk in which no line begins holds nothing.
+        if (!chunk.has_lines) chunk.segments.clear();
         for (Segment& segment : chunk.segments) {
             if (segment.opens) {
                 close();
                 open_record(segment.name);
             }
             if (!open) continue;  // Only the empty start before the first header.
+            if (!segment.later_name.empty()) record.info.name = segment.later_name;
+            has_section = segment.has_section;
             record.characters += segment.characters;
             record.bases += segment.bases;
             record.skipped.n += segment.skipped.n;

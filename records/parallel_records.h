@@ -1,7 +1,9 @@
-// Reads the records of a seekable FASTA or bare-sequence input on several threads, with the
-// same result as the one-thread reader: the input is cut into chunks at line ends, each
-// chunk's header lines and sequence letters are found on a pool of threads, and the chunks
-// are handed to the sink in file order from the calling thread, through a bounded queue.
+// Reads the records of a seekable input of any format on several threads, with the same
+// result as the one-thread reader: the input is cut into chunks at line ends, each chunk's
+// header lines and sequence characters are found on a pool of threads, and the chunks are
+// handed to the sink in file order from the calling thread, through a bounded queue. A
+// GenBank or EMBL chunk is read as if it began inside a record's sequence lines; one that
+// does not is read again on the calling thread once the chunk before it is known.
 // No Qt.
 #pragma once
 
@@ -15,9 +17,12 @@
 namespace records {
 
 // Reads `source` from offset 0, which must be seekable and hold `format` (kFasta with '>' as
-// its first byte, or kBare), on `threads` threads (at least 2), in chunks of `chunk_bytes`.
-// Fills `report` as ReadRecords does, but for the bare-sequence check, which is the caller's.
-void ReadRecordsOnThreads(input::Source& source, Format format, SequenceSink& sink, int threads,
-                          std::size_t chunk_bytes, ReadReport& report);
+// its first byte, or another format), on `threads` threads (at least 2), in chunks of
+// `chunk_bytes`. Fills `report` as ReadRecords does, but for the bare-sequence check, which is
+// the caller's. `first_name`: the name of a GenBank file's first record, which the scanner
+// finds ahead of its LOCUS line.
+void ReadRecordsOnThreads(input::Source& source, Format format, const std::string& first_name,
+                          SequenceSink& sink, int threads, std::size_t chunk_bytes,
+                          ReadReport& report);
 
 }  // namespace records

@@ -70,7 +70,19 @@ ReadReport ReadRecords(input::Source& source, SequenceSink& sink, const ReadOpti
                             ? options.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (threads > 1 && source.Seekable() && scanner.OnThreads(options.chunk_bytes)) {
-        ReadRecordsOnThreads(source, report.format, sink, threads, options.chunk_bytes, report);
+        // A GenBank file's first record may be named by a LOCUS line after its sequence: the
+        // scanner looks ahead for it.
+        std::string first_name;
+        if (report.format == Format::kGenBank) {
+            scanner.NextRecord();
+            if (scanner.Failed()) {
+                report.error = scanner.Error();
+                return report;
+            }
+            first_name = scanner.info().name;
+        }
+        ReadRecordsOnThreads(source, report.format, first_name, sink, threads, options.chunk_bytes,
+                             report);
     } else {
         ReadInOrder(scanner, sink, report);
     }

@@ -1,8 +1,8 @@
 // Reads the records of a sequence file, whatever its format (GenBank, FASTA, EMBL or bare
 // sequence, told by the content), and hands each one's sequence characters to a sink, in one
 // pass front to back with flat memory: a pipe or a decompressing source reads as well as a
-// file. A large seekable FASTA or bare-sequence input is read on several threads; the sink
-// still gets every record's characters in order, on the calling thread. No Qt.
+// file. A large seekable input is read on several threads; the sink still gets every record's
+// characters in order, on the calling thread. No Qt.
 //
 // Sequence characters: for GenBank, the characters of the base groups after the ORIGIN line
 // (never position numbers, blanks or line ends), up to a line "//"; for FASTA, EMBL and bare

@@ -25,12 +25,6 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
 }
 
-// The EMBL line code: the line's first two bytes when a blank or the line's end follows.
-std::string_view EmblCode(std::string_view line) {
-    if (line.size() < 2 || (line.size() > 2 && !IsSpace(line[2]))) return {};
-    return line.substr(0, 2);
-}
-
 }  // namespace
 
 RecordScanner::RecordScanner(input::Source& source)
@@ -58,7 +52,7 @@ bool RecordScanner::OnThreads(size_t chunk_bytes) const {
     const size_t held = static_cast<size_t>(reader_.End() - reader_.Current());
     if (held == 0 || reader_.Tell() != 0) return false;
     if (reader_.SourceEnded() && held <= 2 * chunk_bytes) return false;
-    return format_ == Format::kBare || (format_ == Format::kFasta && *reader_.Current() == '>');
+    return format_ != Format::kFasta || *reader_.Current() == '>';
 }
 
 bool RecordScanner::HasGenBankLineFurtherOn() {

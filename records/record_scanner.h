@@ -39,9 +39,9 @@ class RecordScanner {
     // file (Error() is then kNotSequenceFile) or cannot be read.
     bool Start();
     Format format() const { return format_; }
-    // After Start: whether the input is bare sequence, or FASTA whose first byte opens a
-    // record, and is longer than two chunks of `chunk_bytes` (or than what Start read): what
-    // the reader on several threads takes.
+    // After Start: whether the input is GenBank, EMBL, bare sequence, or FASTA whose first
+    // byte opens a record, and is longer than two chunks of `chunk_bytes` (or than what Start
+    // read): what the reader on several threads takes.
     bool OnThreads(size_t chunk_bytes) const;
 
     // Moves to the next record, leaving the rest of the current one unread; false when no

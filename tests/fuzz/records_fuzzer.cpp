@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes, from memory, to the record readers (GenBank, FASTA, EMBL, bare
 // sequence, told by content). Whatever they are, the sink must see whole records in order,
-// each with only sequence characters, agreeing with the report; and reading the same bytes in
-// small pieces from a source that cannot seek must give exactly the same records.
+// each with only sequence characters, agreeing with the report; and reading the same bytes on
+// threads in chunks of a few bytes, or in small pieces from a source that cannot seek, must
+// give exactly the same records.
 //
-// Input: byte 0 picks the piece size (1 to 64 bytes); the rest is the file.
+// Input: byte 0 picks the piece size (1 to 64 bytes) and the chunk size on threads (1 to 16
+// bytes); the rest is the file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,10 +78,10 @@ struct Reading {
     std::vector<Seen> seen;
 };
 
-Reading Read(input::Source& source) {
+Reading Read(input::Source& source, const records::ReadOptions& options = {}) {
     CheckingSink sink;
     Reading reading;
-    reading.report = records::ReadRecords(source, sink);
+    reading.report = records::ReadRecords(source, sink, options);
     Check(!sink.open(), "the last record never ended");
     reading.seen = std::move(sink.seen);
     return reading;
@@ -113,6 +115,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::unique_ptr<input::Source> whole = input::MemorySource("fuzz", file);
     const Reading at_once = Read(*whole);
     CheckAgreesWithReport(at_once);
+
+    // On threads, in chunks of a few bytes: the same sink calls and report as at once.
+    const std::unique_ptr<input::Source> again = input::MemorySource("fuzz", file);
+    const Reading on_threads = Read(*again, records::ReadOptions{4, 1 + data[0] % 16u});
+    Check(on_threads.report.error == at_once.report.error, "the same error on threads");
+    Check(on_threads.report.records.size() == at_once.report.records.size(),
+          "the same records on threads");
+    for (std::size_t i = 0; i < at_once.report.records.size(); ++i) {
+        const records::RecordReport& a = at_once.report.records[i];
+        const records::RecordReport& b = on_threads.report.records[i];
+        Check(a.info.name == b.info.name && a.characters == b.characters && a.bases == b.bases &&
+                  a.skipped == b.skipped && a.problem == b.problem,
+              "the same report of each record on threads");
+    }
+    Check(on_threads.seen.size() == at_once.seen.size(), "the same sink calls on threads");
+    for (std::size_t i = 0; i < at_once.seen.size(); ++i)
+        Check(on_threads.seen[i].info.name == at_once.seen[i].info.name &&
+                  on_threads.seen[i].characters == at_once.seen[i].characters,
+              "the same characters on threads");
 
     PieceSource pieces(input::MemorySource("fuzz", file), 1 + data[0] % 64);
     const Reading in_pieces = Read(pieces);

@@ -92,28 +92,40 @@ class FileMaker {
         return out;
     }
 
+    // Blank lines and blanks before an ID line, records that do not begin with one or that
+    // are named by a later one, no SQ line, no "//" at the end, position numbers.
     std::string Embl() {
         std::string out;
         const int records = Pick(1, 4);
         for (int r = 0; r < records; ++r) {
-            if (Chance(3)) out += "\n";
-            out += "ID   " + Word() + "; SV 1; linear\nXX\nSQ   Sequence\n";
+            if (Chance(3)) out += Chance(2) ? "\n" : " \n\t  ";
+            if (Chance(8)) out += "XX\n";
+            out += "ID   " + (Chance(8) ? "" : Word() + ";") + " SV 1; linear\nXX\n";
+            if (!Chance(10)) out += "SQ   Sequence\n";
             int position = 0;
             for (int l = Pick(0, 5); l > 0; --l) {
-                const std::string line = SequenceLine(false);
+                const std::string line = SequenceLine(Chance(3));
                 position += static_cast<int>(line.size());
                 out += "     " + line + "   " + std::to_string(position) + "\n";
+                if (Chance(15)) out += "ID   " + Word() + ";\n";
             }
-            out += "//\n";
+            if (!(r == records - 1 && Chance(5))) out += Chance(5) ? "// x\n" : "//\n";
         }
         return out;
     }
 
+    // Sequence before the first LOCUS line, LOCUS lines without a name, lines that end in a
+    // number, that begin with digits, lines "//" and others that only look like one, ORIGIN
+    // and LOCUS among the sequence lines, CR LF.
     std::string GenBank() {
+        const std::string eol = Chance(4) ? "\r\n" : "\n";
         std::string out;
+        if (Chance(5)) out += "ORIGIN" + eol + "  1 " + SequenceLine(false) + eol;
         const int records = Pick(1, 4);
         for (int r = 0; r < records; ++r) {
-            out += "LOCUS       " + Word() + "   10 bp\nDEFINITION  x.\nORIGIN\n";
+            out += "LOCUS       " + (Chance(8) ? "" : Word()) + "   10 bp" + eol;
+            out += "DEFINITION  x." + eol;
+            if (!Chance(8)) out += (Chance(5) ? "  ORIGIN   here" : "ORIGIN") + eol;
             int position = 1;
             for (int l = Pick(0, 5); l > 0; --l) {
                 out += "  " + std::to_string(position);
@@ -122,9 +134,15 @@ class FileMaker {
                     out += " " + (group.empty() ? "a" : group);
                     position += 10;
                 }
-                out += "\n";
+                if (Chance(6)) out += " 77";
+                if (Chance(10)) out += eol + "12ac" + eol + "-cgt";
+                if (Chance(15)) out += eol + " ORIGIN acgt";
+                if (Chance(15)) out += eol + "  //x  " + eol + "ac//gt";
+                if (Chance(25)) out += eol + "LOCUS";
+                out += eol;
             }
-            out += "//\n";
+            out += std::string(Chance(3) ? "//" : Chance(2) ? " // x" : "") + eol;
+            if (Chance(4)) out += "after the sequence 12" + eol;
         }
         return out;
     }
@@ -176,7 +194,8 @@ TEST(ThreadedRead, AgreesWithOneThreadOnRandomFiles) {
         const auto whole = input::MemorySource("dir/file.seq", content);
         const records::ReadReport expected =
             records::ReadRecords(*whole, one_thread, records::ReadOptions{1});
-        const bool read_on_threads = file % 4 < 2 && !content.empty() && expected.error.empty();
+        const bool read_on_threads =
+            !content.empty() && (file % 4 != 0 || content[0] == '>') && expected.error.empty();
         for (const int threads : {7, 9}) {
             for (const std::size_t chunk_bytes : {1, 2, 3, 5, 8, 13, 64, 700}) {
                 SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
