@@ -17,16 +17,21 @@ void Check(UErrorCode status, const char* what) {
     if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
 
-// How the fast path sees a byte of UTF-8 text around a run of letters.
-enum ByteClass : unsigned char { kOtherByte, kSpaceByte, kStopByte };
+// How the fast path sees a byte of UTF-8 text around a word. Separators are characters no
+// boundary rule joins to a letter or digit beside them: white space, which also ends every
+// other run of characters, the hyphen and the double quote (whose rules join Hebrew letters
+// only, which are no VocabLetters).
+enum ByteClass : unsigned char { kOtherByte, kSeparatorByte, kStopByte };
 
 constexpr std::array<ByteClass, 256> kByteClasses = [] {
     std::array<ByteClass, 256> classes{};
-    for (const char c : {' ', '\t', '\r', '\n'})
-        classes[static_cast<unsigned char>(c)] = kSpaceByte;
+    for (const char c : {' ', '\t', '\r', '\n', '-', '"'})
+        classes[static_cast<unsigned char>(c)] = kSeparatorByte;
     classes['.'] = classes[','] = kStopByte;
     return classes;
 }();
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
 
@@ -142,18 +147,17 @@ void VocabSegmenter::CountStretch(const char* bytes, std::size_t n, VocabDecoder
 void VocabSegmenter::QueueAsciiRun(const char* run, std::size_t n, const char* end,
                                    const StopWordSet* stop_words, std::uint64_t& stopped,
                                    VocabWordQueue& queue) {
-    if (stop_words == nullptr && n <= VocabWordTable::kShortWord && end - run >= 16) {
+    constexpr std::size_t kShort = VocabWordTable::kShortWord;
+    if (stop_words == nullptr && n <= kShort && end - run >= static_cast<std::ptrdiff_t>(kShort)) {
         // The word's bytes straight from the text, the bytes past it masked off; every byte
-        // is a letter, so setting 0x20 in each lower-cases it.
-        const std::uint64_t all = ~std::uint64_t{0};
-        const std::uint64_t low = n >= 8 ? all : (std::uint64_t{1} << (8 * n)) - 1;
-        const std::uint64_t high = n >= 16  ? all
-                                   : n <= 8 ? 0
-                                            : (std::uint64_t{1} << (8 * (n - 8))) - 1;
-        VocabWordTable::Head head = {LoadLittle(run) & low, LoadLittle(run + 8) & high};
-        if (rules_.fold) {
-            head[0] |= 0x2020202020202020ULL & low;
-            head[1] |= 0x2020202020202020ULL & high;
+        // is a letter, an apostrophe or a digit, so setting 0x20 in each lower-cases it.
+        VocabWordTable::Head head{};
+        for (std::size_t i = 0; i < VocabWordTable::kHeadWords && 8 * i < n; ++i) {
+            const std::size_t left = n - 8 * i;
+            const std::uint64_t mask =
+                left >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * left)) - 1;
+            head[i] = LoadLittle(run + 8 * i) & mask;
+            if (rules_.fold) head[i] |= 0x2020202020202020ULL & mask;
         }
         queue.PushShort(head, n);
         return;
@@ -161,7 +165,7 @@ void VocabSegmenter::QueueAsciiRun(const char* run, std::size_t n, const char* e
     spelling_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         char c = run[i];
-        if (rules_.fold && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        if (rules_.fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
         spelling_[i] = c;
     }
     if (stop_words != nullptr && stop_words->count(spelling_) != 0) {
@@ -209,20 +213,31 @@ void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& d
     const char* const end = bytes + n;
     const char* at = bytes;
     const char* stretch = bytes;    // Where the text not yet counted begins.
-    bool stretch_has_more = false;  // Whether it holds more than white space.
+    bool stretch_has_more = false;  // Whether it holds more than separators.
     while (at < end) {
-        while (at < end && ClassOf(*at) == kSpaceByte) ++at;
+        while (at < end && ClassOf(*at) == kSeparatorByte) ++at;
         if (at == end) break;
         const char* const run = at;
         bool wide = false;
         at = letters_.Scan(at, end, wide);
-        const char* const letters_end = at;
-        // A full stop or comma joins letters only when more letters (or digits) follow it.
+        // An apostrophe between letters joins them into one word ("don't", "l'été").
+        while (at != run && end - at >= 2 && *at == '\'') {
+            const char* const after = letters_.Scan(at + 1, end, wide);
+            if (after == at + 1) break;
+            at = after;
+        }
+        // Digits alone are one number.
+        const bool number = at == run;
+        if (number) {
+            while (at < end && IsDigit(*at)) ++at;
+        }
+        const char* const word_end = at;
+        // A full stop or comma joins letters, or digits, only when more of them follow it.
         if (at != end && at != run && ClassOf(*at) == kStopByte) ++at;
-        if (at == run || (at != end && ClassOf(*at) != kSpaceByte)) {
-            // Not letters alone: it is left to the break iterator.
+        if (at == run || (at != end && ClassOf(*at) != kSeparatorByte)) {
+            // Not one word alone: it is left to the break iterator.
             stretch_has_more = true;
-            while (at < end && ClassOf(*at) != kSpaceByte) ++at;
+            while (at < end && ClassOf(*at) != kSeparatorByte) ++at;
             continue;
         }
         if (stretch_has_more) {
@@ -231,10 +246,10 @@ void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& d
                          counts);
             stretch_has_more = false;
         }
-        const auto length = static_cast<std::size_t>(letters_end - run);
+        const auto length = static_cast<std::size_t>(word_end - run);
         if (wide) {
             QueueWideRun(run, length, stop_words, counts.stopped, queue);
-        } else {
+        } else if (!number || rules_.numbers) {
             QueueAsciiRun(run, length, end, stop_words, counts.stopped, queue);
         }
         stretch = at;

@@ -55,12 +55,13 @@ class VocabSegmenter {
                PieceCounts& counts);
 
     // The same for the UTF-8 text bytes[0, n), decoded by `decoder` (a UTF-8 one) where it is
-    // not plain letters. A run of letters (VocabLetters) between ASCII white space (space,
-    // tab, CR, LF), or ended by one full stop or comma, is one letter segment: it is counted
-    // without the break iterator, an ASCII one spelt by lower-casing it (NFC leaves ASCII
-    // alone and folds it to its lower case), any other one spelt once for all its
-    // occurrences. No boundary rule looks across such white space, so the text between
-    // those runs is segmented on its own, stretch by stretch, with the words in the order of
+    // not plain words. Between separators (ASCII white space, hyphens, double quotes), and
+    // perhaps ended by one full stop or comma, runs of letters (VocabLetters) joined by
+    // apostrophes are one letter segment, and a run of ASCII digits one number segment: they
+    // are counted without the break iterator, an ASCII one spelt by lower-casing it (NFC
+    // leaves ASCII alone and folds it to its lower case), any other one spelt once for all
+    // its occurrences. No boundary rule looks across those separators, so the text between
+    // such words is segmented on its own, stretch by stretch, with the words in the order of
     // the text.
     void CountUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
                    const StopWordSet* stop_words, PieceCounts& counts);

@@ -1,6 +1,7 @@
-// Words on their way into a VocabWordTable, added in the order they came, a batch at a time:
-// the slot each word's probe starts at is fetched into the cache when the word comes, so the
-// cache misses of a batch overlap rather than follow one another. No Qt; one thread.
+// Words on their way into a VocabWordTable, added in the order they came, each a few words
+// after it came: the slot its probe starts at is fetched into the cache when it comes, so the
+// cache misses of the words in the queue overlap rather than follow one another. No Qt; one
+// thread.
 #pragma once
 
 #include <array>
@@ -26,8 +27,10 @@ class VocabWordQueue {
     void PushShort(const VocabWordTable::Head& head, std::size_t length) {
         const std::uint64_t hash = VocabWordTable::HashOfHead(head, length);
         table_.Prefetch(hash);
-        words_[size_] = {hash, head, 0, static_cast<std::uint32_t>(length)};
-        if (++size_ == kBatch) Flush();
+        Word& word = Take();
+        word.hash = hash;
+        word.head = head;
+        word.length = length;
     }
 
     // Queues any word; `hash` is VocabWordTable::Hash(word).
@@ -37,44 +40,51 @@ class VocabWordQueue {
             return;
         }
         table_.Prefetch(hash);
-        words_[size_] = {hash,
-                         {0, 0},
-                         static_cast<std::uint32_t>(bytes_.size()),
-                         static_cast<std::uint32_t>(word.size())};
-        bytes_ += word;
-        if (++size_ == kBatch) Flush();
+        Word& queued = Take();
+        queued.hash = hash;
+        queued.length = word.size();
+        queued.bytes.assign(word);
     }
 
     // Adds every queued word to the table.
     void Flush() {
-        for (std::size_t i = 0; i < size_; ++i) {
-            const Word& word = words_[i];
-            if (word.length <= VocabWordTable::kShortWord) {
-                table_.AddShort(word.head, word.length, word.hash, 1, next_);
-            } else {
-                table_.Add({bytes_.data() + word.offset, word.length}, word.hash, 1, next_);
-            }
-            ++next_;
-        }
-        size_ = 0;
-        bytes_.clear();
+        for (; size_ > 0; --size_, start_ = (start_ + 1) % kDepth) Add(words_[start_]);
     }
 
   private:
-    static constexpr std::size_t kBatch = 16;
+    static constexpr std::size_t kDepth = 16;  // Words between a fetch and its probe.
 
     struct Word {
         std::uint64_t hash;
         VocabWordTable::Head head;  // A short word's bytes.
-        std::uint32_t offset;       // A long word's bytes in bytes_.
-        std::uint32_t length;
+        std::size_t length;
+        std::string bytes;  // A long word's bytes.
     };
+
+    // The place of the word that comes next, once the oldest is added when the queue is full.
+    Word& Take() {
+        if (size_ == kDepth) {
+            Add(words_[start_]);
+            start_ = (start_ + 1) % kDepth;
+            --size_;
+        }
+        return words_[(start_ + size_++) % kDepth];
+    }
+
+    void Add(const Word& word) {
+        if (word.length <= VocabWordTable::kShortWord) {
+            table_.AddShort(word.head, word.length, word.hash, 1, next_);
+        } else {
+            table_.Add(word.bytes, word.hash, 1, next_);
+        }
+        ++next_;
+    }
 
     VocabWordTable& table_;
     std::uint64_t& next_;
-    std::array<Word, kBatch> words_;
+    std::array<Word, kDepth> words_;
+    std::size_t start_ = 0;  // The oldest word.
     std::size_t size_ = 0;
-    std::string bytes_;
 };
 
 }  // namespace analysis

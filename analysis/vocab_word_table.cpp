@@ -14,10 +14,12 @@ constexpr std::size_t kInitialSlots = 1 << 12;
 VocabWordTable::VocabWordTable() : slots_(kInitialSlots, Slot{}), mask_(kInitialSlots - 1) {}
 
 VocabWordTable::Head VocabWordTable::HeadOf(std::string_view word) {
-    if (word.size() > kShortWord) return {0, 0};
+    Head head{};
+    if (word.size() > kShortWord) return head;
     char bytes[kShortWord] = {};
     std::memcpy(bytes, word.data(), word.size());
-    return {LoadLittle(bytes), LoadLittle(bytes + 8)};
+    for (std::size_t i = 0; i < kHeadWords; ++i) head[i] = LoadLittle(bytes + 8 * i);
+    return head;
 }
 
 std::uint64_t VocabWordTable::Hash(std::string_view word) {
@@ -54,7 +56,7 @@ std::uint32_t VocabWordTable::Add(std::string_view word, std::uint64_t hash, std
         }
         slot = (slot + 1) & mask_;
     }
-    return Insert(word, {0, 0}, hash, key, slot, count, first);
+    return Insert(word, Head{}, hash, key, slot, count, first);
 }
 
 std::uint32_t VocabWordTable::Insert(const Head& head, std::size_t length, std::uint64_t hash,
@@ -75,8 +77,8 @@ std::uint32_t VocabWordTable::Insert(std::string_view word, const Head& head, st
     arena_.insert(arena_.end(), word.begin(), word.end());
     entries_.push_back({offset, static_cast<std::uint32_t>(word.size()), hash, first, slot});
     slots_[slot] = {key | entries_.size(), count, head};
-    // At most half full, so that probes stay short.
-    if (entries_.size() * 2 > slots_.size()) Grow();
+    // At most three quarters full, so that probes stay short.
+    if (entries_.size() * 4 > slots_.size() * 3) Grow();
     return static_cast<std::uint32_t>(entries_.size() - 1);
 }
 

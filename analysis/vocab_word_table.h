@@ -27,10 +27,11 @@ inline std::uint64_t LoadLittle(const char* bytes) {
 
 class VocabWordTable {
   public:
-    // Words up to this long are also kept in their slot, so that finding one reads no arena.
-    static constexpr std::size_t kShortWord = 16;
-    // A short word's bytes, zero-padded, as two numbers loaded by LoadLittle.
-    using Head = std::array<std::uint64_t, 2>;
+    // Words up to kShortWord bytes are also kept in their slot, so that finding one reads no
+    // arena: as kHeadWords numbers loaded by LoadLittle, zero-padded (the word's head).
+    static constexpr std::size_t kHeadWords = 3;
+    static constexpr std::size_t kShortWord = 8 * kHeadWords;
+    using Head = std::array<std::uint64_t, kHeadWords>;
 
     struct Entry {
         std::uint32_t offset;  // Where the word's bytes start in the arena.
@@ -87,7 +88,13 @@ class VocabWordTable {
     // Hash(word) for a short word, from its head: cheap, and the mix spreads it over the low
     // bits that pick the slot.
     static std::uint64_t HashOfHead(const Head& head, std::size_t length) {
-        return Mix((head[0] * 0x9e3779b97f4a7c15ULL) ^ (head[1] * 0xc2b2ae3d27d4eb4fULL) ^ length);
+        constexpr std::uint64_t kFactors[] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL,
+                                              0x165667b19e3779f9ULL, 0xd6e8feb86659fd93ULL,
+                                              0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL};
+        static_assert(std::size(kFactors) >= kHeadWords);
+        std::uint64_t h = length;
+        for (std::size_t i = 0; i < kHeadWords; ++i) h ^= head[i] * kFactors[i];
+        return Mix(h);
     }
 
   private:

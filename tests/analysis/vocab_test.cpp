@@ -385,14 +385,17 @@ TEST(Vocab, RunsOfLettersCountAsTheBreakIteratorSaysOnRandomTexts) {
 }
 
 // Every character of two UTF-8 bytes, letter or not, alone, doubled, between ASCII letters
-// of either case and before a full stop or comma: the quick way takes exactly the letters
-// among them, and spells them as ICU does.
+// of either case, before a full stop or comma, beside apostrophes, hyphens, double quotes
+// and digits: the quick way takes exactly the letters among them, and spells them as ICU
+// does.
 TEST(Vocab, EveryTwoByteCharacterCountsAsTheBreakIteratorSays) {
     std::string text;
     for (char32_t c = 0x80; c < 0x800; ++c) {
         const std::string x = {static_cast<char>(0xC0 | (c >> 6)),
                                static_cast<char>(0x80 | (c & 0x3F))};
-        text += x + " " + x + x + "\na" + x + "b Q" + x + "Z " + x + ". " + x + "x, " + x + "Y\n";
+        text += x + " " + x + x + "\na" + x + "b Q" + x + "Z " + x + ". " + x + "x, " + x + "Y\n" +
+                x + "'" + x + " l'" + x + "-" + x + "\"" + x + "\" 1" + x + " " + x + "2 " + x +
+                "' '" + x + " 3-" + x + "\"4\n";
     }
     for (const bool fold : {true, false}) {
         for (const bool numbers : {true, false}) {
