@@ -1,8 +1,10 @@
-// The letters that the quick way through UTF-8 text recognises by their bytes: the ASCII
-// letters, and the characters of two UTF-8 bytes (U+0080 to U+07FF: the accented Latin
-// letters, Greek, Cyrillic, Armenian, Arabic...) whose word-break property in ICU is ALetter.
-// A run of such letters holds no boundary (letters join letters), and ICU gives it the
-// letter status. No Qt; shared by every thread once made.
+// The letters that the quick way through UTF-8 text recognises by their bytes, and how each
+// is spelt: the ASCII letters, and the characters of two UTF-8 bytes (U+0080 to U+07FF: the
+// accented Latin letters, Greek, Cyrillic, Armenian, Arabic...) whose word-break property in
+// ICU is ALetter and that are in NFC whatever stands beside them (NFC quick check yes,
+// combining class 0). A run of such letters holds no boundary (letters join letters), ICU
+// gives it the letter status, it is in NFC, and its full case folding is that of each letter
+// in turn, which ICU gives once for all here. No Qt; shared by every thread once made.
 #pragma once
 
 #include <array>
@@ -38,6 +40,14 @@ class VocabLetters {
         }
     }
 
+    // Writes the full case folding of the two-byte letter at `at` (one Scan took) to `out`,
+    // which has room for eight bytes; returns its length.
+    std::size_t Fold(const char* at, char* out) const {
+        const Letter& letter = two_byte_[CodePoint(at)];
+        std::memcpy(out, letter.folded, sizeof letter.folded);
+        return letter.length;
+    }
+
     static bool IsAsciiLetter(char c) {
         const unsigned folded = static_cast<unsigned char>(c) | 0x20u;
         return folded - 'a' <= 'z' - 'a';
@@ -57,18 +67,28 @@ class VocabLetters {
   private:
     static constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
+    // A two-byte letter's full case folding in UTF-8; length 0 for a character that is none.
+    struct Letter {
+        std::uint8_t length = 0;
+        char folded[7] = {};
+    };
+
     VocabLetters();
 
-    bool IsTwoByteLetter(const char* at) const {
-        const auto lead = static_cast<unsigned char>(at[0]);
-        const auto next = static_cast<unsigned char>(at[1]);
-        return (lead & 0xE0) == 0xC0 && (next & 0xC0) == 0x80 &&
-               two_byte_[((lead & 0x1Fu) << 6) | (next & 0x3Fu)];
+    static unsigned CodePoint(const char* at) {
+        return ((static_cast<unsigned char>(at[0]) & 0x1Fu) << 6) |
+               (static_cast<unsigned char>(at[1]) & 0x3Fu);
     }
 
-    // By the code point of the two bytes, U+0000 to U+07FF; those below U+0080 are false,
-    // as their two-byte forms are ill-formed.
-    std::array<bool, 0x800> two_byte_{};
+    bool IsTwoByteLetter(const char* at) const {
+        return (static_cast<unsigned char>(at[0]) & 0xE0) == 0xC0 &&
+               (static_cast<unsigned char>(at[1]) & 0xC0) == 0x80 &&
+               two_byte_[CodePoint(at)].length != 0;
+    }
+
+    // By code point, U+0000 to U+07FF; those below U+0080 are none, as their two-byte forms
+    // are ill-formed.
+    std::array<Letter, 0x800> two_byte_{};
 };
 
 }  // namespace analysis

@@ -177,34 +177,32 @@ void VocabSegmenter::QueueAsciiRun(const char* run, std::size_t n, const char* e
 
 void VocabSegmenter::QueueWideRun(const char* run, std::size_t n, const StopWordSet* stop_words,
                                   std::uint64_t& stopped, VocabWordQueue& queue) {
-    if (spelt_for_ != stop_words || spellings_.size() >= kSpeltRuns) {
-        spelt_runs_.Clear();
-        spellings_.clear();
-        spelt_words_.clear();
-        spelt_for_ = stop_words;
+    std::string_view word(run, n);
+    if (rules_.fold) {
+        // A letter of two bytes folds to at most six, written eight bytes at a time.
+        spelling_.resize(3 * n + 8);
+        char* out = spelling_.data();
+        for (const char* at = run; at < run + n;) {
+            const char c = *at;
+            if (static_cast<unsigned char>(c) < 0x80) {
+                *out++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+                ++at;
+            } else {
+                out += letters_.Fold(at, out);
+                at += 2;
+            }
+        }
+        spelling_.resize(static_cast<std::size_t>(out - spelling_.data()));
+        word = spelling_;
     }
-    const std::uint32_t index = spelt_runs_.Add({run, n}, 1, 0);
-    if (index == spellings_.size()) {
-        // A well-formed run of letters: ICU's conversion replaces nothing.
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t units = 0;
-        stretch_.resize(n);
-        u_strFromUTF8(stretch_.data(), static_cast<int32_t>(n), &units, run,
-                      static_cast<int32_t>(n), &status);
-        Check(status, "cannot read a word");
-        SpellInto(stretch_.data(), static_cast<std::size_t>(units));
-        const bool stop = stop_words != nullptr && stop_words->count(spelling_) != 0;
-        spellings_.push_back({static_cast<std::uint32_t>(spelt_words_.size()),
-                              static_cast<std::uint32_t>(spelling_.size()),
-                              VocabWordTable::Hash(spelling_), stop});
-        spelt_words_ += spelling_;
+    if (stop_words != nullptr) {
+        if (!rules_.fold) spelling_.assign(run, n);
+        if (stop_words->count(spelling_) != 0) {
+            ++stopped;
+            return;
+        }
     }
-    const Spelling& spelling = spellings_[index];
-    if (spelling.stop) {
-        ++stopped;
-        return;
-    }
-    queue.Push({spelt_words_.data() + spelling.offset, spelling.length}, spelling.hash);
+    queue.Push(word, VocabWordTable::Hash(word));
 }
 
 void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "analysis/vocab_decoder.h"
 #include "analysis/vocab_letters.h"
@@ -58,11 +56,9 @@ class VocabSegmenter {
     // not plain words. Between separators (ASCII white space, hyphens, double quotes), and
     // perhaps ended by one full stop or comma, runs of letters (VocabLetters) joined by
     // apostrophes are one letter segment, and a run of ASCII digits one number segment: they
-    // are counted without the break iterator, an ASCII one spelt by lower-casing it (NFC
-    // leaves ASCII alone and folds it to its lower case), any other one spelt once for all
-    // its occurrences. No boundary rule looks across those separators, so the text between
-    // such words is segmented on its own, stretch by stretch, with the words in the order of
-    // the text.
+    // are counted without the break iterator, each already in NFC and folded letter by
+    // letter. No boundary rule looks across those separators, so the text between such words
+    // is segmented on its own, stretch by stretch, with the words in the order of the text.
     void CountUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
                    const StopWordSet* stop_words, PieceCounts& counts);
 
@@ -70,18 +66,6 @@ class VocabSegmenter {
     std::string Spell(const std::u16string& word);
 
   private:
-    // How a run of letters beyond ASCII is spelt: its spelling's bytes in spelt_words_, the
-    // spelling's hash (VocabWordTable::Hash) and whether it is a stop word.
-    struct Spelling {
-        std::uint32_t offset;
-        std::uint32_t length;
-        std::uint64_t hash;
-        bool stop;
-    };
-    // The runs spelt so far are forgotten once there are this many, so that the memory of
-    // every thread stays bounded whatever the text.
-    static constexpr std::size_t kSpeltRuns = std::size_t{1} << 16;
-
     // Writes the spelling of text[0, n) into spelling_.
     void SpellInto(const char16_t* text, std::size_t n);
     // Counts spelling_ as a word, or as a stop word.
@@ -91,7 +75,7 @@ class VocabSegmenter {
     void QueueAsciiRun(const char* run, std::size_t n, const char* end,
                        const StopWordSet* stop_words, std::uint64_t& stopped,
                        VocabWordQueue& queue);
-    // The same for the letters run[0, n), some beyond ASCII.
+    // The same for a run[0, n) of letters some of which are beyond ASCII.
     void QueueWideRun(const char* run, std::size_t n, const StopWordSet* stop_words,
                       std::uint64_t& stopped, VocabWordQueue& queue);
     // Counts the words of bytes[0, n) through the break iterator.
@@ -100,12 +84,6 @@ class VocabSegmenter {
 
     WordRules rules_;
     const VocabLetters& letters_;
-    // The runs of letters beyond ASCII spelt already, as written in the text, each with the
-    // index of its Spelling; for the stop words of spelt_for_.
-    VocabWordTable spelt_runs_;
-    std::vector<Spelling> spellings_;
-    std::string spelt_words_;
-    const StopWordSet* spelt_for_ = nullptr;
     UBreakIterator* words_;
     UText* text_ = nullptr;
     const UNormalizer2* nfc_;

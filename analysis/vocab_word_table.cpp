@@ -40,9 +40,12 @@ std::uint64_t VocabWordTable::Hash(std::string_view word) {
     return Mix(h);
 }
 
-std::uint32_t VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
-                                  std::uint64_t first) {
-    if (word.size() <= kShortWord) return AddShort(HeadOf(word), word.size(), count, first);
+void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
+                         std::uint64_t first) {
+    if (word.size() <= kShortWord) {
+        AddShort(HeadOf(word), word.size(), count, first);
+        return;
+    }
     const std::uint64_t key = KeyOf(hash, word.size());
     std::size_t slot = hash & mask_;
     while (const std::uint64_t held = slots_[slot].key) {
@@ -51,26 +54,26 @@ std::uint32_t VocabWordTable::Add(std::string_view word, std::uint64_t hash, std
             if (entry.length == word.size() &&
                 std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0) {
                 slots_[slot].count += count;
-                return static_cast<std::uint32_t>((held & kIndexMask) - 1);
+                return;
             }
         }
         slot = (slot + 1) & mask_;
     }
-    return Insert(word, Head{}, hash, key, slot, count, first);
+    Insert(word, Head{}, hash, key, slot, count, first);
 }
 
-std::uint32_t VocabWordTable::Insert(const Head& head, std::size_t length, std::uint64_t hash,
-                                     std::uint64_t key, std::size_t slot, std::uint64_t count,
-                                     std::uint64_t first) {
+void VocabWordTable::Insert(const Head& head, std::size_t length, std::uint64_t hash,
+                            std::uint64_t key, std::size_t slot, std::uint64_t count,
+                            std::uint64_t first) {
     char bytes[kShortWord];
     for (std::size_t i = 0; i < length; ++i)
         bytes[i] = static_cast<char>(head[i / 8] >> (8 * (i % 8)));
-    return Insert({bytes, length}, head, hash, key, slot, count, first);
+    Insert({bytes, length}, head, hash, key, slot, count, first);
 }
 
-std::uint32_t VocabWordTable::Insert(std::string_view word, const Head& head, std::uint64_t hash,
-                                     std::uint64_t key, std::size_t slot, std::uint64_t count,
-                                     std::uint64_t first) {
+void VocabWordTable::Insert(std::string_view word, const Head& head, std::uint64_t hash,
+                            std::uint64_t key, std::size_t slot, std::uint64_t count,
+                            std::uint64_t first) {
     if (arena_.size() + word.size() > UINT32_MAX || entries_.size() >= UINT32_MAX - 1)
         throw std::length_error("too many different words");
     const auto offset = static_cast<std::uint32_t>(arena_.size());
@@ -79,7 +82,6 @@ std::uint32_t VocabWordTable::Insert(std::string_view word, const Head& head, st
     slots_[slot] = {key | entries_.size(), count, head};
     // At most three quarters full, so that probes stay short.
     if (entries_.size() * 4 > slots_.size() * 3) Grow();
-    return static_cast<std::uint32_t>(entries_.size() - 1);
 }
 
 void VocabWordTable::Grow() {

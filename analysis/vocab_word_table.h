@@ -44,27 +44,28 @@ class VocabWordTable {
     VocabWordTable();
 
     // Adds `count` occurrences of `word`; `first` is kept only when the word is new. `hash`
-    // is Hash(word). Returns the index of the word's entry.
-    std::uint32_t Add(std::string_view word, std::uint64_t hash, std::uint64_t count,
-                      std::uint64_t first);
-    std::uint32_t Add(std::string_view word, std::uint64_t count, std::uint64_t first) {
-        return Add(word, Hash(word), count, first);
+    // is Hash(word).
+    void Add(std::string_view word, std::uint64_t hash, std::uint64_t count, std::uint64_t first);
+    void Add(std::string_view word, std::uint64_t count, std::uint64_t first) {
+        Add(word, Hash(word), count, first);
     }
     // The same for a word of `length` <= kShortWord bytes given by its head (HeadOf), whose
     // hash is HashOfHead(head, length).
-    std::uint32_t AddShort(const Head& head, std::size_t length, std::uint64_t count,
-                           std::uint64_t first) {
-        return AddShort(head, length, HashOfHead(head, length), count, first);
+    void AddShort(const Head& head, std::size_t length, std::uint64_t count, std::uint64_t first) {
+        AddShort(head, length, HashOfHead(head, length), count, first);
     }
-    std::uint32_t AddShort(const Head& head, std::size_t length, std::uint64_t hash,
-                           std::uint64_t count, std::uint64_t first) {
+    void AddShort(const Head& head, std::size_t length, std::uint64_t hash, std::uint64_t count,
+                  std::uint64_t first) {
         const std::uint64_t key = KeyOf(hash, length);
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             Slot& held = slots_[slot];
-            if (held.key == 0) return Insert(head, length, hash, key, slot, count, first);
+            if (held.key == 0) {
+                Insert(head, length, hash, key, slot, count, first);
+                return;
+            }
             if ((held.key & ~kIndexMask) == key && held.head == head) {
                 held.count += count;
-                return static_cast<std::uint32_t>((held.key & kIndexMask) - 1);
+                return;
             }
         }
     }
@@ -119,14 +120,12 @@ class VocabWordTable {
         return (hash & kTagMask) | (std::uint64_t{length < 255 ? length : 255} << 32);
     }
 
-    // Makes `word` a new entry held in the free slot `slot`; returns its index.
-    std::uint32_t Insert(std::string_view word, const Head& head, std::uint64_t hash,
-                         std::uint64_t key, std::size_t slot, std::uint64_t count,
-                         std::uint64_t first);
+    // Makes `word` a new entry held in the free slot `slot`.
+    void Insert(std::string_view word, const Head& head, std::uint64_t hash, std::uint64_t key,
+                std::size_t slot, std::uint64_t count, std::uint64_t first);
     // The same for a short word, whose bytes are those of its head.
-    std::uint32_t Insert(const Head& head, std::size_t length, std::uint64_t hash,
-                         std::uint64_t key, std::size_t slot, std::uint64_t count,
-                         std::uint64_t first);
+    void Insert(const Head& head, std::size_t length, std::uint64_t hash, std::uint64_t key,
+                std::size_t slot, std::uint64_t count, std::uint64_t first);
     void Grow();
 
     std::vector<char> arena_;

@@ -409,9 +409,8 @@ TEST(Vocab, EveryTwoByteCharacterCountsAsTheBreakIteratorSays) {
     }
 }
 
-// More different words beyond ASCII than a thread keeps the spellings of, each written in
-// two cases and seen again after the others, with stop words among them: forgetting the
-// spellings changes nothing.
+// A hundred thousand different words beyond ASCII, each written in two cases and seen again
+// after the others, with stop words among them.
 TEST(Vocab, ManyWordsBeyondAsciiCountAsFewDo) {
     std::string text;
     std::string stop_list;
