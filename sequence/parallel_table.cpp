@@ -68,6 +68,8 @@ struct Chunk {
     int64_t bases[2] = {0, 0};
     bool exit_expects_group[2] = {false, false};
     bool tallied = false;
+    // The thread that waits until the chunk is known, woken alone when it is.
+    std::condition_variable* waiting = nullptr;
     // Known once every chunk before it is tallied.
     bool expects_group = false;
     unsigned phase = 0;  // Bases of the word begun before the chunk.
@@ -121,6 +123,7 @@ class Run {
         ByteStream stream;
         SectionReader reader;
         auto counter = std::make_unique<TiledWordCounter>(length_, reader);
+        std::condition_variable known;  // Wakes this thread when its chunk is known.
         for (ChunkFeed::Chunk piece; feed_.Next(buffer, piece);) {
             if (piece.index == 0 && !piece.reaches_end) StartHelpers();
             const std::size_t index = piece.index;
@@ -144,10 +147,14 @@ class Run {
                         next.phase = static_cast<unsigned>(
                             (before.phase + static_cast<uint64_t>(before.bases[entry])) % length_);
                     }
+                    if (next.waiting != nullptr) next.waiting->notify_one();
                     ++known_;
                 }
-                changed_.notify_all();
-                changed_.wait(lock, [&] { return known_ > index; });
+                if (known_ <= index) {
+                    chunk.waiting = &known;
+                    known.wait(lock, [&] { return known_ > index; });
+                    chunk.waiting = nullptr;
+                }
                 tallied.expects_group = chunk.expects_group;
                 tallied.phase = chunk.phase;
             }
@@ -206,8 +213,7 @@ class Run {
     ByteStream& stream_;
     const unsigned length_;
     const int threads_;
-    std::mutex mutex_;  // Guards everything below.
-    std::condition_variable changed_;
+    std::mutex mutex_;          // Guards everything below.
     std::deque<Chunk> chunks_;  // In file order.
     std::size_t known_ = 0;     // Chunks whose entry state and phase are known.
     std::vector<std::unique_ptr<TiledWordCounter>> counters_;

@@ -157,6 +157,8 @@ struct Chunk {
     int32_t last_line = 0;
     bool ascending = true;
     bool tallied = false;
+    // The thread that waits until the chunk is known, woken alone when it is.
+    std::condition_variable* waiting = nullptr;
     // Known once every chunk before it is tallied.
     bool summed = false;  // Summed here, not by the caller's scan.
     SectionReader::State state;
@@ -219,6 +221,7 @@ class Run {
         ChunkFeed::Buffer buffer;
         ByteStream stream;
         SectionReader reader;
+        std::condition_variable known_here;  // Wakes this thread when its chunk is known.
         for (ChunkFeed::Chunk piece; feed_.Next(buffer, piece);) {
             if (piece.index == 0 && !piece.reaches_end) StartHelpers();
             const std::size_t index = piece.index;
@@ -238,8 +241,11 @@ class Run {
                 chunk.ascending = tallied.ascending;
                 chunk.tallied = true;
                 Resolve();
-                changed_.notify_all();
-                changed_.wait(lock, [&] { return known_ > index; });
+                if (known_ <= index) {
+                    chunk.waiting = &known_here;
+                    known_here.wait(lock, [&] { return known_ > index; });
+                    chunk.waiting = nullptr;
+                }
                 known.summed = chunk.summed;
                 known.offset = chunk.offset;
                 known.state = chunk.state;
@@ -286,6 +292,7 @@ class Run {
                 halted_ = true;
                 feed_.Stop();
             }
+            if (next.waiting != nullptr) next.waiting->notify_one();
             ++known_;
         }
     }
@@ -346,8 +353,7 @@ class Run {
 
     ChunkFeed feed_;
     const Request request_;
-    std::mutex mutex_;  // Guards everything below.
-    std::condition_variable changed_;
+    std::mutex mutex_;                  // Guards everything below.
     std::deque<Chunk> chunks_;          // In file order.
     std::size_t known_ = 0;             // Chunks whose entry state is known.
     bool halted_ = false;               // A chunk was left to the caller: no more are taken.
