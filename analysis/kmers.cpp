@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/kmer_code.h"
+#include "analysis/kmer_threads.h"
 
 namespace analysis {
 namespace {
@@ -21,16 +22,6 @@ constexpr int kDirectMaxK = 8;
 // Blocks of codes that dense words are sorted into: at most 2^kBucketBits, of at least 4096
 // codes each.
 constexpr int kBucketBits = 9;
-
-// Runs job(0) .. job(n - 1) at once, job(0) on the calling thread.
-template <class Job>
-void InParallel(int n, Job&& job) {
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
-    for (int i = 1; i < n; ++i) threads.emplace_back([&job, i] { job(i); });
-    job(0);
-    for (std::thread& thread : threads) thread.join();
-}
 
 // A stretch of the starts of one record within the round's characters.
 struct Piece {
@@ -248,16 +239,16 @@ class KmerCounter::Engine {
     template <class Job>
     void ForPieces(const std::vector<Piece>& pieces, int threads, Job&& job) {
         std::atomic<std::size_t> next{0};
-        InParallel(threads, [&](int thread) {
+        threads_.Run(threads, [&](int thread) {
             for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) job(thread, pieces[i]);
         });
     }
 
     // Runs job(thread, bucket) for every one of `buckets` on at most `threads` threads.
     template <class Job>
-    static void ForBuckets(std::size_t buckets, int threads, Job&& job) {
+    void ForBuckets(std::size_t buckets, int threads, Job&& job) {
         std::atomic<std::size_t> next{0};
-        InParallel(
+        threads_.Run(
             static_cast<int>(std::min<std::size_t>(buckets, static_cast<std::size_t>(threads))),
             [&](int thread) {
                 for (std::size_t b; (b = next.fetch_add(1)) < buckets;) job(thread, b);
@@ -394,6 +385,7 @@ class KmerCounter::Engine {
     bool open_ = false;              // The last segment's record goes on.
     Round counting_;                 // The round being counted.
     std::thread background_;         // Counting counting_, when it is a full round.
+    KmerThreads threads_;            // The threads every count runs on, one count at a time.
     std::optional<KmerSpectrum> spectrum_;
     std::vector<std::vector<std::uint32_t>> tables_;  // Direct counters of each thread.
     std::vector<std::uint64_t> table_words_;          // Words in each since it was folded.
