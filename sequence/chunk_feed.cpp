@@ -12,6 +12,8 @@ constexpr std::size_t kEndSlack = 256;
 // What a search for a cut reads at a time once it has to read further.
 constexpr std::size_t kFurther = std::size_t{1} << 16;
 
+char* Data(ChunkFeed::Bytes& bytes) { return reinterpret_cast<char*>(bytes.data()); }
+
 }  // namespace
 
 ChunkFeed::ChunkFeed(ByteStream& stream, Cut cut, std::size_t chunk_bytes, int64_t last_start)
@@ -36,13 +38,13 @@ void ChunkFeed::Finish() {
     if (Failed()) stream_.MarkReadFailed();
 }
 
-bool ChunkFeed::Append(std::vector<char>& bytes, int64_t offset, std::size_t n) {
+bool ChunkFeed::Append(Bytes& bytes, int64_t offset, std::size_t n) {
     const std::size_t old_size = bytes.size();
     bytes.resize(old_size + n);
     std::size_t held = 0;
     bool more = true;
     while (held < n) {
-        const std::ptrdiff_t got = stream_.ReadAt(bytes.data() + old_size + held, n - held,
+        const std::ptrdiff_t got = stream_.ReadAt(Data(bytes) + old_size + held, n - held,
                                                   offset + static_cast<int64_t>(held));
         if (got < 0) {
             // No chunk after this one is read: the run ends as soon as those taken are done.
@@ -59,14 +61,13 @@ bool ChunkFeed::Append(std::vector<char>& bytes, int64_t offset, std::size_t n) 
     return more;
 }
 
-std::size_t ChunkFeed::FindCut(std::vector<char>& bytes, int64_t first, std::size_t from,
-                               bool& at_end) {
+std::size_t ChunkFeed::FindCut(Bytes& bytes, int64_t first, std::size_t from, bool& at_end) {
     for (std::size_t i = from;; ++i) {
         while (i >= bytes.size()) {
             if (at_end) return bytes.size();
             at_end = !Append(bytes, first + static_cast<int64_t>(bytes.size()), kFurther);
         }
-        if (IsCut(bytes[i])) return i + 1;
+        if (IsCut(Data(bytes)[i])) return i + 1;
     }
 }
 
@@ -77,7 +78,7 @@ bool ChunkFeed::NextAt(Buffer& buffer, Chunk& chunk) {
     // The byte before the nominal start tells whether a chunk begins right there.
     const int64_t first = index == 0 ? nominal : nominal - 1;
     const std::size_t before = static_cast<std::size_t>(nominal - first);
-    std::vector<char>& bytes = buffer.bytes_;
+    Bytes& bytes = buffer.bytes_;
     bytes.clear();
     bool at_end = !Append(bytes, first, before + chunk_bytes_ + kEndSlack);
     chunk = Chunk{};
@@ -95,7 +96,7 @@ bool ChunkFeed::NextAt(Buffer& buffer, Chunk& chunk) {
                                 : FindCut(bytes, first, before + chunk_bytes_ - 1, at_end);
     chunk.offset = first + static_cast<int64_t>(start);
     if (Failed()) return true;
-    chunk.bytes = bytes.data() + start;
+    chunk.bytes = Data(bytes) + start;
     chunk.size = end - start;
     chunk.reaches_end = at_end && end == bytes.size();
     return true;
@@ -104,8 +105,9 @@ bool ChunkFeed::NextAt(Buffer& buffer, Chunk& chunk) {
 bool ChunkFeed::NextInOrder(Buffer& buffer, Chunk& chunk) {
     std::lock_guard lock(order_mutex_);
     if (order_ended_) return false;
-    std::vector<char>& bytes = buffer.bytes_;
-    bytes.assign(carry_.begin(), carry_.end());
+    Bytes& bytes = buffer.bytes_;
+    bytes.resize(carry_.size());
+    std::copy(carry_.begin(), carry_.end(), Data(bytes));
     carry_.clear();
     std::size_t wanted = chunk_bytes_;
     for (;;) {
@@ -113,21 +115,23 @@ bool ChunkFeed::NextInOrder(Buffer& buffer, Chunk& chunk) {
             const std::size_t take = std::min<std::size_t>(
                 wanted - bytes.size(),
                 static_cast<std::size_t>(stream_.BlockEnd() - stream_.Current()));
-            bytes.insert(bytes.end(), stream_.Current(), stream_.Current() + take);
+            const std::size_t held = bytes.size();
+            bytes.resize(held + take);
+            std::copy(stream_.Current(), stream_.Current() + take, Data(bytes) + held);
             stream_.Advance(stream_.Current() + take);
         }
         const bool at_end = bytes.size() < wanted;
         std::size_t cut = bytes.size();
         if (!at_end)
-            while (cut > 0 && !IsCut(bytes[cut - 1])) --cut;
+            while (cut > 0 && !IsCut(Data(bytes)[cut - 1])) --cut;
         if (at_end || cut > 0) {
-            carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end());
+            carry_.assign(Data(bytes) + cut, Data(bytes) + bytes.size());
             order_ended_ = at_end;
             if (cut == 0) return false;
             chunk = Chunk{};
             chunk.index = next_index_.fetch_add(1, std::memory_order_relaxed);
             chunk.offset = order_offset_;
-            chunk.bytes = bytes.data();
+            chunk.bytes = Data(bytes);
             chunk.size = cut;
             chunk.reaches_end = at_end;
             order_offset_ += static_cast<int64_t>(cut);

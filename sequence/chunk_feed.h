@@ -37,10 +37,18 @@ class ChunkFeed {
         bool reaches_end = false;  // It is known to end at the end of the input.
     };
 
+    // Bytes that a read is about to overwrite are left as they are, not zeroed first.
+    struct UninitialisedByte {
+        char byte;
+        UninitialisedByte() {}  // NOLINT: on purpose no initialiser.
+    };
+    using Bytes = std::vector<UninitialisedByte>;
+    static_assert(sizeof(UninitialisedByte) == 1);
+
     // Each thread's own bytes, reused from chunk to chunk.
     class Buffer {
         friend class ChunkFeed;
-        std::vector<char> bytes_;
+        Bytes bytes_;
     };
 
     // Chunks of about `chunk_bytes` bytes (at least 1) of `stream`, from its current position.
@@ -64,10 +72,10 @@ class ChunkFeed {
     bool NextInOrder(Buffer& buffer, Chunk& chunk);
     // Reads [offset, offset + n) onto the end of `bytes`; false at the end of the input (what
     // was there was appended), or with failed_ set.
-    bool Append(std::vector<char>& bytes, int64_t offset, std::size_t n);
+    bool Append(Bytes& bytes, int64_t offset, std::size_t n);
     // Index in `bytes` (which start at file offset `first`) just after the first cut at or
     // after index `from`, reading further as needed; the end of the input when there is none.
-    std::size_t FindCut(std::vector<char>& bytes, int64_t first, std::size_t from, bool& at_end);
+    std::size_t FindCut(Bytes& bytes, int64_t first, std::size_t from, bool& at_end);
 
     ByteStream& stream_;
     const Cut cut_;

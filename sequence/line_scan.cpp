@@ -16,14 +16,18 @@ namespace {
 
 // The byte path, the definition of every result.
 
-bool LaterTokensStartGroupsBytes(const char* p, const char* end) {
-    bool after_token = true;  // The token at p is a group whatever it holds.
+const char* GroupsLineEndFrom(const char* p, const char* end, bool after_token) {
     for (; p < end; ++p) {
+        if (*p == '\n') return p;
         const bool in_token = !char_class::IsBlank(*p);
-        if (in_token && !after_token && !char_class::StartsGroup(*p)) return false;
+        if (in_token && !after_token && !char_class::StartsGroup(*p)) return nullptr;
         after_token = in_token;
     }
-    return true;
+    return nullptr;
+}
+
+const char* GroupsLineEndBytes(const char* p, const char* end) {
+    return GroupsLineEndFrom(p, end, true);  // The token at p is a group whatever it holds.
 }
 
 Counts CountCharactersBytes(const char* p, const char* end) {
@@ -129,24 +133,29 @@ QUORVEL_AVX2 inline __m256i Codes(__m256i low) {
     return _mm256_shuffle_epi8(codes, low);
 }
 
-bool LaterTokensStartGroupsAvx2(const char* p, const char* end) QUORVEL_AVX2;
-bool LaterTokensStartGroupsAvx2(const char* p, const char* end) {
-    const char* const begin = p;
+const char* GroupsLineEndAvx2(const char* p, const char* end) QUORVEL_AVX2;
+const char* GroupsLineEndAvx2(const char* p, const char* end) {
     uint32_t carry = 1;  // The token at p is a group whatever it holds.
-    Block block;
-    while (NextBlock(p, begin, end, block)) {
-        const __m256i v = block.v;
+    for (; end - p >= 32; p += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const uint32_t line_feeds = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
         const uint32_t in_token = NonBlank(v);
         const __m256i high_ascii = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(96));
         const __m256i capital = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(64)),
                                                  _mm256_cmpgt_epi8(_mm256_set1_epi8(91), v));
         const uint32_t starts_group =
             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(high_ascii, capital)));
-        const uint32_t token_starts = in_token & ~((in_token << 1) | carry) & block.take;
-        if ((token_starts & ~starts_group) != 0) return false;
+        uint32_t wrong = in_token & ~((in_token << 1) | carry) & ~starts_group;
+        if (line_feeds != 0) {
+            const uint32_t before = (line_feeds & -line_feeds) - 1;  // The bytes before it.
+            return (wrong & before) != 0 ? nullptr : p + std::countr_zero(line_feeds);
+        }
+        if (wrong != 0) return nullptr;
         carry = in_token >> 31;
     }
-    return true;
+    // The last bytes, fewer than a block, one by one.
+    return GroupsLineEndFrom(p, end, carry != 0);
 }
 
 Counts CountCharactersAvx2(const char* p, const char* end) QUORVEL_AVX2;
@@ -258,11 +267,11 @@ void SetVectorised(bool on) {
 #endif
 }
 
-bool LaterTokensStartGroups(const char* p, const char* end) {
+const char* GroupsLineEnd(const char* p, const char* end) {
 #ifdef QUORVEL_LINE_SCAN_AVX2
-    if (Vectorised()) return LaterTokensStartGroupsAvx2(p, end);
+    if (Vectorised()) return GroupsLineEndAvx2(p, end);
 #endif
-    return LaterTokensStartGroupsBytes(p, end);
+    return GroupsLineEndBytes(p, end);
 }
 
 Counts CountCharacters(const char* p, const char* end) {

@@ -10,9 +10,10 @@
 
 namespace line_scan {
 
-// Whether every token of [p, end) after the one that begins at p begins like a base group
-// (a byte of 97 to 127, or A to Z). [p, end) holds no line feed.
-bool LaterTokensStartGroups(const char* p, const char* end);
+// The first line feed in [p, end) when every token before it but the one that begins at p
+// begins like a base group (a byte of 97 to 127, or A to Z); null when there is no line feed
+// or some token does not. Reads nothing outside [p, end).
+const char* GroupsLineEnd(const char* p, const char* end);
 
 struct Counts {
     int64_t chars = 0;                 // Bytes other than blanks.

@@ -25,7 +25,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "input/byte_stream.h"
 #include "sequence/char_class.h"
@@ -138,10 +137,7 @@ bool SectionReader::Scan(Visitor& visitor) {
                         // A visitor that can may take the line's groups at once when every
                         // later token begins like a group: they are all groups then.
                         if constexpr (requires { visitor.OnLineGroups(p, p); }) {
-                            const char* const line_feed = static_cast<const char*>(
-                                std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-                            if (line_feed != nullptr &&
-                                line_scan::LaterTokensStartGroups(p, line_feed))
+                            if (const char* const line_feed = line_scan::GroupsLineEnd(p, end))
                                 p = visitor.OnLineGroups(p, line_feed);
                         }
                         continue;

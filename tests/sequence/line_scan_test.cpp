@@ -55,23 +55,23 @@ class GuardedPage {
 };
 
 struct Results {
-    bool later_tokens_start_groups = false;
+    int64_t line_end = -1;  // Offset of the line feed GroupsLineEnd finds, -1 for none.
     line_scan::Counts counts;
     line_scan::Tiling tiling;
     std::vector<int64_t> words;
     bool operator==(const Results& other) const {
-        return later_tokens_start_groups == other.later_tokens_start_groups &&
-               counts.chars == other.counts.chars && counts.by_code == other.counts.by_code &&
-               tiling.code == other.tiling.code && tiling.bits == other.tiling.bits &&
-               tiling.lane == other.tiling.lane && tiling.skipped == other.tiling.skipped &&
-               words == other.words;
+        return line_end == other.line_end && counts.chars == other.counts.chars &&
+               counts.by_code == other.counts.by_code && tiling.code == other.tiling.code &&
+               tiling.bits == other.tiling.bits && tiling.lane == other.tiling.lane &&
+               tiling.skipped == other.tiling.skipped && words == other.words;
     }
 };
 
 Results Scan(const char* p, const char* end, const line_scan::Tiling& start, bool vectorised) {
     VectorisedScope scope(vectorised);
     Results results;
-    results.later_tokens_start_groups = line_scan::LaterTokensStartGroups(p, end);
+    const char* const line_end = line_scan::GroupsLineEnd(p, end);
+    results.line_end = line_end == nullptr ? -1 : line_end - p;
     results.counts = line_scan::CountCharacters(p, end);
     results.tiling = start;
     results.words.assign((std::size_t{1} << start.word_bits) * 4, 0);
@@ -84,14 +84,18 @@ TEST(LineScan, VectorisedPathMatchesTheBytePathForEveryByteAtEveryPlace) {
         VectorisedScope probe(true);
         if (!line_scan::Vectorised()) GTEST_SKIP() << "no AVX2 here";
     }
-    const std::string odd_bytes("ACGTNn7 \t\r\v\f!`z{@[Z\x7f\x1a\0\x80\xc3\xff", 25);
+    const std::string odd_bytes("ACGTNn7 \t\r\v\f\n!`z{@[Z\x7f\x1a\0\x80\xc3\xff", 26);
     std::mt19937 random(11);
     GuardedPage page;
     for (std::size_t length = 1; length <= 100; ++length) {
         std::string line;
         for (std::size_t i = 0; i < length; ++i)
             line += random() % 11 == 10 ? ' ' : "acgt"[random() % 4];
-        for (std::size_t at = 0; at < length; ++at) {
+        // Most lines end with their line feed, as in a file, and some have the next line's
+        // number after it; others run to the end of memory.
+        if (length % 3 != 0) line.back() = '\n';
+        if (length % 3 == 1) line += "   61 ag";
+        for (std::size_t at = 0; at < line.size(); ++at) {
             for (const char odd : odd_bytes) {
                 std::string changed = line;
                 changed[at] = odd;
@@ -101,7 +105,8 @@ TEST(LineScan, VectorisedPathMatchesTheBytePathForEveryByteAtEveryPlace) {
                 start.bits = 2 * static_cast<unsigned>(at % (start.word_bits / 2));
                 start.code = static_cast<unsigned>(random()) & ((1u << start.bits) - 1);
                 start.lane = static_cast<unsigned>(at % 4);
-                ASSERT_EQ(Scan(p, p + length, start, true), Scan(p, p + length, start, false))
+                const char* const end = p + changed.size();
+                ASSERT_EQ(Scan(p, end, start, true), Scan(p, end, start, false))
                     << testing::PrintToString(changed);
             }
         }
