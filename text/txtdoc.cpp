@@ -21,14 +21,32 @@ using word_scan::EndOfToken;
 using word_scan::kCtrlZ;
 using word_scan::kWhiteSpace;
 
-// The bucket number of a word: index = 13 * index + (c - 97) for every letter c, in 16-bit
-// unsigned arithmetic (it wraps at 65536 and is never negative), then modulo 500.
-std::uint16_t BucketOf(std::string_view word) {
-    std::uint16_t index = 0;
-    for (const char c : word) {
-        index = static_cast<std::uint16_t>(13u * index + static_cast<unsigned char>(c) - 97u);
+// Powers of 13 modulo 65536: kPowersOf13[k] is 13^k.
+constexpr std::array<std::uint16_t, Token::kKept> kPowersOf13 = [] {
+    std::array<std::uint16_t, Token::kKept> powers{};
+    std::uint16_t power = 1;
+    for (std::uint16_t& p : powers) {
+        p = power;
+        power = static_cast<std::uint16_t>(13u * power);
     }
-    return static_cast<std::uint16_t>(index % CTxtDoc::kBuckets);
+    return powers;
+}();
+
+// The bucket number of a word: index = 13 * index + (c - 97) for every letter c, in 16-bit
+// unsigned arithmetic (it wraps at 65536 and is never negative), then modulo 500. Unrolled,
+// that is the sum of (c - 97) * 13^k over the letters, k counted from the last one: the
+// products are independent of each other, so they do not wait for one another.
+std::uint16_t BucketOf(std::string_view word) {
+    std::uint32_t index = 0;
+    if (word.size() <= kPowersOf13.size()) {
+        const std::size_t last = word.size() - 1;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            index += (static_cast<unsigned char>(word[i]) - 97u) * kPowersOf13[last - i];
+        }
+    } else {
+        for (const char c : word) index = 13u * index + static_cast<unsigned char>(c) - 97u;
+    }
+    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(index) % CTxtDoc::kBuckets);
 }
 
 }  // namespace

@@ -137,23 +137,26 @@ void WordCounter::TakeOldest() {
 }
 
 inline void WordCounter::Take(const Key& key, std::int32_t count) {
+    std::size_t slot = 0;
     if (!tags_.empty()) {
-        const std::size_t slot = Probe(key);
+        slot = Probe(key);
         if (tags_[slot] != 0) {
             std::int32_t& app = CountOf(RecordAt(slots_[slot]));
             app = SaturatingSum(app, count);  // Counts saturate instead of wrapping.
             return;
         }
     }
-    Add(key, count);
+    Add(key, count, slot);
 }
 
-void WordCounter::Add(const Key& key, std::int32_t count) {
+void WordCounter::Add(const Key& key, std::int32_t count, std::size_t slot) {
     const std::uint16_t bucket =
         new_word_(std::string_view(reinterpret_cast<const char*>(key.text), key.length));
-    if ((size_ + 1) * 4 > tags_.size() * 3) Grow();
+    if ((size_ + 1) * 4 > tags_.size() * 3) {
+        Grow();
+        slot = Probe(key);
+    }
     if (size_ >= UINT32_MAX) throw std::bad_alloc();  // The order would not fit its field.
-    const std::size_t slot = Probe(key);
     const Ref ref = NewRecord(kRecordHeader + key.length);
     char* const record = RecordAt(ref);
     CountOf(record) = count;

@@ -164,7 +164,8 @@ class WordCounter {
     // Adds `count` occurrences of `key`.
     void Take(const Key& key, std::int32_t count);
     // Stores a word that is not in the table yet, with `count` occurrences.
-    void Add(const Key& key, std::int32_t count);
+    // `slot` is the empty one Probe found for it, unless the table is still empty.
+    void Add(const Key& key, std::int32_t count, std::size_t slot);
     // Room for one more record in the arena.
     Ref NewRecord(std::size_t bytes);
     // Makes the arena at least `needed` bytes long, keeping its records.

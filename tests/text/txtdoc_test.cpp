@@ -134,6 +134,32 @@ TEST(CheckLetters, HashFuncGivesBucketsInUnsigned16BitArithmetic) {
     }
 }
 
+TEST(CheckLetters, HashFuncAgreesWithTheChainModelOnEveryShortWordAndOnLongOnes) {
+    std::vector<std::string> words;
+    for (char a = 'a'; a <= 'z'; ++a) {
+        words.push_back({a});
+        for (char b = 'a'; b <= 'z'; ++b) {
+            words.push_back({a, b});
+            for (char c = 'a'; c <= 'z'; ++c) words.push_back({a, b, c});
+        }
+    }
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    for (std::size_t length = 4; length <= Token::kKept; ++length) {
+        for (int n = 0; n < 200; ++n) {
+            std::string word;
+            while (word.size() < length) word += static_cast<char>(letter(random));
+            words.push_back(word);
+        }
+    }
+    CTxtDoc doc;
+    for (const std::string& word : words) {
+        doc.point = word;
+        doc.hash_func();
+        ASSERT_EQ(doc.index, chain_model::Bucket(word)) << word;
+    }
+}
+
 TEST(TxtDoc, StartsEmpty) {
     CTxtDoc doc;
     EXPECT_EQ(doc.GetDocSize(), (CSize{800, 3000}));
