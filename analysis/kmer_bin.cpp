@@ -10,36 +10,40 @@ namespace {
 // this: small bins would otherwise be merged for every handful of words.
 constexpr std::size_t kMinFresh = std::size_t{1} << 14;
 
-// Room of at least `n` suffixes for a sort (two of them, `which` 0 or 1), one a thread, kept
+// Room of at least `n` values for a sort (two of them, `which` 0 or 1), one a thread, kept
 // from one sort to the next.
-template <int W>
-KmerSuffix<W>* SortRoom(int which, std::size_t n) {
-    thread_local std::unique_ptr<KmerSuffix<W>[]> room[2];
+std::uint64_t* SortRoom(int which, std::size_t n) {
+    thread_local std::unique_ptr<std::uint64_t[]> room[2];
     thread_local std::size_t size[2] = {0, 0};
     if (size[which] < n) {
         room[which].reset();
         size[which] = std::max(n, size[which] + size[which] / 2);
-        room[which].reset(new KmerSuffix<W>[size[which]]);
+        room[which] = std::make_unique_for_overwrite<std::uint64_t[]>(size[which]);
     }
     return room[which].get();
 }
 
-// Sorts the `n` suffixes at `data` by their value, a byte at a time from the lowest, passing
-// between `data` and `spare`; a byte that all of them share costs no pass. Returns where the
-// sorted suffixes are.
-template <int W>
-const KmerSuffix<W>* RadixSort(KmerSuffix<W>* data, KmerSuffix<W>* spare, std::size_t n) {
-    std::size_t counts[W][256] = {};
+// Sorts the `n` values at `data`, of `bits` bits, kDigitBits at a time from the lowest,
+// passing between `data` and `spare`; a digit that all of them share costs no pass. Returns
+// where the sorted values are.
+constexpr int kDigitBits = 11;
+constexpr int kMaxPasses = (64 + kDigitBits - 1) / kDigitBits;
+const std::uint64_t* RadixSort(std::uint64_t* data, std::uint64_t* spare, std::size_t n, int bits) {
+    constexpr std::uint64_t kMask = (1u << kDigitBits) - 1;
+    const int passes = (bits + kDigitBits - 1) / kDigitBits;
+    std::size_t counts[kMaxPasses][1u << kDigitBits] = {};
     for (std::size_t i = 0; i < n; ++i)
-        for (int b = 0; b < W; ++b) ++counts[b][data[i].bytes[b]];
-    KmerSuffix<W>* from = data;
-    KmerSuffix<W>* to = spare;
-    for (int b = 0; b < W; ++b) {
-        std::size_t* digit = counts[b];
-        if (digit[from[0].bytes[b]] == n) continue;
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass][(data[i] >> (pass * kDigitBits)) & kMask];
+    std::uint64_t* from = data;
+    std::uint64_t* to = spare;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * kDigitBits;
+        std::size_t* digit = counts[pass];
+        if (digit[(from[0] >> shift) & kMask] == n) continue;
         std::size_t at = 0;
-        for (int d = 0; d < 256; ++d) at += std::exchange(digit[d], at);
-        for (std::size_t i = 0; i < n; ++i) to[digit[from[i].bytes[b]]++] = from[i];
+        for (std::size_t d = 0; d <= kMask; ++d) at += std::exchange(digit[d], at);
+        for (std::size_t i = 0; i < n; ++i) to[digit[(from[i] >> shift) & kMask]++] = from[i];
         std::swap(from, to);
     }
     return from;
@@ -79,58 +83,64 @@ template <int W>
 void KmerBin<W>::Merge(KmerBlockPool& pool) {
     const std::size_t n = fresh_.Size();
     if (n == 0) return;
-    Suffix* data = SortRoom<W>(0, n);
+    std::uint64_t* data = SortRoom(0, n);
     std::size_t at = 0;
     fresh_.ForEachBlock([&](const Suffix* block, std::size_t size) {
-        std::memcpy(data + at, block, size * sizeof(Suffix));
-        at += size;
+        for (std::size_t i = 0; i < size; ++i) data[at++] = block[i].Value();
     });
     for (std::size_t b = 0; b < fresh_.Blocks(); ++b) fresh_.GiveBack(pool, b);
     fresh_.Clear();
-    const Suffix* sorted = RadixSort<W>(data, SortRoom<W>(1, n), n);
+    const std::uint64_t* sorted = RadixSort(data, SortRoom(1, n), n, 8 * W);
 
     // The merged entries are written into new blocks while the old ones are read, each old
     // block given back once read.
     KmerBlockList<Entry> merged;
     std::vector<HighCount> high;
-    const auto emit = [&](const Suffix& suffix, std::uint64_t count) {
+    Entry* out = nullptr;
+    Entry* out_end = nullptr;
+    // Inlined, so that the write position stays in a register.
+    const auto put = [&](std::uint64_t value, std::uint64_t count) __attribute__((always_inline)) {
+        if (out == out_end) {
+            out = merged.NewBlock(pool);
+            out_end = out + KmerBlockList<Entry>::kPerBlock;
+        }
         if (count >= kSaturated) {
-            high.push_back({suffix.Value(), count});
+            high.push_back({value, count});
             count = kSaturated;
         }
-        merged.Append(pool, Entry{suffix, static_cast<std::uint8_t>(count)});
+        *out++ = Entry{Suffix::Of(value), static_cast<std::uint8_t>(count)};
     };
-    constexpr std::size_t kPerBlock = KmerBlockList<Entry>::kPerBlock;
-    const std::size_t old = entries_.Size();
-    std::size_t i = 0, old_high = 0;
-    const auto emit_old = [&] {
-        const Entry& entry = entries_[i];
-        emit(entry.suffix, entry.count == kSaturated ? high_[old_high++].count : entry.count);
-        if (++i % kPerBlock == 0) entries_.GiveBack(pool, i / kPerBlock - 1);
+    std::size_t j = 0;
+    // The appended suffixes below `limit`, each run of equal ones as one entry.
+    const auto put_fresh_below = [&](std::uint64_t limit) __attribute__((always_inline)) {
+        while (j < n && sorted[j] < limit) {
+            const std::uint64_t value = sorted[j];
+            std::size_t run = 1;
+            while (j + run < n && sorted[j + run] == value) ++run;
+            put(value, run);
+            j += run;
+        }
     };
-    for (std::size_t j = 0; j < n;) {
-        const std::uint64_t value = sorted[j].Value();
-        std::size_t run = 1;
-        while (j + run < n && sorted[j + run].Value() == value) ++run;
-        std::uint64_t older = 0;
-        for (; i < old; emit_old()) {
-            older = entries_[i].suffix.Value();
-            if (older >= value) break;
+    std::size_t old_high = 0;
+    for (std::size_t b = 0; b < entries_.Blocks(); ++b) {
+        const Entry* block = entries_.Block(b);
+        const std::size_t size = entries_.BlockSize(b);
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint64_t value = block[i].suffix.Value();
+            put_fresh_below(value);
+            std::uint64_t count =
+                block[i].count == kSaturated ? high_[old_high++].count : block[i].count;
+            for (; j < n && sorted[j] == value; ++j) ++count;
+            put(value, count);
         }
-        if (i < old && older == value) {
-            // The appended run adds to the count already merged.
-            const Entry& entry = entries_[i];
-            const std::uint64_t count =
-                entry.count == kSaturated ? high_[old_high++].count : entry.count;
-            emit(sorted[j], count + run);
-            if (++i % kPerBlock == 0) entries_.GiveBack(pool, i / kPerBlock - 1);
-        } else {
-            emit(sorted[j], run);
-        }
-        j += run;
+        entries_.GiveBack(pool, b);
     }
-    while (i < old) emit_old();
-    if (old % kPerBlock != 0) entries_.GiveBack(pool, entries_.Blocks() - 1);
+    put_fresh_below(~std::uint64_t{0});
+    merged.SetSize(
+        merged.Blocks() == 0
+            ? 0
+            : (merged.Blocks() - 1) * KmerBlockList<Entry>::kPerBlock +
+                  static_cast<std::size_t>(out - (out_end - KmerBlockList<Entry>::kPerBlock)));
     entries_ = std::move(merged);
     high_.swap(high);
 }

@@ -63,10 +63,6 @@ class KmerBlockList {
 
     std::size_t Size() const { return size_; }
     const T& operator[](std::size_t i) const { return blocks_[i / kPerBlock][i % kPerBlock]; }
-    void Append(KmerBlockPool& pool, const T& value) {
-        if (size_ % kPerBlock == 0) blocks_.push_back(static_cast<T*>(pool.Take()));
-        blocks_.back()[size_++ % kPerBlock] = value;
-    }
     void Append(KmerBlockPool& pool, const T* values, std::size_t n) {
         while (n > 0) {
             if (size_ % kPerBlock == 0) blocks_.push_back(static_cast<T*>(pool.Take()));
@@ -78,11 +74,21 @@ class KmerBlockList {
             n -= take;
         }
     }
+    // Adds a block for the caller to fill; SetSize then tells how many items are filled.
+    T* NewBlock(KmerBlockPool& pool) {
+        blocks_.push_back(static_cast<T*>(pool.Take()));
+        return blocks_.back();
+    }
+    void SetSize(std::size_t size) { size_ = size; }
+    const T* Block(std::size_t b) const { return blocks_[b]; }
+    // The items in block b.
+    std::size_t BlockSize(std::size_t b) const {
+        return std::min(kPerBlock, size_ - b * kPerBlock);
+    }
     // Calls visit(block, n) for the n items of each block, in order.
     template <class Visit>
     void ForEachBlock(Visit&& visit) const {
-        for (std::size_t b = 0; b < blocks_.size(); ++b)
-            visit(blocks_[b], std::min(kPerBlock, size_ - b * kPerBlock));
+        for (std::size_t b = 0; b < blocks_.size(); ++b) visit(blocks_[b], BlockSize(b));
     }
     // Gives block b back to the pool; its items may not be read again.
     void GiveBack(KmerBlockPool& pool, std::size_t b) {
