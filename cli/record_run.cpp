@@ -149,15 +149,16 @@ int Runner::RunFile(const std::string& path, int& count) {
 int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     if (++records_seen_ == 2) Flush();  // The run has several records: head the first one too.
     std::string problem;
-    // A file that holds one GenBank record is read at will whatever the command: it is
-    // counted on every thread asked for, and the document reads the file's own bytes. On one
-    // thread a command that reads in order does better to count as it reads.
+    // A FASTA file, or a file that holds one record, is read at will whatever the command:
+    // it is indexed on every thread asked for, and the document reads the record's bytes at
+    // any offset on its threads. On one thread a command that reads in order does better to
+    // count as it reads.
     const bool several_threads =
         threads_ > 1 || (threads_ == 0 && std::thread::hardware_concurrency() > 1);
-    const bool single = (seekable_ || several_threads) && files.IndexSingleRecord(threads_);
+    const bool on_threads = (seekable_ || several_threads) && files.IndexOnThreads(threads_);
     if (files.Failed()) return kExitUnreadable;  // Reported by Run.
-    if (seekable_ || single) {
-        if (!single && !files.Index()) return kExitUnreadable;  // Reported by Run.
+    if (seekable_ || on_threads) {
+        if (!on_threads && !files.Index()) return kExitUnreadable;  // Reported by Run.
         problem = files.Report().problem;
         if (problem.empty()) {
             problem = command_.Compute(

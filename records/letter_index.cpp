@@ -31,14 +31,15 @@ const char* SkipLetters(const char* p, const char* const end, int64_t& skip) {
 
 }  // namespace
 
-LetterIndexBuilder::LetterIndexBuilder(int64_t sequence_begin, int64_t stride,
-                                       bool digits_are_numbers, int64_t first_offset)
-    : sequence_begin_(sequence_begin),
+LetterIndexBuilder::LetterIndexBuilder(int64_t stride, bool digits_are_numbers,
+                                       int64_t first_offset, bool opens)
+    : sequence_begin_(first_offset),
       stride_(std::max<int64_t>(stride, 1)),
-      next_entry_(sequence_begin +
-                  (first_offset - sequence_begin + stride_ - 1) / stride_ * stride_),
+      next_entry_((first_offset + stride_ - 1) / stride_ * stride_),
       end_(first_offset),
-      filter_(digits_are_numbers) {}
+      filter_(digits_are_numbers) {
+    if (opens) before_.push_back(0);
+}
 
 void LetterIndexBuilder::Add(const char* p, const char* const end, int64_t offset) {
     while (p < end) {
@@ -61,7 +62,6 @@ LetterIndex LetterIndexBuilder::Finish() const {
     index.stride = stride_;
     index.letters = filter_.characters();
     index.before = before_;
-    if (index.before.empty()) index.before.push_back(0);
     return index;
 }
 
@@ -79,7 +79,10 @@ bool FetchLetters(input::Source& input, const LetterIndex& index, int64_t first,
     // when it is closer.
     const auto after = std::upper_bound(index.before.begin(), index.before.end(), first);
     const std::size_t entry = static_cast<std::size_t>(after - index.before.begin()) - 1;
-    int64_t at = index.sequence_begin + static_cast<int64_t>(entry) * index.stride;
+    const int64_t first_multiple =
+        (index.sequence_begin + index.stride - 1) / index.stride * index.stride;
+    int64_t at = entry == 0 ? index.sequence_begin
+                            : first_multiple + static_cast<int64_t>(entry - 1) * index.stride;
     int64_t skip = first - index.before[entry];
     if (place && place->letter >= index.before[entry] && place->letter <= first) {
         at = place->offset;

@@ -1,8 +1,9 @@
 // Where the letters of a FASTA, EMBL or bare record lie in a seekable input, so that any
 // stretch of them can be read again at will, from any thread: the record's sequence lines
 // run without a break from `sequence_begin` to `sequence_end`, and the index holds how many
-// letters come before every stride-th byte from the first one on. Finding the n-th letter
-// then reads at most one stride of bytes before it. Memory: one number per stride. No Qt.
+// letters come before every offset of the input that is a multiple of the stride, from the
+// first sequence line on. Finding the n-th letter then reads at most one stride of bytes
+// before it. Memory: one number per stride. No Qt.
 #pragma once
 
 #include <cstddef>
@@ -23,27 +24,30 @@ struct LetterIndex {
     int64_t sequence_end = 0;    // Just after the last sequence line.
     int64_t stride = kLetterIndexStride;
     int64_t letters = 0;  // In [sequence_begin, sequence_end).
-    // before[k]: the letters in [sequence_begin, sequence_begin + k * stride); before[0] = 0.
+    // before[0] = 0, the letters before sequence_begin; before[k]: the letters in
+    // [sequence_begin, first + (k - 1) * stride), where `first` is the first multiple of the
+    // stride at or after sequence_begin.
     std::vector<int64_t> before;
 };
 
 // Builds a letter index, and counts the bytes as LetterFilter does, from the sequence lines
-// handed in file order without a gap, whole or in pieces.
+// handed in file order without a gap, whole or in pieces. Several builders may each count a
+// stretch of the lines, one after the other, and be put together (Append).
 class LetterIndexBuilder {
   public:
-    // The sequence lines begin at `sequence_begin`. Add may start further on, at
-    // `first_offset`: a builder then counts letters from there, as one of several that each
-    // count a stretch of the lines (see Append).
-    LetterIndexBuilder(int64_t sequence_begin, int64_t stride, bool digits_are_numbers,
-                       int64_t first_offset);
+    // A builder of the stretch from `first_offset` on, which begins the record's sequence
+    // lines when `opens`.
+    LetterIndexBuilder(int64_t stride, bool digits_are_numbers, int64_t first_offset, bool opens);
+    // A builder of the record whose sequence lines begin at `sequence_begin`.
     LetterIndexBuilder(int64_t sequence_begin, int64_t stride, bool digits_are_numbers)
-        : LetterIndexBuilder(sequence_begin, stride, digits_are_numbers, sequence_begin) {}
+        : LetterIndexBuilder(stride, digits_are_numbers, sequence_begin, true) {}
 
     // Takes the bytes [p, end), which lie at `offset` in the input, just after what came before.
     void Add(const char* p, const char* end, int64_t offset);
 
     const LetterFilter& counts() const { return filter_; }
-    // The index of what was added; `sequence_end` is just after the last byte added.
+    // The index of what was added, by the builder that opened the record; `sequence_end` is
+    // just after the last byte added.
     LetterIndex Finish() const;
     // Appends the stretch that `later` counted, which begins where this one ends.
     void Append(const LetterIndexBuilder& later);

@@ -304,6 +304,7 @@ RecordFiles::~RecordFiles() = default;
 bool RecordFiles::Start() { return scanner_.Start(); }
 
 bool RecordFiles::Next() {
+    if (fasta_) return NextFastaRecord();
     if (single_record_ || !scanner_.NextRecord()) return false;
     groups_ = GroupFilter();
     letters_ = LetterFilter(format() == Format::kEmbl);
@@ -354,6 +355,7 @@ struct SequenceFinder {
 }  // namespace
 
 bool RecordFiles::Index() {
+    if (fasta_) return true;
     place_.begin = scanner_.begin();
     if (format() == Format::kGenBank) {
         GroupCounter counter{groups_};
@@ -371,8 +373,16 @@ bool RecordFiles::Index() {
     return indexed_;
 }
 
-bool RecordFiles::IndexSingleRecord(int threads, std::size_t chunk_bytes) {
+bool RecordFiles::IndexOnThreads(int threads, std::size_t chunk_bytes) {
+    if (fasta_) return true;
     if (info().index != 1 || streamed_ || indexed_ || !input_.Seekable()) return false;
+    if (format() == Format::kFasta) {
+        char first = 0;
+        if (input_.ReadAt(&first, 1, 0) == 1 && first == '>') {
+            fasta_ = std::make_unique<FastaRecords>(input_, threads, chunk_bytes);
+            return NextFastaRecord();
+        }
+    }
     if (format() != Format::kGenBank) return IndexSingleLetterRecord(threads, chunk_bytes);
     const int64_t size = input_.Identity().size;
     const int64_t begin = scanner_.begin();
@@ -413,6 +423,17 @@ bool RecordFiles::IndexSingleLetterRecord(int threads, std::size_t chunk_bytes) 
     return true;
 }
 
+bool RecordFiles::NextFastaRecord() {
+    if (!fasta_->Next(fasta_record_)) {
+        if (!fasta_->error().empty()) *read_error_ = fasta_->error();
+        return false;
+    }
+    letters_ = fasta_record_.counts;
+    place_.letters = std::make_shared<LetterIndex>(std::move(fasta_record_.index));
+    indexed_ = true;
+    return true;
+}
+
 std::unique_ptr<input::Source> RecordFiles::Open() const {
     if (format() == Format::kGenBank)
         return std::make_unique<Window>(input_, info().index, place_.begin, place_.end,
@@ -427,7 +448,8 @@ RecordReport RecordFiles::Report() const {
     report.characters = genbank ? groups_.characters() : letters_.characters();
     report.bases = genbank ? groups_.bases() : letters_.bases();
     report.skipped = genbank ? groups_.skipped() : letters_.skipped();
-    const bool has_section = single_record_ ? single_has_section_ : scanner_.has_section();
+    const bool has_section =
+        fasta_ || (single_record_ ? single_has_section_ : scanner_.has_section());
     report.problem = RecordProblem(format(), has_section, report.characters);
     if (format() == Format::kBare && report.skipped.other_characters > 0)
         report.problem = kNotSequenceFile;

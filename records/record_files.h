@@ -8,7 +8,7 @@
 // it goes by (Stream: a pipe or a decompressor will do), or noted down on the way and then
 // read at will, backwards too, by any number of independent sources (Index, then Open: the
 // input must be seekable). Memory stays flat: a FASTA record's letters are found again from a
-// sparse index of their offsets. No Qt; one thread, except IndexSingleRecord and the sources
+// sparse index of their offsets. No Qt; one thread, except IndexOnThreads and the sources
 // of FASTA, EMBL and bare records, which any number of threads may read at once.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "input/source.h"
+#include "records/fasta_records.h"
 #include "records/format.h"
 #include "records/letter_index.h"
 #include "records/read_records.h"
@@ -38,7 +39,7 @@ class RecordFiles {
     Format format() const { return scanner_.format(); }
     // Moves to the next record; false when none is left or a read failed.
     bool Next();
-    const RecordInfo& info() const { return scanner_.info(); }
+    const RecordInfo& info() const { return fasta_ ? fasta_record_.info : scanner_.info(); }
 
     // A source of the current record read once in order, as the input reaches it; not
     // seekable. One per record, instead of Index.
@@ -46,13 +47,15 @@ class RecordFiles {
     // Reads the current record to its end, noting where its parts lie; false when a read
     // failed. Requires a seekable input.
     bool Index();
-    // Index for the common case of a seekable input that holds one record: reads it on
-    // `threads` threads (0: one per core) instead of line by line. False when the input is
-    // not such a one, or when a read failed (Failed()); at most the record's header lines
-    // have then been read, and Index or Stream go on from there. After it, Next finds no
-    // further record.
+    // Index for the common cases of a seekable input, read on `threads` threads (0: one per
+    // core) instead of line by line: a FASTA input whose first byte opens a record, or a
+    // GenBank, EMBL or bare input that holds one record. True when the current record is
+    // indexed so, and then for every later one: Next moves through the records found so, each
+    // indexed. False when the input is not such a one, or when a read failed (Failed()); at
+    // most the record's header lines have then been read, and Index or Stream go on from
+    // there.
     // `chunk_bytes`: how much a thread counts at a time; tests set a few bytes.
-    bool IndexSingleRecord(int threads, std::size_t chunk_bytes = kSingleRecordChunkBytes);
+    bool IndexOnThreads(int threads, std::size_t chunk_bytes = kSingleRecordChunkBytes);
     // A seekable source of the current record, after Index; each has its own position.
     std::unique_ptr<input::Source> Open() const;
 
@@ -68,8 +71,11 @@ class RecordFiles {
     class Streamed;
     friend class Streamed;
 
-    // IndexSingleRecord for a FASTA, EMBL or bare input.
+    // IndexOnThreads for an EMBL or bare input, or a FASTA input that the first byte does not
+    // open.
     bool IndexSingleLetterRecord(int threads, std::size_t chunk_bytes);
+    // The next record that fasta_ finds; false when none is left or a read failed.
+    bool NextFastaRecord();
 
     input::Source& input_;
     RecordScanner scanner_;
@@ -83,9 +89,12 @@ class RecordFiles {
     };
     Place place_;
     bool indexed_ = false;
-    // The input was read whole by IndexSingleRecord; whether it had an ORIGIN line.
+    // The input was read whole by IndexOnThreads; whether it had an ORIGIN line.
     bool single_record_ = false;
     bool single_has_section_ = false;
+    // A FASTA input's records found on threads, and the current one.
+    std::unique_ptr<FastaRecords> fasta_;
+    IndexedRecord fasta_record_;
     // Why a read of a source handed out by Open failed; shared with those sources.
     std::shared_ptr<std::string> read_error_ = std::make_shared<std::string>();
 };

@@ -87,7 +87,7 @@ class ChunkCounter {
         const char* const bytes_end = data + bytes.size();
         const char* const stop = FirstEndingLine(data, chunk_begin, chunk_end, bytes_end);
         if (stop < chunk_end) chunk.sequence_end = first + (stop - data);
-        chunk.counted.emplace(sequence_begin_, stride_, format_ == Format::kEmbl, begin);
+        chunk.counted.emplace(stride_, format_ == Format::kEmbl, begin, false);
         chunk.counted->Add(chunk_begin, stop, begin);
         return chunk;
     }
@@ -200,7 +200,7 @@ std::optional<SingleLetterRecord> ReadSingleLetterRecord(input::Source& input, F
     for (std::thread& helper : helpers) helper.join();
 
     // In file order, up to the line that ends the sequence lines.
-    LetterIndexBuilder all(sequence_begin, stride, format == Format::kEmbl);
+    LetterIndexBuilder all(stride, format == Format::kEmbl, sequence_begin, true);
     int64_t sequence_end = size;
     for (const Chunk& chunk : chunks) {
         if (!chunk.error.empty()) {

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, from memory, to the record files: each record streamed in order, and
-// the same record indexed (on threads when the input holds one record, else line by line) and
-// read back at any offset, must be the same bytes with the same report.
+// the same record indexed (on threads when the input is FASTA or holds one record, else line
+// by line) and read back at any offset, must be the same bytes with the same report.
 //
 // Input: byte 0 picks the threads (1 to 8) and the chunk size (1 to 32 bytes); the rest is the
 // file.
@@ -68,9 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(files.Start(), "the format is found again");
     std::size_t at = 0;
     while (files.Next()) {
-        const bool single = at == 0 && files.IndexSingleRecord(threads, chunk_bytes);
-        Check(!single || streamed.size() == 1, "only an input of one record is read on threads");
-        if (!single) Check(files.Index(), "a record is indexed");
+        const bool on_threads = files.IndexOnThreads(threads, chunk_bytes);
+        Check(on_threads || at == 0 || files.format() != records::Format::kFasta || file[0] != '>',
+              "every record of a FASTA file that the first byte opens is read on threads");
+        Check(!on_threads || streamed.size() == 1 || files.format() == records::Format::kFasta,
+              "only a FASTA input of several records is read on threads");
+        if (!on_threads) Check(files.Index(), "a record is indexed");
         Check(at < streamed.size(), "no more records indexed than streamed");
         const auto source = files.Open();
         const std::string& expected = streamed[at].bytes;

@@ -301,7 +301,7 @@ void ExpectSingleRecordReadingAgrees(const std::string& content) {
             records::RecordFiles files(*input);
             ASSERT_TRUE(files.Start());
             ASSERT_TRUE(files.Next());
-            const bool single = files.IndexSingleRecord(threads, chunk_bytes);
+            const bool single = files.IndexOnThreads(threads, chunk_bytes);
             ASSERT_FALSE(files.Failed());
             ASSERT_EQ(single, expected.size() == 1);
             if (!single) continue;

@@ -1,7 +1,8 @@
-// A FASTA, EMBL or bare input of one record read on several threads: the layout read back at
-// any offset, from several threads at once, is byte for byte the layout that the record
-// streamed in order gives, and the report is the same; an input of several records is left
-// to the line-by-line reading, which goes on from where the threads stopped.
+// A FASTA input whose first byte opens a record, or an EMBL or bare input of one record, read
+// on several threads: the layout of each record read back at any offset, from several threads
+// at once, is byte for byte the layout that the record streamed in order gives, and the
+// report is the same; another input of several records is left to the line-by-line reading,
+// which goes on from where the threads stopped.
 #include "records/single_letter_record.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +148,7 @@ void ExpectPiecesOnThreads(input::Source& source, const std::string& expected, u
     for (const std::string& fault : faults) EXPECT_EQ(fault, "");
 }
 
-void ExpectSingleRecordReadingAgrees(const std::string& content) {
+void ExpectReadingOnThreadsAgrees(const std::string& content) {
     SCOPED_TRACE(content.size() < 3000 ? content : content.substr(0, 300));
     std::vector<std::string> expected;
     std::vector<records::RecordReport> reports;
@@ -171,26 +172,27 @@ void ExpectSingleRecordReadingAgrees(const std::string& content) {
             records::RecordFiles files(*input);
             ASSERT_TRUE(files.Start());
             ASSERT_TRUE(files.Next());
-            const bool single = files.IndexSingleRecord(threads, chunk_bytes);
-            ASSERT_FALSE(files.Failed());
-            if (expected.size() > 1) {
-                ASSERT_FALSE(single);
-            }
-            // One record with letters is always read on the threads.
-            if (expected.size() == 1 && reports[0].characters > 0) {
-                ASSERT_TRUE(single);
-            }
+            const bool fasta = files.format() == records::Format::kFasta && content[0] == '>';
             // Whatever the threads read, the records read on from there are the same.
             size_t record = 0;
             do {
                 ASSERT_LT(record, expected.size());
-                if (!single) {
+                const bool on_threads = files.IndexOnThreads(threads, chunk_bytes);
+                ASSERT_FALSE(files.Failed());
+                // A FASTA file whose first byte opens a record, and any other of one record
+                // with letters, is read on the threads; another of several records is not.
+                if (fasta || (expected.size() == 1 && reports[0].characters > 0)) {
+                    ASSERT_TRUE(on_threads);
+                } else if (expected.size() > 1) {
+                    ASSERT_FALSE(on_threads);
+                }
+                if (!on_threads) {
                     ASSERT_TRUE(files.Index());
                 }
                 const auto source = files.Open();
                 ASSERT_EQ(ReadAll(*source), expected[record]);
                 ExpectSameReport(files.Report(), reports[record]);
-                if (single && chunk_bytes == 7)
+                if (on_threads && chunk_bytes == 7)
                     ExpectPiecesOnThreads(*source, expected[record],
                                           static_cast<unsigned>(content.size()));
                 ++record;
@@ -200,7 +202,7 @@ void ExpectSingleRecordReadingAgrees(const std::string& content) {
     }
 }
 
-TEST(SingleLetterRecord, ReadsAsTheStreamedLayoutAtEveryChunkEnd) {
+TEST(LetterRecordsOnThreads, ReadAsTheStreamedLayoutAtEveryChunkEnd) {
     const std::vector<std::string> cases = {
         ">one\nACGTN\nnnac\n",
         ">one\r\nAC-GT*N.\r\n12 3\r\n",
@@ -219,10 +221,12 @@ TEST(SingleLetterRecord, ReadsAsTheStreamedLayoutAtEveryChunkEnd) {
         "acgtACGTnnNN\n  ryk\n\n",
         "acgt",
     };
-    for (const std::string& content : cases) ExpectSingleRecordReadingAgrees(content);
+    for (const std::string& content : cases) ExpectReadingOnThreadsAgrees(content);
     LetterFileMaker maker(20261222);
-    for (int file = 0; file < 240; ++file) ExpectSingleRecordReadingAgrees(maker.Make(file % 3));
-    for (int kind = 0; kind < 3; ++kind) ExpectSingleRecordReadingAgrees(maker.Large(kind, 600000));
+    for (int file = 0; file < 240; ++file) ExpectReadingOnThreadsAgrees(maker.Make(file % 3));
+    for (int kind = 0; kind < 3; ++kind) ExpectReadingOnThreadsAgrees(maker.Large(kind, 600000));
+    ExpectReadingOnThreadsAgrees(maker.Large(0, 300000) + maker.Large(0, 70001) + ">tiny\nAC\n" +
+                                 maker.Large(0, 100000));
 }
 
 TEST(LetterIndex, FindsAnyLetterFromAnyStride) {

@@ -1,0 +1,215 @@
+#include "records/fasta_records.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "records/format.h"
+#include "records/record_scanner.h"
+
+namespace records {
+namespace {
+
+// Bytes read at a time to find the end of a chunk's last line.
+constexpr std::size_t kLineBlock = std::size_t{1} << 16;
+// Chunks of a stretch, per thread; bytes of a stretch at least, whatever the chunks.
+constexpr std::size_t kChunksPerThread = 4;
+constexpr std::size_t kStretchBytes = std::size_t{1} << 16;
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+}
+
+// Appends [offset, offset + n) of `input` to `out`, fewer at its end; false on a failed read.
+bool ReadAppending(input::Source& input, int64_t offset, std::size_t n, std::vector<char>& out,
+                   std::string& error) {
+    const std::size_t old_size = out.size();
+    out.resize(old_size + n);
+    std::size_t held = 0;
+    while (held < n) {
+        const std::ptrdiff_t got = input.ReadAt(out.data() + old_size + held, n - held,
+                                                offset + static_cast<int64_t>(held));
+        if (got < 0) {
+            error = input.Error();
+            return false;
+        }
+        if (got == 0) break;
+        held += static_cast<std::size_t>(got);
+    }
+    out.resize(old_size + held);
+    return true;
+}
+
+// A record that begins in a chunk: its name, and the letters of its lines in the chunk.
+struct Opening {
+    std::string name;
+    LetterIndexBuilder letters;
+};
+
+// What the lines that begin in one chunk hold: the letters that continue the record open
+// before it, then each record that begins in it.
+struct Chunk {
+    std::optional<LetterIndexBuilder> continued;
+    std::vector<Opening> openings;
+    std::string error;
+};
+
+Chunk ReadChunk(input::Source& input, int64_t size, std::size_t chunk_bytes, int64_t stride,
+                std::size_t index, std::vector<char>& bytes) {
+    Chunk chunk;
+    const int64_t nominal = static_cast<int64_t>(index * chunk_bytes);
+    const int64_t nominal_end = std::min(size, nominal + static_cast<int64_t>(chunk_bytes));
+    // One byte before the chunk tells whether a line begins at its first byte.
+    const int64_t first = index == 0 ? 0 : nominal - 1;
+    bytes.clear();
+    if (!ReadAppending(input, first, static_cast<std::size_t>(nominal_end - first), bytes,
+                       chunk.error))
+        return chunk;
+    if (bytes.size() != static_cast<std::size_t>(nominal_end - first)) {
+        chunk.error = "the file ended early";
+        return chunk;
+    }
+    // The last line that begins in the chunk runs on to its line feed: read a little at a
+    // time, then more, as lines are mostly short.
+    for (std::size_t block = 256; !bytes.empty() && bytes.back() != '\n' &&
+                                  first + static_cast<int64_t>(bytes.size()) < size;
+         block = std::min(2 * block, kLineBlock)) {
+        const std::size_t before = bytes.size();
+        const int64_t at = first + static_cast<int64_t>(before);
+        if (!ReadAppending(input, at, static_cast<std::size_t>(std::min<int64_t>(block, size - at)),
+                           bytes, chunk.error))
+            return chunk;
+        if (bytes.size() == before) break;
+        const void* const found = std::memchr(bytes.data() + before, '\n', bytes.size() - before);
+        if (found)
+            bytes.resize(
+                static_cast<std::size_t>(static_cast<const char*>(found) + 1 - bytes.data()));
+    }
+    const char* const data = bytes.data();
+    const char* const end = data + bytes.size();
+    const char* p = data;
+    if (index > 0) {
+        const char* const limit = data + (nominal_end - first);
+        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(limit - p));
+        // No line begins here: they all belong to the chunk before.
+        if (!found || static_cast<const char*>(found) + 1 >= limit) return chunk;
+        p = static_cast<const char*>(found) + 1;
+    }
+    auto offset = [&](const char* q) { return first + (q - data); };
+    chunk.continued.emplace(stride, false, offset(p), false);
+    LetterIndexBuilder* letters = &*chunk.continued;
+    while (p < end) {
+        // The next line that begins with '>'.
+        const char* header = end;
+        for (const char* q = p; q < end;) {
+            const void* const found = std::memchr(q, '>', static_cast<std::size_t>(end - q));
+            if (!found) break;
+            const char* const at = static_cast<const char*>(found);
+            if (at == p || at[-1] == '\n') {
+                header = at;
+                break;
+            }
+            q = at + 1;
+        }
+        letters->Add(p, header, offset(p));
+        if (header == end) break;
+        const std::size_t available =
+            std::min(kLineStartBytes, static_cast<std::size_t>(end - header));
+        const void* const line_feed = std::memchr(header, '\n', available);
+        const std::string_view line(
+            header, line_feed
+                        ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - header)
+                        : available);
+        const void* const next = std::memchr(header, '\n', static_cast<std::size_t>(end - header));
+        p = next ? static_cast<const char*>(next) + 1 : end;
+        chunk.openings.push_back(Opening{std::string(FirstToken(line.substr(1))),
+                                         LetterIndexBuilder(stride, false, offset(p), true)});
+        letters = &chunk.openings.back().letters;
+    }
+    return chunk;
+}
+
+}  // namespace
+
+struct FastaRecords::Open {
+    std::string name;
+    LetterIndexBuilder letters;
+};
+
+FastaRecords::FastaRecords(input::Source& input, int threads, std::size_t chunk_bytes,
+                           int64_t stride)
+    : input_(input),
+      threads_(threads > 0 ? threads
+                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
+      chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
+      stride_(stride),
+      size_(std::max<int64_t>(input.Identity().size, 0)),
+      default_name_(BaseName(input.Name())),
+      chunk_count_(static_cast<std::size_t>((size_ + static_cast<int64_t>(chunk_bytes_) - 1) /
+                                            static_cast<int64_t>(chunk_bytes_))) {}
+
+FastaRecords::~FastaRecords() = default;
+
+bool FastaRecords::Next(IndexedRecord& record) {
+    while (ready_.empty() && error_.empty() && (next_chunk_ < chunk_count_ || open_))
+        IndexStretch();
+    if (ready_.empty()) return false;
+    record = std::move(ready_.front());
+    ready_.pop_front();
+    return true;
+}
+
+void FastaRecords::IndexStretch() {
+    const std::size_t begin = next_chunk_;
+    const std::size_t chunks_per_stretch = std::max(
+        kChunksPerThread * static_cast<std::size_t>(threads_), kStretchBytes / chunk_bytes_);
+    const std::size_t end = std::min(chunk_count_, begin + chunks_per_stretch);
+    next_chunk_ = end;
+    std::vector<Chunk> chunks(end - begin);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        std::vector<char> bytes;
+        for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();)
+            chunks[i] = ReadChunk(input_, size_, chunk_bytes_, stride_, begin + i, bytes);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t i = 1; i < std::min(static_cast<std::size_t>(threads_), chunks.size());
+             ++i)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads only take longer.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+
+    auto close = [&] {
+        IndexedRecord& record = ready_.emplace_back();
+        record.info.index = ++records_;
+        record.info.name = open_->name.empty() ? default_name_ : open_->name;
+        record.counts = open_->letters.counts();
+        record.index = open_->letters.Finish();
+        open_.reset();
+    };
+    for (Chunk& chunk : chunks) {
+        if (!chunk.error.empty()) {
+            error_ = chunk.error;
+            return;
+        }
+        if (!chunk.continued) continue;  // No line begins in it.
+        if (open_) open_->letters.Append(*chunk.continued);
+        for (Opening& opening : chunk.openings) {
+            if (open_) close();
+            open_ = std::make_unique<Open>(Open{std::move(opening.name), opening.letters});
+        }
+    }
+    if (next_chunk_ == chunk_count_ && open_) close();
+}
+
+}  // namespace records
