@@ -40,18 +40,30 @@ struct Piece {
     std::u16string text;
 };
 
+// A word of a piece as it is merged: its bytes (in the piece's table), hash, count and
+// first occurrence in the piece.
+struct PieceWord {
+    std::string_view word;
+    std::uint64_t hash;
+    std::uint64_t count;
+    std::uint64_t first;
+};
+
 // The words of one piece, counted, and split by the table each goes to.
 struct CountedPiece {
     std::size_t index = 0;
     PieceCounts counts;
-    std::array<std::vector<std::uint32_t>, kShards> by_shard;  // Entry numbers per table.
-    std::atomic<std::size_t> shards_left{0};                   // Tables not yet merged into.
+    // The words of each table side by side, so that merging them reads no more of the
+    // piece's table than their bytes.
+    std::array<std::vector<PieceWord>, kShards> by_shard;
+    std::atomic<std::size_t> shards_left{0};  // Tables not yet merged into.
 
     void Split() {
-        for (auto& entries : by_shard) entries.clear();
-        const auto& entries = counts.table.Entries();
-        for (std::uint32_t i = 0; i < entries.size(); ++i)
-            by_shard[ShardOf(entries[i].hash)].push_back(i);
+        for (auto& words : by_shard) words.clear();
+        for (const VocabWordTable::Entry& entry : counts.table.Entries()) {
+            by_shard[ShardOf(entry.hash)].push_back(
+                {counts.table.Word(entry), entry.hash, counts.table.Count(entry), entry.first});
+        }
         shards_left = kShards;
     }
 };
@@ -127,12 +139,8 @@ class MergedWords {
                 lock.unlock();
                 const std::uint64_t next_base = static_cast<std::uint64_t>(next.index)
                                                 << kPieceShift;
-                const auto& entries = next.counts.table.Entries();
-                for (const std::uint32_t i : next.by_shard[s]) {
-                    shard.table.Add(next.counts.table.Word(entries[i]), entries[i].hash,
-                                    next.counts.table.Count(entries[i]),
-                                    next_base | entries[i].first);
-                }
+                for (const PieceWord& word : next.by_shard[s])
+                    shard.table.Add(word.word, word.hash, word.count, next_base | word.first);
                 if (--next.shards_left == 0) done(next);
                 lock.lock();
                 ++shard.next_piece;
@@ -247,6 +255,7 @@ class CountingPool {
     bool Give(Piece piece) {
         if (threads_.empty()) {
             counters_.front()->Count(piece, whole_);
+            Reuse(std::move(piece.bytes));
             return true;
         }
         std::unique_lock lock(mutex_);
@@ -287,7 +296,24 @@ class CountingPool {
         return Rank(std::move(ranked), whole_.kept, whole_.stopped, zipf_ranks);
     }
 
+    // An empty buffer for the bytes of a piece, from a piece counted already when there is
+    // one, so that its memory is reused.
+    std::string SpareBytes() {
+        std::lock_guard lock(mutex_);
+        if (spare_bytes_.empty()) return {};
+        std::string bytes = std::move(spare_bytes_.back());
+        spare_bytes_.pop_back();
+        bytes.clear();
+        return bytes;
+    }
+
   private:
+    // Keeps the buffer of a piece counted for SpareBytes, as many as may be held at once.
+    void Reuse(std::string bytes) {
+        std::lock_guard lock(mutex_);
+        if (spare_bytes_.size() <= capacity_) spare_bytes_.push_back(std::move(bytes));
+    }
+
     // A counted piece to fill, from those merged already when there is one.
     CountedPiece& TakeCounted() {
         std::lock_guard lock(mutex_);
@@ -321,6 +347,7 @@ class CountingPool {
             try {
                 CountedPiece& counted = TakeCounted();
                 counter.Count(piece, counted);
+                Reuse(std::move(piece.bytes));
                 words_->Merge(counted, [&](CountedPiece& done) { Release(done); });
             } catch (...) {
                 std::lock_guard lock(mutex_);
@@ -343,6 +370,7 @@ class CountingPool {
     std::size_t held_ = 0;
     std::vector<std::unique_ptr<CountedPiece>> all_;  // Every counted piece ever made.
     std::vector<CountedPiece*> spare_;                // Those free for the next piece.
+    std::vector<std::string> spare_bytes_;            // Buffers of pieces counted.
     bool closed_ = false;
     std::exception_ptr failure_;
 };
@@ -366,8 +394,10 @@ class Pending {
     Text& text() { return text_; }
 
     // Moves the text up to and including its last line feed into `piece` once at least
-    // `size` units are held; false while fewer are, or none of them is a line feed.
-    bool Cut(std::size_t size, Text& piece) {
+    // `size` units are held, keeping what follows in `rest` (an empty buffer, perhaps one
+    // to reuse), which is held from then on; false while fewer are held, or none of them is
+    // a line feed. The text itself becomes the piece: only what follows the cut is copied.
+    bool Cut(std::size_t size, Text& piece, Text rest) {
         if (text_.size() < size) return false;
         std::size_t end = text_.size();
         while (end > searched_ && text_[end - 1] != '\n') --end;
@@ -375,8 +405,10 @@ class Pending {
             searched_ = text_.size();
             return false;
         }
-        piece.assign(text_, 0, end);
-        text_.erase(0, end);
+        rest.assign(text_, end);
+        text_.resize(end);
+        piece = std::move(text_);
+        text_ = std::move(rest);
         searched_ = 0;
         return true;
     }
@@ -420,8 +452,9 @@ VocabResult CountVocabulary(input::Source& source, const VocabOptions& options) 
             bytes.clear();
         }
         Piece piece;
-        while (going && (pieces_as_bytes ? pending_bytes.Cut(piece_size, piece.bytes)
-                                         : pending_text.Cut(piece_size, piece.text))) {
+        while (going &&
+               (pieces_as_bytes ? pending_bytes.Cut(piece_size, piece.bytes, pool.SpareBytes())
+                                : pending_text.Cut(piece_size, piece.text, {}))) {
             going = give(std::move(piece));
             piece = Piece{};
         }
