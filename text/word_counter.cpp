@@ -149,6 +149,8 @@ inline void WordCounter::Take(const Key& key, std::int32_t count) {
     Add(key, count, slot);
 }
 
+void WordCounter::TakeNow(const Key& key) { Take(key, 1); }
+
 void WordCounter::Add(const Key& key, std::int32_t count, std::size_t slot) {
     const std::uint16_t bucket =
         new_word_(std::string_view(reinterpret_cast<const char*>(key.text), key.length));

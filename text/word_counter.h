@@ -12,7 +12,8 @@
 // Counting is fast on large texts because words wait in a short queue: the slot and then the
 // record of each queued word are fetched from memory ahead, so a rare word seldom waits for
 // memory; a probe reads a record only where the hash byte matches. Everything that
-// looks at the counts takes in the queued words first, so the queue is never visible.
+// looks at the counts takes in the queued words first, so the queue is never visible. A small
+// table, which stays in the cache, takes each word in at once.
 #pragma once
 
 #include <array>
@@ -55,6 +56,11 @@ class WordCounter {
     // words. Throws std::bad_alloc when the table cannot grow (the words queued then are lost;
     // the words counted before stay).
     void Count(const std::uint64_t (&text)[3], std::size_t length) {
+        // Never past queued words: they were counted first.
+        if (tags_.size() < kDirectSlots && queued_ == 0) {
+            TakeNow(MakeKey(text, length));
+            return;
+        }
         Enqueue(MakeKey(text, length), 1);
     }
 
@@ -159,6 +165,10 @@ class WordCounter {
         }
         if (++queued_ == kQueued) TakeOldest();
     }
+    // A table of fewer slots than this stays in the cache: a word is taken in at once.
+    static constexpr std::size_t kDirectSlots = std::size_t{1} << 17;
+    // Takes in one occurrence of `key` now.
+    void TakeNow(const Key& key);
     // Takes in the word queued first.
     void TakeOldest();
     // Adds `count` occurrences of `key`.
