@@ -326,10 +326,12 @@ void ReadRecordsOnThreads(input::Source& source, Format format, const std::strin
     if (format == Format::kBare || format == Format::kGenBank) open_record(first_name);
     chunk_bytes = std::max<std::size_t>(chunk_bytes, 1);
     ChunkQueue queue(source, format, chunk_bytes, threads);
+    // Only GenBank and EMBL lines are read in a state that the lines before decide.
+    const bool by_lines = format == Format::kGenBank || format == Format::kEmbl;
     LineState state = FileStartState(format);
     for (;;) {
         Chunk chunk = queue.Take();
-        if (chunk.error.empty() && chunk.has_lines && !(chunk.entry == state)) {
+        if (chunk.error.empty() && chunk.has_lines && by_lines && !(chunk.entry == state)) {
             // Its lines were read in another state than the chunks before end in: again.
             chunk = ReadChunk(source, format, chunk_bytes, chunk.index, state, {});
         }

@@ -215,3 +215,26 @@ TEST(ThreadedRead, AgreesWithOneThreadOnRandomFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chunks of a FASTA or bare file are read once each, with one more read for the end of a
+// chunk's last line and a few past the input's end: none is read again, as a GenBank or EMBL
+// chunk is when the chunk before ends in another state than it was read in.
+TEST(ThreadedRead, ReadsEachChunkOfLettersOnce) {
+    std::string letters;
+    for (int line = 0; line < 3000; ++line) letters += std::string(59, "acgt"[line % 4]) + "\n";
+    for (const std::string& content : {">a\n" + letters + ">b\n" + letters, letters}) {
+        CountingSource source("in", content);
+        CallLog log;
+        const std::size_t chunk_bytes = 4096;
+        const records::ReadReport report =
+            records::ReadRecords(source, log, records::ReadOptions{4, chunk_bytes});
+        ASSERT_EQ(report.error, "");
+        const int chunks = static_cast<int>((content.size() + chunk_bytes - 1) / chunk_bytes);
+        EXPECT_GE(source.reads_at, chunks);
+        EXPECT_LT(source.reads_at, 3 * chunks);
+    }
+}
+
+}  // namespace
