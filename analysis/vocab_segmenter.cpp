@@ -121,17 +121,28 @@ std::string VocabSegmenter::Spell(const std::u16string& word) {
     return spelling_;
 }
 
-void VocabSegmenter::CountSpelling(const StopWordSet* stop_words, PieceCounts& counts) {
-    if (stop_words != nullptr && stop_words->count(spelling_) != 0) {
+const VocabWordTable* VocabSegmenter::StopTable(const StopWordSet* stop_words) {
+    if (stop_words == nullptr) return nullptr;
+    if (stop_words != stop_words_) {
+        stop_table_.Clear();
+        for (const std::string& word : *stop_words) stop_table_.Add(word, 1, 0);
+        stop_words_ = stop_words;
+    }
+    return &stop_table_;
+}
+
+void VocabSegmenter::CountSpelling(const VocabWordTable* stop, PieceCounts& counts) {
+    const std::uint64_t hash = VocabWordTable::Hash(spelling_);
+    if (stop != nullptr && stop->Contains(spelling_, hash)) {
         ++counts.stopped;
         return;
     }
-    counts.table.Add(spelling_, 1, counts.kept);
+    counts.table.Add(spelling_, hash, 1, counts.kept);
     ++counts.kept;
 }
 
 void VocabSegmenter::CountStretch(const char* bytes, std::size_t n, VocabDecoder& decoder,
-                                  const StopWordSet* stop_words, PieceCounts& counts) {
+                                  const VocabWordTable* stop, PieceCounts& counts) {
     stretch_.clear();
     bool ascii = true;
     for (std::size_t i = 0; i < n; ++i) ascii &= static_cast<unsigned char>(bytes[i]) < 0x80;
@@ -141,14 +152,14 @@ void VocabSegmenter::CountStretch(const char* bytes, std::size_t n, VocabDecoder
     } else {
         decoder.Decode(bytes, n, true, stretch_);
     }
-    Count(stretch_.data(), stretch_.size(), stop_words, counts);
+    CountText(stretch_.data(), stretch_.size(), stop, counts);
 }
 
 void VocabSegmenter::QueueAsciiRun(const char* run, std::size_t n, const char* end,
-                                   const StopWordSet* stop_words, std::uint64_t& stopped,
+                                   const VocabWordTable* stop, std::uint64_t& stopped,
                                    VocabWordQueue& queue) {
     constexpr std::size_t kShort = VocabWordTable::kShortWord;
-    if (stop_words == nullptr && n <= kShort && end - run >= static_cast<std::ptrdiff_t>(kShort)) {
+    if (n <= kShort && end - run >= static_cast<std::ptrdiff_t>(kShort)) {
         // The word's bytes straight from the text, the bytes past it masked off; every byte
         // is a letter, an apostrophe or a digit, so setting 0x20 in each lower-cases it.
         VocabWordTable::Head head{};
@@ -159,7 +170,12 @@ void VocabSegmenter::QueueAsciiRun(const char* run, std::size_t n, const char* e
             head[i] = LoadLittle(run + 8 * i) & mask;
             if (rules_.fold) head[i] |= 0x2020202020202020ULL & mask;
         }
-        queue.PushShort(head, n);
+        const std::uint64_t hash = VocabWordTable::HashOfHead(head, n);
+        if (stop != nullptr && stop->ContainsShort(head, n, hash)) {
+            ++stopped;
+            return;
+        }
+        queue.PushShort(head, n, hash);
         return;
     }
     spelling_.resize(n);
@@ -168,14 +184,15 @@ void VocabSegmenter::QueueAsciiRun(const char* run, std::size_t n, const char* e
         if (rules_.fold && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
         spelling_[i] = c;
     }
-    if (stop_words != nullptr && stop_words->count(spelling_) != 0) {
+    const std::uint64_t hash = VocabWordTable::Hash(spelling_);
+    if (stop != nullptr && stop->Contains(spelling_, hash)) {
         ++stopped;
         return;
     }
-    queue.Push(spelling_, VocabWordTable::Hash(spelling_));
+    queue.Push(spelling_, hash);
 }
 
-void VocabSegmenter::QueueWideRun(const char* run, std::size_t n, const StopWordSet* stop_words,
+void VocabSegmenter::QueueWideRun(const char* run, std::size_t n, const VocabWordTable* stop,
                                   std::uint64_t& stopped, VocabWordQueue& queue) {
     std::string_view word(run, n);
     if (rules_.fold) {
@@ -195,18 +212,17 @@ void VocabSegmenter::QueueWideRun(const char* run, std::size_t n, const StopWord
         spelling_.resize(static_cast<std::size_t>(out - spelling_.data()));
         word = spelling_;
     }
-    if (stop_words != nullptr) {
-        if (!rules_.fold) spelling_.assign(run, n);
-        if (stop_words->count(spelling_) != 0) {
-            ++stopped;
-            return;
-        }
+    const std::uint64_t hash = VocabWordTable::Hash(word);
+    if (stop != nullptr && stop->Contains(word, hash)) {
+        ++stopped;
+        return;
     }
-    queue.Push(word, VocabWordTable::Hash(word));
+    queue.Push(word, hash);
 }
 
 void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
                                const StopWordSet* stop_words, PieceCounts& counts) {
+    const VocabWordTable* const stop = StopTable(stop_words);
     VocabWordQueue queue(counts.table, counts.kept);
     const char* const end = bytes + n;
     const char* at = bytes;
@@ -240,25 +256,29 @@ void VocabSegmenter::CountUtf8(const char* bytes, std::size_t n, VocabDecoder& d
         }
         if (stretch_has_more) {
             queue.Flush();
-            CountStretch(stretch, static_cast<std::size_t>(run - stretch), decoder, stop_words,
-                         counts);
+            CountStretch(stretch, static_cast<std::size_t>(run - stretch), decoder, stop, counts);
             stretch_has_more = false;
         }
         const auto length = static_cast<std::size_t>(word_end - run);
         if (wide) {
-            QueueWideRun(run, length, stop_words, counts.stopped, queue);
+            QueueWideRun(run, length, stop, counts.stopped, queue);
         } else if (!number || rules_.numbers) {
-            QueueAsciiRun(run, length, end, stop_words, counts.stopped, queue);
+            QueueAsciiRun(run, length, end, stop, counts.stopped, queue);
         }
         stretch = at;
     }
     queue.Flush();
     if (stretch_has_more)
-        CountStretch(stretch, static_cast<std::size_t>(end - stretch), decoder, stop_words, counts);
+        CountStretch(stretch, static_cast<std::size_t>(end - stretch), decoder, stop, counts);
 }
 
 void VocabSegmenter::Count(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
                            PieceCounts& counts) {
+    CountText(text, n, StopTable(stop_words), counts);
+}
+
+void VocabSegmenter::CountText(const char16_t* text, std::size_t n, const VocabWordTable* stop,
+                               PieceCounts& counts) {
     // The break iterator gives its boundaries as 32-bit offsets.
     if (n > static_cast<std::size_t>(INT32_MAX))
         throw std::length_error("a line of more than 2^31 UTF-16 units");
@@ -271,7 +291,7 @@ void VocabSegmenter::Count(const char16_t* text, std::size_t n, const StopWordSe
     for (int32_t end = ubrk_next(words_); end != UBRK_DONE; start = end, end = ubrk_next(words_)) {
         if (!IsWordStatus(ubrk_getRuleStatus(words_), rules_.numbers)) continue;
         SpellInto(text + start, static_cast<std::size_t>(end - start));
-        CountSpelling(stop_words, counts);
+        CountSpelling(stop, counts);
     }
 }
 

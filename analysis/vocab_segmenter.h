@@ -68,22 +68,29 @@ class VocabSegmenter {
   private:
     // Writes the spelling of text[0, n) into spelling_.
     void SpellInto(const char16_t* text, std::size_t n);
-    // Counts spelling_ as a word, or as a stop word.
-    void CountSpelling(const StopWordSet* stop_words, PieceCounts& counts);
-    // Queues the word of the ASCII letters run[0, n), or counts it in `stopped` as a stop
-    // word; `end` is the end of the text they are in.
-    void QueueAsciiRun(const char* run, std::size_t n, const char* end,
-                       const StopWordSet* stop_words, std::uint64_t& stopped,
-                       VocabWordQueue& queue);
+    // The stop words of `stop_words` as a table (null for none), made once for each set.
+    const VocabWordTable* StopTable(const StopWordSet* stop_words);
+    // Counts spelling_ as a word, or as a stop word of `stop` (when not null).
+    void CountSpelling(const VocabWordTable* stop, PieceCounts& counts);
+    // Queues the word of the ASCII letters run[0, n) (or digits, or letters joined by
+    // apostrophes), or counts it in `stopped` as a stop word of `stop`; `end` is the end of
+    // the text they are in.
+    void QueueAsciiRun(const char* run, std::size_t n, const char* end, const VocabWordTable* stop,
+                       std::uint64_t& stopped, VocabWordQueue& queue);
     // The same for a run[0, n) of letters some of which are beyond ASCII.
-    void QueueWideRun(const char* run, std::size_t n, const StopWordSet* stop_words,
+    void QueueWideRun(const char* run, std::size_t n, const VocabWordTable* stop,
                       std::uint64_t& stopped, VocabWordQueue& queue);
     // Counts the words of bytes[0, n) through the break iterator.
     void CountStretch(const char* bytes, std::size_t n, VocabDecoder& decoder,
-                      const StopWordSet* stop_words, PieceCounts& counts);
+                      const VocabWordTable* stop, PieceCounts& counts);
+    // Counts the words of text[0, n) through the break iterator.
+    void CountText(const char16_t* text, std::size_t n, const VocabWordTable* stop,
+                   PieceCounts& counts);
 
     WordRules rules_;
     const VocabLetters& letters_;
+    const StopWordSet* stop_words_ = nullptr;  // The set stop_table_ holds.
+    VocabWordTable stop_table_;
     UBreakIterator* words_;
     UText* text_ = nullptr;
     const UNormalizer2* nfc_;

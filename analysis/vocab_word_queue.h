@@ -23,9 +23,9 @@ class VocabWordQueue {
     VocabWordQueue(const VocabWordQueue&) = delete;
     VocabWordQueue& operator=(const VocabWordQueue&) = delete;
 
-    // Queues a word of `length` <= VocabWordTable::kShortWord bytes, given by its head.
-    void PushShort(const VocabWordTable::Head& head, std::size_t length) {
-        const std::uint64_t hash = VocabWordTable::HashOfHead(head, length);
+    // Queues a word of `length` <= VocabWordTable::kShortWord bytes, given by its head and
+    // hash (VocabWordTable::HashOfHead).
+    void PushShort(const VocabWordTable::Head& head, std::size_t length, std::uint64_t hash) {
         table_.Prefetch(hash);
         Word& word = Take();
         word.hash = hash;
@@ -36,7 +36,7 @@ class VocabWordQueue {
     // Queues any word; `hash` is VocabWordTable::Hash(word).
     void Push(std::string_view word, std::uint64_t hash) {
         if (word.size() <= VocabWordTable::kShortWord) {
-            PushShort(VocabWordTable::HeadOf(word), word.size());
+            PushShort(VocabWordTable::HeadOf(word), word.size(), hash);
             return;
         }
         table_.Prefetch(hash);

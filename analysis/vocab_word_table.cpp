@@ -62,6 +62,22 @@ void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_
     Insert(word, Head{}, hash, key, slot, count, first);
 }
 
+bool VocabWordTable::Contains(std::string_view word, std::uint64_t hash) const {
+    if (word.size() <= kShortWord) return ContainsShort(HeadOf(word), word.size(), hash);
+    const std::uint64_t key = KeyOf(hash, word.size());
+    for (std::size_t slot = hash & mask_; const std::uint64_t held = slots_[slot].key;
+         slot = (slot + 1) & mask_) {
+        if ((held & ~kIndexMask) == key) {
+            const Entry& entry = entries_[(held & kIndexMask) - 1];
+            if (entry.length == word.size() &&
+                std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void VocabWordTable::Insert(const Head& head, std::size_t length, std::uint64_t hash,
                             std::uint64_t key, std::size_t slot, std::uint64_t count,
                             std::uint64_t first) {

@@ -70,6 +70,19 @@ class VocabWordTable {
         }
     }
 
+    // Whether `word` is in the table; `hash` is Hash(word).
+    bool Contains(std::string_view word, std::uint64_t hash) const;
+    // The same for a word of `length` <= kShortWord bytes given by its head, whose hash is
+    // HashOfHead(head, length).
+    bool ContainsShort(const Head& head, std::size_t length, std::uint64_t hash) const {
+        const std::uint64_t key = KeyOf(hash, length);
+        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            const Slot& held = slots_[slot];
+            if (held.key == 0) return false;
+            if ((held.key & ~kIndexMask) == key && held.head == head) return true;
+        }
+    }
+
     // Fetches the first slot the word of hash `hash` would be looked for in into the cache.
     void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 

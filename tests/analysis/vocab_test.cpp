@@ -150,6 +150,19 @@ TEST(Vocab, LeavesOutStopWordsSpeltAsTheText) {
     options.stop_words = &french;
     EXPECT_EQ(Words(Count("Le soleil de l'été où nous sommes", options)),
               (std::vector<std::string>{"soleil", "l'été"}));
+
+    // Long words, in any script, whether the text's words take the quick way or not.
+    const analysis::StopWordSet long_words = analysis::ParseStopWords(
+        "Antidisestablishmentarianism\nдостопримечательность\n", options.rules);
+    options.stop_words = &long_words;
+    for (const char* text : {"ANTIDISESTABLISHMENTARIANISM Достопримечательность x1 "
+                             "antidisestablishmentarian",
+                             "(antidisestablishmentarianism) x1 ДОСТОПРИМЕЧАТЕЛЬНОСТЬ! "
+                             "antidisestablishmentarian"}) {
+        result = Count(text, options);
+        EXPECT_EQ(Words(result), (std::vector<std::string>{"antidisestablishmentarian"})) << text;
+        EXPECT_EQ(result.stopped, 2u) << text;
+    }
 }
 
 TEST(Vocab, EveryBuiltInListIsAListOfCommonWords) {
@@ -355,6 +368,9 @@ TEST(Vocab, RunsOfLettersCountAsTheBreakIteratorSaysOnRandomTexts) {
         "Москва", "МОСКВА",     "ёлка",       "и\u0306",    "Ё",      "Σ",
         "ς",      "ΣΊΣΥΦΟΣ",    "ǅ",          "Straße",     "ÉTÉ",    "\u0483",
         "\u05d0", "\u0627",     "\u064b",     "\u0660",     "\u0482", "\u200b"};
+    // Words longer than a table slot keeps, now and then.
+    const char* const long_words[] = {"Antidisestablishmentarianism", "ДОСТОПРИМЕЧАТЕЛЬНОСТЬ",
+                                      "antidisestablishmentarian"};
     const analysis::StopWordSet no_stop_words;
     unsigned state = 20261222;
     const auto next = [&] {
@@ -367,7 +383,7 @@ TEST(Vocab, RunsOfLettersCountAsTheBreakIteratorSaysOnRandomTexts) {
         for (unsigned i = 0; i < length; ++i) {
             // Mostly plain words between spaces, as in common text.
             const unsigned pick = next() % 3 == 0 ? next() % std::size(fragments) : next() % 10;
-            text += fragments[pick];
+            text += next() % 50 == 0 ? long_words[next() % std::size(long_words)] : fragments[pick];
             if (next() % 2) text += pick % 5 == 0 ? "\n" : " ";
         }
         VocabOptions options;
@@ -376,7 +392,9 @@ TEST(Vocab, RunsOfLettersCountAsTheBreakIteratorSaysOnRandomTexts) {
         options.piece_bytes = 64 + next() % 2048;
         options.threads = 1 + t % 3;
         const analysis::StopWordSet stop_words = analysis::ParseStopWords(
-            "the\nab\nZZ\n\u00e9\ndon't\n42\nмосква\nσίσυφος\n", options.rules);
+            "the\nab\nZZ\n\u00e9\ndon't\n42\nмосква\nσίσυφος\n"
+            "antidisestablishmentarianism\nДостопримечательность\n",
+            options.rules);
         options.stop_words = t % 4 == 0 ? &no_stop_words : &stop_words;
         SCOPED_TRACE(testing::Message() << "text " << t << ": " << text);
         ExpectCountedAsTheBreakIteratorSays(text, options);
