@@ -1,6 +1,7 @@
 #include "text/parallel_word_count.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -48,9 +49,10 @@ struct Chunk {
     bool ends_input = false;  // No chunk follows: the input ends in it or at its end.
 };
 
-// Room for `readable` bytes with the Ctrl-Z and the whole-word loads past them.
+// Room for `readable` bytes with the Ctrl-Z and the whole-word and whole-block loads past
+// them.
 char* MakeRoom(Chunk& chunk, std::size_t readable) {
-    chunk.bytes.resize(readable + 1 + Token::kBytes);
+    chunk.bytes.resize(readable + 1 + std::max(Token::kBytes, word_scan::kBlockBytes));
     return chunk.bytes.data();
 }
 
@@ -60,17 +62,29 @@ void Seal(Chunk& chunk, std::size_t size) {
     std::memset(chunk.bytes.data() + size + 1, 0, Token::kBytes);
 }
 
+// Counts the tokens that start in the chunk, a block of bytes at a time: a token starts at a
+// byte that is not a separator after one that is.
 void CountTokens(const Chunk& chunk, WordCounter& counter) {
-    const char* p = chunk.begin;
-    if (chunk.continues) p = word_scan::EndOfToken(p);
+    constexpr std::size_t kBlock = word_scan::kBlockBytes;
     Token token;
-    for (;;) {
-        while (word_scan::ClassOf(*p) == word_scan::kWhiteSpace) ++p;
-        if (p >= chunk.end) return;
-        const char* const start = p;
-        p = word_scan::EndOfToken(p);
-        token.assign_padded(start, static_cast<std::size_t>(p - start));
-        if (word_scan::CleanWord(token)) counter.Count(token.words(), token.size());
+    std::uint64_t in_token = chunk.continues ? 1 : 0;  // The byte before the block.
+    for (const char* block = chunk.begin; block < chunk.end; block += kBlock) {
+        const std::uint64_t separators = word_scan::SeparatorBits(block);
+        const std::uint64_t token_bytes = ~separators;
+        std::uint64_t starts = token_bytes & ~((token_bytes << 1) | in_token);
+        in_token = token_bytes >> (kBlock - 1);
+        const std::size_t left = static_cast<std::size_t>(chunk.end - block);
+        if (left < kBlock) starts &= (std::uint64_t{1} << left) - 1;
+        for (; starts != 0; starts &= starts - 1) {
+            const int at = std::countr_zero(starts);
+            const char* const start = block + at;
+            const std::uint64_t after = separators >> at;
+            // A token that runs past the block ends at the latest at the Ctrl-Z after the bytes.
+            const char* const stop = after != 0 ? start + std::countr_zero(after)
+                                                : word_scan::EndOfToken(block + kBlock);
+            token.assign_padded(start, static_cast<std::size_t>(stop - start));
+            if (word_scan::CleanWord(token)) counter.Count(token.words(), token.size());
+        }
     }
 }
 

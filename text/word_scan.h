@@ -1,6 +1,7 @@
 // The text document's reading rules as plain functions, shared by the one-thread read and the
-// parallel one: the byte classes, the end of a token found eight bytes at a time, and the
-// cleaning of a token into a word. No Qt; no state.
+// parallel one: the byte classes, the end of a token found eight bytes at a time, the
+// separators of 64 bytes found at once, and the cleaning of a token into a word. No Qt; no
+// state.
 #pragma once
 
 #include <array>
@@ -9,6 +10,10 @@
 #include <cstring>
 
 #include "text/token.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace word_scan {
 
@@ -46,6 +51,33 @@ inline const char* EndOfToken(const char* p) {
         if (ClassOf(*p) != kTokenByte) return p;
         ++p;  // Another control byte: part of the token.
     }
+}
+
+// Bytes looked at at once by SeparatorBits.
+inline constexpr std::size_t kBlockBytes = 64;
+
+// Bit i is set where byte p[i] of the 64 bytes at `p` ends a token: white space or Ctrl-Z.
+inline std::uint64_t SeparatorBits(const char* p) {
+#if defined(__SSE2__)
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        // Tab, line feed, vertical tab, form feed and carriage return are 9 to 13: less than
+        // 5 once 9 is taken off, as unsigned bytes.
+        const __m128i from_tab = _mm_sub_epi8(v, _mm_set1_epi8(9));
+        const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
+        const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+        const __m128i stop = _mm_cmpeq_epi8(v, _mm_set1_epi8(kCtrlZ));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controls, blank), stop));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(mask)} << (16 * k);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlockBytes; ++i)
+        bits |= std::uint64_t{ClassOf(p[i]) != kTokenByte} << i;
+    return bits;
+#endif
 }
 
 // Bit 7 of each byte of `folded` (bytes already or-ed with 0x20) is set where the byte is a
