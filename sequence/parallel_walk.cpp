@@ -18,12 +18,24 @@ namespace {
 // The first pass over a chunk: its group characters, their level change and its sequence
 // lines. Stops, when asked, at the first sequence line: from there on the reader's state no
 // longer depends on the state it started in.
+// A sequence line a first pass met: its number, where it stands in the chunk (just after its
+// number), and the group characters and level before it from the chunk's start.
+struct LineSeen {
+    int32_t number = 0;
+    int64_t offset = 0;
+    int64_t chars = 0;
+    int64_t level = 0;
+};
+
 class Tally {
   public:
-    Tally(const std::array<int8_t, 8>& steps, bool stop_at_first_line)
-        : steps_(steps), stop_(stop_at_first_line) {}
+    // Notes the sequence lines in `seen` when it is given.
+    Tally(const std::array<int8_t, 8>& steps, bool stop_at_first_line, const SectionReader& reader,
+          std::vector<LineSeen>* seen)
+        : steps_(steps), stop_(stop_at_first_line), reader_(reader), seen_(seen) {}
 
     bool OnLine(int32_t number) {
+        if (seen_ != nullptr) seen_->push_back({number, reader_.Tell(), chars, level});
         if (lines == 0) {
             first_line = number;
             chars_before_line = chars;
@@ -69,6 +81,38 @@ class Tally {
   private:
     const std::array<int8_t, 8>& steps_;
     const bool stop_;
+    const SectionReader& reader_;
+    std::vector<LineSeen>* const seen_;
+};
+
+// The level over the group characters from the reader's start to character `target`
+// (counted from 0) included; stops there.
+class LevelAt {
+  public:
+    LevelAt(const std::array<int8_t, 8>& steps, int64_t target) : steps_(steps), target_(target) {}
+
+    bool OnLine(int32_t) { return true; }
+    bool OnGroup() { return true; }
+    const char* OnRun(const char* p, const char* end) {
+        for (; p < end; ++p) {
+            const uint8_t cls = char_class::ClassOf(*p);
+            if (cls >= char_class::kBlank) break;
+            level += steps_[cls];
+            if (index_++ == target_) {
+                stopped = true;
+                return p + 1;
+            }
+        }
+        return p;
+    }
+
+    bool stopped = false;  // The target was reached.
+    int64_t level = 0;
+
+  private:
+    const std::array<int8_t, 8>& steps_;
+    const int64_t target_;
+    int64_t index_ = 0;
 };
 
 // The second pass over a chunk: the levels where blocks close, and the marked lines.
@@ -152,6 +196,11 @@ struct Chunk {
     int64_t offset = 0;  // File offset of its first byte.
     std::size_t size = 0;
     Entry entries[2];  // By entry state: 1 when the next token must be a group.
+    // By entry state: whether the lines the first state saw are this state's too, and what
+    // this state read before the first of them more than the first state did.
+    bool lines_hold[2] = {true, false};
+    int64_t more_chars[2] = {0, 0};
+    int64_t more_level[2] = {0, 0};
     int64_t lines = 0;
     int32_t first_line = 0;
     int32_t last_line = 0;
@@ -222,10 +271,11 @@ class Run {
         ByteStream stream;
         SectionReader reader;
         std::condition_variable known_here;  // Wakes this thread when its chunk is known.
+        std::vector<LineSeen> seen;          // The sequence lines of this thread's chunk.
         for (ChunkFeed::Chunk piece; feed_.Next(buffer, piece);) {
             if (piece.index == 0 && !piece.reaches_end) StartHelpers();
             const std::size_t index = piece.index;
-            Chunk tallied = TallyChunk(piece.bytes, piece.size, index == 0, stream, reader);
+            Chunk tallied = TallyChunk(piece.bytes, piece.size, index == 0, stream, reader, seen);
             Chunk known;
             {
                 std::unique_lock lock(mutex_);
@@ -254,18 +304,67 @@ class Run {
                 known.lines_before = chunk.lines_before;
             }
             if (!known.summed) continue;
-            stream.View(piece.bytes, piece.size);
-            reader.Reset(&stream, true, known.state);
-            BlockLevels levels(request_.steps, request_.scale, known.chars_before,
-                               known.level_before, reader, known.offset,
-                               request_.record_marks ? &known.marks : nullptr, request_.every,
-                               known.lines_before);
-            reader.Scan(levels);
+            std::vector<int64_t> block_levels;
+            const int state = index == 0 ? 0 : known.state.expect_group;
+            if (!FromLinesSeen(piece, tallied, state, known, seen, stream, reader, block_levels)) {
+                // A block closes before the chunk's first sequence line: a scan of it all.
+                known.marks.clear();
+                block_levels.clear();
+                stream.View(piece.bytes, piece.size);
+                reader.Reset(&stream, true, known.state);
+                BlockLevels levels(request_.steps, request_.scale, known.chars_before,
+                                   known.level_before, reader, known.offset,
+                                   request_.record_marks ? &known.marks : nullptr, request_.every,
+                                   known.lines_before);
+                reader.Scan(levels);
+                block_levels = std::move(levels.levels);
+            }
             std::lock_guard lock(mutex_);
             Chunk& chunk = chunks_[index];
-            chunk.block_levels = std::move(levels.levels);
+            chunk.block_levels = std::move(block_levels);
             chunk.marks = std::move(known.marks);
         }
+    }
+
+    // The second pass from what the first one saw: the marks are lines it saw, and the level
+    // where a block closes is found by reading from the line that holds its last character.
+    // False, with nothing decided, when a block closes before the first line seen.
+    bool FromLinesSeen(const ChunkFeed::Chunk& piece, const Chunk& tallied, int state, Chunk& known,
+                       const std::vector<LineSeen>& seen, ByteStream& stream, SectionReader& reader,
+                       std::vector<int64_t>& block_levels) const {
+        if (!tallied.lines_hold[state]) return false;
+        const int64_t more_chars = tallied.more_chars[state];
+        const int64_t more_level = tallied.more_level[state];
+        const int64_t chars = tallied.entries[state].chars;
+        const int64_t scale = request_.scale;
+        // The first character, counted from the chunk's start, that closes a block.
+        for (int64_t at = scale - 1 - known.chars_before % scale; at < chars; at += scale) {
+            // The last line seen that begins at or before it.
+            const auto after = std::upper_bound(seen.begin(), seen.end(), at,
+                                                [more_chars](int64_t a, const LineSeen& line) {
+                                                    return a < line.chars + more_chars;
+                                                });
+            if (after == seen.begin()) return false;
+            const LineSeen& line = *(after - 1);
+            stream.View(piece.bytes + line.offset,
+                        piece.size - static_cast<std::size_t>(line.offset));
+            // Just after a line's number, as at the first line's "1".
+            reader.Reset(&stream, true, SectionReader::State{false, true, false});
+            LevelAt level(request_.steps, at - (line.chars + more_chars));
+            reader.Scan(level);
+            if (!level.stopped) return false;
+            block_levels.push_back(known.level_before + line.level + more_level + level.level);
+        }
+        if (request_.record_marks) {
+            const int64_t every = std::max(request_.every, 1);
+            int64_t lines = known.lines_before;
+            for (const LineSeen& line : seen)
+                if (++lines % every == 0)
+                    known.marks.push_back({line.number, known.offset + line.offset,
+                                           known.chars_before + line.chars + more_chars,
+                                           known.level_before + line.level + more_level});
+        }
+        return true;
     }
 
     // Gives the chunks their entry states, indices and levels in file order, as far as they
@@ -309,8 +408,9 @@ class Run {
 
     // A chunk for both entry states; the first chunk for the walk's own start state only.
     Chunk TallyChunk(const char* bytes, std::size_t size, bool first_chunk, ByteStream& stream,
-                     SectionReader& reader) const {
+                     SectionReader& reader, std::vector<LineSeen>& seen) const {
         Chunk chunk;
+        seen.clear();
         FirstLine first{};
         for (const bool expects_group : {false, true}) {
             if (first_chunk && expects_group) break;
@@ -318,7 +418,7 @@ class Run {
             const SectionReader::State state =
                 first_chunk ? request_.state : SectionReader::State{true, expects_group, false};
             reader.Reset(&stream, true, state);
-            Tally tally(request_.steps, expects_group);
+            Tally tally(request_.steps, expects_group, reader, expects_group ? nullptr : &seen);
             const bool ended = reader.Scan(tally);
             Entry& entry = chunk.entries[expects_group];
             if (!expects_group) {
@@ -329,7 +429,10 @@ class Run {
                 chunk.last_line = tally.last_line;
                 chunk.ascending = tally.ascending;
                 first = FirstLine{tally.chars_before_line, tally.level_before_line};
-                if (first_chunk) chunk.entries[1] = entry;
+                if (first_chunk) {
+                    chunk.entries[1] = entry;
+                    chunk.lines_hold[1] = true;
+                }
             } else if (ended) {
                 // No sequence line: the states never meet.
                 entry = Entry{tally.chars, tally.level, reader.state().expect_group,
@@ -340,6 +443,9 @@ class Run {
                 entry = Entry{tally.chars + (other.chars - first.chars),
                               tally.level + (other.level - first.level), other.exit_expects_group,
                               other.number_read, other.number};
+                chunk.lines_hold[1] = true;
+                chunk.more_chars[1] = tally.chars - first.chars;
+                chunk.more_level[1] = tally.level - first.level;
             }
         }
         return chunk;

@@ -116,6 +116,19 @@ std::string Lagging() {
     return text;
 }
 
+// Lines that end with a number, each followed by a line whose first token is read as a
+// group only because of it (and as a number otherwise), then a numbered line.
+std::string EndingInNumbers() {
+    std::string text = "ORIGIN\n1 acgt\n";
+    // Enough lines that blocks are long, and close after the first numbered line of a chunk.
+    for (int line = 0; line < 300; ++line) {
+        text += std::to_string(61 + 60 * line) + " " + Bases(12 + line % 9, 100 + line) + " " +
+                std::to_string(line % 7) + "\n";
+        text += "%" + Bases(1 + line % 4, 200 + line) + " " + Bases(5, 300 + line) + "\n";
+    }
+    return text + "//\n";
+}
+
 TEST(WalkThreads, SameWalkOnAnyNumberOfThreadsAndChunks) {
     const std::vector<std::pair<int32_t, int32_t>> zooms = {
         {1, 100}, {77, 650}, {301, 302}, {59, 61}, {640, 9},   {2000, 3000},
@@ -130,6 +143,7 @@ TEST(WalkThreads, SameWalkOnAnyNumberOfThreadsAndChunks) {
         {"no final line feed", "ORIGIN\n1 acgtt\n6 ggca"},
         {"tokens after a lone number",
          "ORIGIN\n1 acgt\n61\n!z 9\n*w acgtacgt\n121 ccc !q\n7 gg\n!r\n"},
+        {"lines that end with a number", EndingInNumbers()},
     };
     for (const auto& [name, content] : files) {
         const std::string path = test_files::Write("threads.dna", content);
