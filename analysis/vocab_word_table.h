@@ -63,7 +63,7 @@ class VocabWordTable {
                 Insert(head, length, hash, key, slot, count, first);
                 return;
             }
-            if ((held.key & ~kIndexMask) == key && held.head == head) {
+            if ((held.key & ~kIndexMask) == key && SameHead(held.head, head)) {
                 held.count += count;
                 return;
             }
@@ -79,7 +79,7 @@ class VocabWordTable {
         for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
             const Slot& held = slots_[slot];
             if (held.key == 0) return false;
-            if ((held.key & ~kIndexMask) == key && held.head == head) return true;
+            if ((held.key & ~kIndexMask) == key && SameHead(held.head, head)) return true;
         }
     }
 
@@ -123,6 +123,12 @@ class VocabWordTable {
         Head head;  // A short word's bytes, zero-padded; zero for a longer one.
     };
 
+    // Whether two heads are equal, compared number by number (no call to memcmp).
+    static bool SameHead(const Head& a, const Head& b) {
+        std::uint64_t differ = 0;
+        for (std::size_t i = 0; i < kHeadWords; ++i) differ |= a[i] ^ b[i];
+        return differ == 0;
+    }
     static std::uint64_t Mix(std::uint64_t h) {
         h ^= h >> 32;
         h *= 0xd6e8feb86659fd93ULL;
