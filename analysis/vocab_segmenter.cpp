@@ -212,6 +212,16 @@ void VocabSegmenter::QueueWideRun(const char* run, std::size_t n, const VocabWor
         spelling_.resize(static_cast<std::size_t>(out - spelling_.data()));
         word = spelling_;
     }
+    if (word.size() <= VocabWordTable::kShortWord) {
+        const VocabWordTable::Head head = VocabWordTable::HeadOf(word);
+        const std::uint64_t hash = VocabWordTable::HashOfHead(head, word.size());
+        if (stop != nullptr && stop->ContainsShort(head, word.size(), hash)) {
+            ++stopped;
+            return;
+        }
+        queue.PushShort(head, word.size(), hash);
+        return;
+    }
     const std::uint64_t hash = VocabWordTable::Hash(word);
     if (stop != nullptr && stop->Contains(word, hash)) {
         ++stopped;
