@@ -40,7 +40,8 @@ constexpr std::size_t kChunkMemoryPerThread = std::size_t{3} << 20;
 constexpr std::size_t kFirstChunkMemoryPerByte = 4;
 
 // One chunk's bytes: it counts the tokens that start in [begin, end). Its bytes go on past
-// `end` as far as its last token needs, up to a Ctrl-Z, with 8 readable bytes after that.
+// `end` as far as its last token needs, up to a Ctrl-Z, with a block of readable bytes after
+// that.
 struct Chunk {
     std::vector<char> bytes;
     const char* begin = nullptr;
