@@ -80,7 +80,11 @@ bool ChunkFeed::NextAt(Buffer& buffer, Chunk& chunk) {
     const std::size_t before = static_cast<std::size_t>(nominal - first);
     Bytes& bytes = buffer.bytes_;
     bytes.clear();
-    bool at_end = !Append(bytes, first, before + chunk_bytes_ + kEndSlack);
+    // A short input takes a short read, and holds no more memory than it needs.
+    const std::size_t wanted = before + chunk_bytes_ + kEndSlack;
+    bool at_end = !Append(bytes, first, std::min(wanted, kFurther));
+    if (!at_end && wanted > kFurther)
+        at_end = !Append(bytes, first + static_cast<int64_t>(kFurther), wanted - kFurther);
     chunk = Chunk{};
     chunk.index = index;
     if (Failed()) {
