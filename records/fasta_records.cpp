@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/format.h"
+#include "records/read_buffer.h"
 #include "records/record_scanner.h"
 
 namespace records {
@@ -17,33 +18,17 @@ namespace {
 
 // Bytes read at a time to find the end of a chunk's last line.
 constexpr std::size_t kLineBlock = std::size_t{1} << 16;
-// Chunks of a stretch, per thread; bytes of a stretch at least, whatever the chunks.
+// Chunks of the first stretch, per thread; bytes of a stretch at least, whatever the chunks.
+// A stretch that ends few records makes the next one twice as long, up to a limit: long
+// records are indexed with few pauses, while the records held at once stay few.
 constexpr std::size_t kChunksPerThread = 4;
+constexpr std::size_t kMostChunksPerThread = 64;
 constexpr std::size_t kStretchBytes = std::size_t{1} << 16;
+constexpr std::size_t kFewRecords = 1024;
 
 std::string BaseName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
-}
-
-// Appends [offset, offset + n) of `input` to `out`, fewer at its end; false on a failed read.
-bool ReadAppending(input::Source& input, int64_t offset, std::size_t n, std::vector<char>& out,
-                   std::string& error) {
-    const std::size_t old_size = out.size();
-    out.resize(old_size + n);
-    std::size_t held = 0;
-    while (held < n) {
-        const std::ptrdiff_t got = input.ReadAt(out.data() + old_size + held, n - held,
-                                                offset + static_cast<int64_t>(held));
-        if (got < 0) {
-            error = input.Error();
-            return false;
-        }
-        if (got == 0) break;
-        held += static_cast<std::size_t>(got);
-    }
-    out.resize(old_size + held);
-    return true;
 }
 
 // A record that begins in a chunk: its name, and the letters of its lines in the chunk.
@@ -61,15 +46,14 @@ struct Chunk {
 };
 
 Chunk ReadChunk(input::Source& input, int64_t size, std::size_t chunk_bytes, int64_t stride,
-                std::size_t index, std::vector<char>& bytes) {
+                std::size_t index, ReadBuffer& bytes) {
     Chunk chunk;
     const int64_t nominal = static_cast<int64_t>(index * chunk_bytes);
     const int64_t nominal_end = std::min(size, nominal + static_cast<int64_t>(chunk_bytes));
     // One byte before the chunk tells whether a line begins at its first byte.
     const int64_t first = index == 0 ? 0 : nominal - 1;
-    bytes.clear();
-    if (!ReadAppending(input, first, static_cast<std::size_t>(nominal_end - first), bytes,
-                       chunk.error))
+    bytes.Clear();
+    if (!bytes.Append(input, first, static_cast<std::size_t>(nominal_end - first), chunk.error))
         return chunk;
     if (bytes.size() != static_cast<std::size_t>(nominal_end - first)) {
         chunk.error = "the file ended early";
@@ -82,13 +66,13 @@ Chunk ReadChunk(input::Source& input, int64_t size, std::size_t chunk_bytes, int
          block = std::min(2 * block, kLineBlock)) {
         const std::size_t before = bytes.size();
         const int64_t at = first + static_cast<int64_t>(before);
-        if (!ReadAppending(input, at, static_cast<std::size_t>(std::min<int64_t>(block, size - at)),
-                           bytes, chunk.error))
+        if (!bytes.Append(input, at, static_cast<std::size_t>(std::min<int64_t>(block, size - at)),
+                          chunk.error))
             return chunk;
         if (bytes.size() == before) break;
         const void* const found = std::memchr(bytes.data() + before, '\n', bytes.size() - before);
         if (found)
-            bytes.resize(
+            bytes.Truncate(
                 static_cast<std::size_t>(static_cast<const char*>(found) + 1 - bytes.data()));
     }
     const char* const data = bytes.data();
@@ -167,14 +151,21 @@ bool FastaRecords::Next(IndexedRecord& record) {
 
 void FastaRecords::IndexStretch() {
     const std::size_t begin = next_chunk_;
-    const std::size_t chunks_per_stretch = std::max(
-        kChunksPerThread * static_cast<std::size_t>(threads_), kStretchBytes / chunk_bytes_);
-    const std::size_t end = std::min(chunk_count_, begin + chunks_per_stretch);
+    if (stretch_chunks_ == 0) {
+        stretch_chunks_ = std::max(kChunksPerThread * static_cast<std::size_t>(threads_),
+                                   kStretchBytes / chunk_bytes_);
+    } else if (stretch_records_ < kFewRecords) {
+        stretch_chunks_ = std::min(
+            2 * stretch_chunks_, std::max(kMostChunksPerThread * static_cast<std::size_t>(threads_),
+                                          kStretchBytes / chunk_bytes_));
+    }
+    const std::size_t end = std::min(chunk_count_, begin + stretch_chunks_);
+    const int records_before = records_;
     next_chunk_ = end;
     std::vector<Chunk> chunks(end - begin);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        std::vector<char> bytes;
+        ReadBuffer bytes;
         for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();)
             chunks[i] = ReadChunk(input_, size_, chunk_bytes_, stride_, begin + i, bytes);
     };
@@ -210,6 +201,7 @@ void FastaRecords::IndexStretch() {
         }
     }
     if (next_chunk_ == chunk_count_ && open_) close();
+    stretch_records_ = static_cast<std::size_t>(records_ - records_before);
 }
 
 }  // namespace records

@@ -50,6 +50,8 @@ class FastaRecords {
     const int64_t size_;
     const std::string default_name_;
     std::size_t next_chunk_ = 0;
+    std::size_t stretch_chunks_ = 0;   // Chunks of the last stretch,
+    std::size_t stretch_records_ = 0;  // and the records that ended in it.
     std::size_t chunk_count_;
     std::deque<IndexedRecord> ready_;
     std::unique_ptr<Open> open_;  // The record that the chunks so far end in.

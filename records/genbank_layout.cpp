@@ -79,27 +79,32 @@ void AppendLines(const char* letters, int64_t count, int64_t first_letter, std::
 }
 
 char* WriteLines(const char* letters, int64_t count, int64_t first_letter, char* o) {
-    // The position of each line's first letter in decimal, most significant digit first,
-    // moved on by 60 a line without dividing.
-    char number[24];
-    int digits = 0;
+    // The number field of each line as it is written: the position of the line's first
+    // letter right-aligned in 9 columns or more, moved on by 60 a line without dividing.
+    char field[24];
+    int width = Width(first_letter);
+    std::memset(field, ' ', sizeof field);
+    int at_digit = width;
     for (int64_t position = first_letter + 1; position > 0; position /= 10)
-        number[digits++] = static_cast<char>('0' + position % 10);
-    std::reverse(number, number + digits);
+        field[--at_digit] = static_cast<char>('0' + position % 10);
     for (int64_t at = 0; at < count; at += kLettersPerLine) {
-        const int width = std::max(digits, 9);
-        std::memset(o, ' ', static_cast<size_t>(width - digits));
-        std::memcpy(o + width - digits, number, static_cast<size_t>(digits));
+        // Nine columns, the usual width, are copied as a block of known size.
+        if (width == 9) {
+            std::memcpy(o, field, 9);
+        } else {
+            std::memcpy(o, field, static_cast<size_t>(width));
+        }
         o += width;
         int carry = 6;  // 60 is 6 in the tens.
-        for (int i = digits - 2; carry > 0; --i) {
+        for (int i = width - 2; carry > 0; --i) {
             if (i < 0) {
-                std::memmove(number + 1, number, static_cast<size_t>(digits++));
-                number[0] = static_cast<char>('0' + carry);
+                // Past the field's first column: the field grows by one.
+                std::memmove(field + 1, field, static_cast<size_t>(width++));
+                field[0] = static_cast<char>('0' + carry);
                 break;
             }
-            const int digit = number[i] - '0' + carry;
-            number[i] = static_cast<char>('0' + digit % 10);
+            const int digit = (field[i] == ' ' ? 0 : field[i] - '0') + carry;
+            field[i] = static_cast<char>('0' + digit % 10);
             carry = digit / 10;
         }
         const int64_t line_letters = std::min(kLettersPerLine, count - at);

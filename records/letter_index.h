@@ -17,7 +17,7 @@
 namespace records {
 
 // Bytes between two entries of a letter index.
-inline constexpr int64_t kLetterIndexStride = int64_t{1} << 15;
+inline constexpr int64_t kLetterIndexStride = int64_t{1} << 17;
 
 struct LetterIndex {
     int64_t sequence_begin = 0;  // The first byte of the first sequence line.

@@ -143,7 +143,10 @@ class Layout final : public RecordSource {
         thread_local LetterPlace place;
         if (place_source != id_) place = LetterPlace{};
         place_source = id_;
-        taken.resize(static_cast<std::size_t>(count) + 1);  // The copy's spare byte.
+        // Grown only, so that the bytes are not cleared again for every read; the copy needs
+        // a spare byte.
+        if (taken.size() <= static_cast<std::size_t>(count))
+            taken.resize(static_cast<std::size_t>(count) + 1);
         std::string error;
         if (!FetchLetters(input_, *letters_, first, count, taken.data(), error, &place,
                           (end_line - 1) * kPerLine)) {

@@ -98,49 +98,45 @@ inline bool EightLetters(uint64_t word) {
            0x80 * kEvery;
 }
 
+// Whether all `n` bytes at `p` are letters, either case: one test without a branch per byte,
+// which the compiler does on vectors.
+inline bool AllLetters(const char* p, size_t n) {
+    uint8_t all = 1;
+    for (size_t i = 0; i < n; ++i)
+        all &= static_cast<uint8_t>((static_cast<uint8_t>(p[i]) | 0x20) - 'a') < 26;
+    return all != 0;
+}
+
 // Copies the letters of [p, end) to `out` in lower case, at most `room` of them; returns the
 // bytes of [p, end) taken. The copy writes every byte and moves on only over letters, which
 // needs no branch per byte; `out` must have room for one byte more than `room`.
 inline size_t CopyLettersLower(const char* p, const char* end, char* out, size_t room,
                                size_t& copied) {
-    constexpr uint64_t kEvery = 0x0101010101010101u;
+    // Bytes looked at together, at most: a sequence line, or a piece of a long one.
+    constexpr size_t kRun = 1024;
     size_t o = 0;
     const char* q = p;
     while (q < end && o < room) {
-        // 32 letters at once, the bulk of a sequence line: a test of all of them without a
-        // branch per byte, then a copy, both of which the compiler does on vectors.
-        constexpr size_t kRun = 32;
-        if (static_cast<size_t>(end - q) >= kRun && room - o >= kRun) {
-            uint8_t all = 1;
-            for (size_t i = 0; i < kRun; ++i)
-                all &= static_cast<uint8_t>((static_cast<uint8_t>(q[i]) | 0x20) - 'a') < 26;
-            if (all) {
-                for (size_t i = 0; i < kRun; ++i)
-                    out[o + i] = static_cast<char>(static_cast<uint8_t>(q[i]) | 0x20);
-                o += kRun;
-                q += kRun;
-                continue;
+        // The bytes up to the next line feed, as many as there is room for. A sequence line
+        // that holds letters only, bar a CR at its end, is copied at once, on vectors.
+        const size_t span = std::min({static_cast<size_t>(end - q), room - o, kRun});
+        const void* const line_feed = std::memchr(q, '\n', span);
+        const size_t run =
+            line_feed ? static_cast<size_t>(static_cast<const char*>(line_feed) - q) : span;
+        const size_t letters = run > 0 && q[run - 1] == '\r' ? run - 1 : run;
+        if (AllLetters(q, letters)) {
+            for (size_t i = 0; i < letters; ++i)
+                out[o + i] = static_cast<char>(static_cast<uint8_t>(q[i]) | 0x20);
+            o += letters;
+        } else {
+            for (size_t i = 0; i < run; ++i) {
+                const uint8_t folded = static_cast<uint8_t>(q[i]) | 0x20;
+                out[o] = static_cast<char>(folded);
+                o += static_cast<uint8_t>(folded - 'a') < 26;
             }
         }
-        // Eight letters at once.
-        if (end - q >= 8 && room - o >= 8) {
-            uint64_t word;
-            std::memcpy(&word, q, 8);
-            if (EightLetters(word)) {
-                const uint64_t folded = word | (0x20 * kEvery);
-                std::memcpy(out + o, &folded, 8);
-                o += 8;
-                q += 8;
-                continue;
-            }
-        }
-        // Any other eight bytes one by one.
-        const char* const stop = q + std::min<size_t>(static_cast<size_t>(end - q), 8);
-        for (; q < stop && o < room; ++q) {
-            const uint8_t folded = static_cast<uint8_t>(*q) | 0x20;
-            out[o] = static_cast<char>(folded);
-            o += static_cast<uint8_t>(folded - 'a') < 26;
-        }
+        q += run;
+        if (line_feed) ++q;
     }
     copied = o;
     return static_cast<size_t>(q - p);

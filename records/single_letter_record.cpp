@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/read_buffer.h"
 #include "records/sequence_bytes.h"
 
 namespace records {
@@ -16,22 +17,10 @@ constexpr std::size_t kBlock = std::size_t{1} << 16;
 
 // Reads [offset, offset + n) of `input` into `out`, fewer at the input's end; false with
 // `error` set when a read failed.
-bool ReadInto(input::Source& input, int64_t offset, std::size_t n, std::vector<char>& out,
+bool ReadInto(input::Source& input, int64_t offset, std::size_t n, ReadBuffer& out,
               std::string& error) {
-    out.resize(n);
-    std::size_t held = 0;
-    while (held < n) {
-        const std::ptrdiff_t got =
-            input.ReadAt(out.data() + held, n - held, offset + static_cast<int64_t>(held));
-        if (got < 0) {
-            error = input.Error();
-            return false;
-        }
-        if (got == 0) break;
-        held += static_cast<std::size_t>(got);
-    }
-    out.resize(held);
-    return true;
+    out.Clear();
+    return out.Append(input, offset, n, error);
 }
 
 // Whether the EMBL line at `line` ends the sequence lines, as the record scanner decides it:
@@ -67,7 +56,7 @@ class ChunkCounter {
                                         chunk_bytes_);
     }
 
-    Chunk Count(std::size_t index, std::vector<char>& bytes) const {
+    Chunk Count(std::size_t index, ReadBuffer& bytes) const {
         Chunk chunk;
         const int64_t begin = sequence_begin_ + static_cast<int64_t>(index) * chunk_bytes_;
         const int64_t end = std::min(size_, begin + chunk_bytes_);
@@ -133,15 +122,15 @@ class ChunkCounter {
 
 // Whether every byte of `input` from `offset` to `size` is a blank or a line end.
 bool OnlySpaceFrom(input::Source& input, int64_t offset, int64_t size, std::string& error) {
-    std::vector<char> bytes;
+    ReadBuffer bytes;
     while (offset < size) {
         if (!ReadInto(input, offset,
                       static_cast<std::size_t>(std::min<int64_t>(kBlock, size - offset)), bytes,
                       error))
             return false;
         if (bytes.empty()) return true;
-        for (const char c : bytes)
-            if (!IsSpace(c)) return false;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (!IsSpace(bytes.data()[i])) return false;
         offset += static_cast<int64_t>(bytes.size());
     }
     return true;
@@ -149,7 +138,7 @@ bool OnlySpaceFrom(input::Source& input, int64_t offset, int64_t size, std::stri
 
 // Offset just after the line that begins at `offset`.
 int64_t LineEnd(input::Source& input, int64_t offset, int64_t size, std::string& error) {
-    std::vector<char> bytes;
+    ReadBuffer bytes;
     while (offset < size) {
         if (!ReadInto(input, offset,
                       static_cast<std::size_t>(std::min<int64_t>(kBlock, size - offset)), bytes,
@@ -176,7 +165,7 @@ std::optional<SingleLetterRecord> ReadSingleLetterRecord(input::Source& input, F
     // The first chunk in which a line ends the sequence lines: later ones are not wanted.
     std::atomic<std::size_t> last_wanted{chunks.size()};
     auto work = [&] {
-        std::vector<char> bytes;
+        ReadBuffer bytes;
         for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();) {
             if (i > last_wanted.load()) break;
             chunks[i] = counter.Count(i, bytes);
@@ -216,8 +205,8 @@ std::optional<SingleLetterRecord> ReadSingleLetterRecord(input::Source& input, F
     if (sequence_end < size) {
         // A '>' or ID line opens a further record; after "//" only blanks may follow.
         if (format != Format::kEmbl) return std::nullopt;
-        std::vector<char> code;
-        if (!ReadInto(input, sequence_end, 1, code, error) || code.empty() || code[0] != '/')
+        ReadBuffer code;
+        if (!ReadInto(input, sequence_end, 1, code, error) || code.empty() || code.data()[0] != '/')
             return std::nullopt;
         const int64_t after = LineEnd(input, sequence_end, size, error);
         if (!error.empty() || !OnlySpaceFrom(input, after, size, error)) return std::nullopt;
