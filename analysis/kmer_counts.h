@@ -48,6 +48,9 @@ class KmerCounts {
     std::uint64_t Count(std::uint64_t code) const;
     // The number of words with a count.
     std::uint64_t Distinct() const;
+    // What a walk over the counts steps through: every counter when dense, else the words
+    // with a count. Unlike Distinct, known without a walk.
+    std::uint64_t WalkLength() const { return IsDense() ? dense_.size() : Distinct(); }
 
     // Calls visit(code, count) for every word with a count: in code order when dense or
     // binned, in no particular order when hashed.

@@ -79,7 +79,7 @@ std::vector<HistogramBin> Histogram(const KmerCounts& counts, int threads) {
     };
     // Threads only pay for themselves on large counts (a record of a few hundred bases
     // counted on its own must not start a dozen).
-    const bool large = counts.Distinct() >= kParallelWords;
+    const bool large = counts.WalkLength() >= kParallelWords;
     const std::size_t workers = large ? static_cast<std::size_t>(std::max(1, threads)) : 1;
     std::vector<Bins> bins(std::min(workers, KmerCounts::kParts));
     std::atomic<std::size_t> next{0};
