@@ -168,9 +168,9 @@ class MergedWords {
 
   private:
     struct Shard {
-        std::mutex mutex;  // Guards next_piece, parked and merging; the table is only
-                           // touched by the one thread merging.
-        VocabWordTable table;
+        std::mutex mutex;            // Guards next_piece, parked and merging; the table is only
+                                     // touched by the one thread merging.
+        VocabWordTable table{64};    // Grows with the words of the text.
         std::size_t next_piece = 0;  // The piece this table takes next.
         std::map<std::size_t, CountedPiece*> parked;
         bool merging = false;

@@ -5,13 +5,8 @@
 
 namespace analysis {
 
-namespace {
-
-constexpr std::size_t kInitialSlots = 1 << 12;
-
-}  // namespace
-
-VocabWordTable::VocabWordTable() : slots_(kInitialSlots, Slot{}), mask_(kInitialSlots - 1) {}
+VocabWordTable::VocabWordTable(std::size_t slots)
+    : slots_(std::bit_ceil(std::max<std::size_t>(slots, 2)), Slot{}), mask_(slots_.size() - 1) {}
 
 VocabWordTable::Head VocabWordTable::HeadOf(std::string_view word) {
     Head head{};
@@ -114,9 +109,14 @@ void VocabWordTable::Grow() {
 }
 
 void VocabWordTable::Clear() {
+    // A table that held few words frees their slots alone.
+    if (entries_.size() * 16 < slots_.size()) {
+        for (const Entry& entry : entries_) slots_[entry.slot] = Slot{};
+    } else {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+    }
     arena_.clear();
     entries_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{});
 }
 
 }  // namespace analysis

@@ -41,7 +41,9 @@ class VocabWordTable {
         std::uint64_t slot;   // The slot holding the word's count.
     };
 
-    VocabWordTable();
+    // An empty table of `slots` slots (a power of two at least), which doubles once three
+    // quarters of them hold words.
+    explicit VocabWordTable(std::size_t slots = 4096);
 
     // Adds `count` occurrences of `word`; `first` is kept only when the word is new. `hash`
     // is Hash(word).
