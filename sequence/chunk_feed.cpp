@@ -40,11 +40,23 @@ void ChunkFeed::Finish() {
 
 bool ChunkFeed::Append(Bytes& bytes, int64_t offset, std::size_t n) {
     const std::size_t old_size = bytes.size();
-    bytes.resize(old_size + n);
+    // Room at first for what an input of known size still holds and one byte to see it end
+    // there, so that a small input does not take a chunk's worth of memory; an input longer
+    // than it was said to be gets the whole room.
+    std::size_t room = n;
+    const int64_t known_size = stream_.Identity().size;
+    if (known_size >= 0)
+        room = std::min<std::size_t>(
+            n, static_cast<std::size_t>(std::max<int64_t>(known_size - offset, 0)) + 1);
+    bytes.resize(old_size + room);
     std::size_t held = 0;
     bool more = true;
     while (held < n) {
-        const std::ptrdiff_t got = stream_.ReadAt(Data(bytes) + old_size + held, n - held,
+        if (held == room) {
+            room = n;
+            bytes.resize(old_size + room);
+        }
+        const std::ptrdiff_t got = stream_.ReadAt(Data(bytes) + old_size + held, room - held,
                                                   offset + static_cast<int64_t>(held));
         if (got < 0) {
             // No chunk after this one is read: the run ends as soon as those taken are done.

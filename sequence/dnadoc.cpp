@@ -11,6 +11,18 @@
 #include "sequence/parallel_table.h"
 #include "sequence/tiled_word_counter.h"
 
+namespace {
+
+// The first `codes` totals into the table's cells, each held to the cell's range. Out of
+// line, so that the fuzz build can leave this fixed loop out of its coverage.
+[[gnu::noinline]] void CopyCounts(const int64_t* totals, int codes, CDnaDoc::dna_comb* cells) {
+    for (int code = 0; code < codes; ++code)
+        cells[code].app = static_cast<int32_t>(
+            std::min<int64_t>(totals[code], std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 CDnaDoc::CDnaDoc() { InitDocument(); }
 
 CDnaDoc::~CDnaDoc() { free_sort_arr(); }
@@ -101,11 +113,7 @@ void CDnaDoc::ReadFileTable() {
             m_NoSequence = kNoOrigin;
         }
         // Codes past 4^L are never counted; they keep the zeros initialise_array left.
-        const int64_t* words = counts->words.data();
-        dna_comb* cells = dna_array.data();
-        for (int code = 0; code < (1 << (2 * m_Length)); ++code)
-            cells[code].app = static_cast<int32_t>(
-                std::min<int64_t>(words[code], std::numeric_limits<int32_t>::max()));
+        CopyCounts(counts->words.data(), 1 << (2 * m_Length), dna_array.data());
         m_OpenFailed = fp.ReadFailed();
         m_InputChanged = fp.SourceChanged();
         fp.Close();

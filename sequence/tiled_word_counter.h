@@ -89,8 +89,9 @@ class alignas(64) TiledWordCounter {
     }
 
     // Adds the count of every word code below Codes() to totals[code]: one pass over the
-    // counters, with no check per counter.
-    void AddCountsTo(int64_t* totals) const {
+    // counters, with no check per counter. Out of line, so that the fuzz build can leave this
+    // fixed loop out of its coverage.
+    [[gnu::noinline]] void AddCountsTo(int64_t* totals) const {
         static_assert(kLanes == 4);
         const int64_t* lanes = counts_.data();
         const int codes = Codes();

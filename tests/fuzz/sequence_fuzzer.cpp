@@ -6,11 +6,11 @@
 //
 // Input: byte 0 the word length, byte 1 the up directions, byte 2 the tiny block size,
 // bytes 3..14 three zoom ranges of two 16-bit positions each; the rest is the file.
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +69,18 @@ std::optional<int32_t> WholeLastOracle(std::string_view file) {
     return last;
 }
 
+// The code of a lower-case word of the bases a, g, c, t (the first base the lowest digit), or
+// nothing for any other text.
+std::optional<unsigned> CodeOf(std::string_view word) {
+    unsigned code = 0;
+    for (size_t p = word.size(); p-- > 0;) {
+        const size_t digit = std::string_view("agct").find(word[p]);
+        if (digit == std::string_view::npos) return std::nullopt;
+        code = code << 2 | static_cast<unsigned>(digit);
+    }
+    return code;
+}
+
 std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_t block_size,
                              int threads) {
     CDnaDoc doc;
@@ -84,11 +96,15 @@ std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_
     doc.ReadFileTable();
     Check(!doc.m_OpenFailed && !doc.m_InputChanged, "the input reads");
     Check(doc.limit_array == std::min(200, 1 << (2 * doc.m_Length)), "row count");
-    std::set<std::string> words;
+    // Each row's word spelled back into its code: a word is listed at most once.
+    std::bitset<CDnaDoc::kCodes> listed;
     for (int i = 0; i < doc.limit_array; ++i) {
         const CDnaDoc::sort& row = doc.sort_arr[i];
         Check(row.dna.size() == doc.m_Length, "word length");
-        Check(words.insert(row.dna).second, "no word twice");
+        const std::optional<unsigned> code = CodeOf(row.dna);
+        Check(code.has_value(), "words of the four bases");
+        Check(!listed[*code], "no word twice");
+        listed[*code] = true;
         Check(row.app >= 0 && (i == 0 || row.app <= doc.sort_arr[i - 1].app), "counts descend");
         results.push_back(row.app);
     }

@@ -18,24 +18,33 @@
 namespace {
 
 // Memory read only in order, as a pipe is; or read at any offset but failing from `fail_at`.
+// It tells the size `reported_size` (-1: unknown), which a file that grew since it was
+// examined tells short.
 class TestSource final : public input::Source {
   public:
-    TestSource(std::string bytes, bool seekable, int64_t fail_at)
+    TestSource(std::string bytes, bool seekable, int64_t fail_at, int64_t reported_size)
         : Source("test"),
           bytes_(input::MemorySource("test", std::move(bytes))),
           seekable_(seekable),
-          fail_at_(fail_at) {}
+          fail_at_(fail_at),
+          reported_size_(reported_size) {}
     std::ptrdiff_t Read(char* buffer, std::size_t n) override { return bytes_->Read(buffer, n); }
     bool Seekable() const override { return seekable_; }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (offset + static_cast<int64_t>(n) > fail_at_) return -1;
         return bytes_->ReadAt(buffer, n, offset);
     }
+    input::FileIdentity Identity() const override {
+        input::FileIdentity identity{Name()};
+        identity.size = reported_size_;
+        return identity;
+    }
 
   private:
     std::unique_ptr<input::Source> bytes_;
     const bool seekable_;
     const int64_t fail_at_;
+    const int64_t reported_size_;
 };
 
 struct Taken {
@@ -46,9 +55,10 @@ struct Taken {
 // Every chunk of `content` from offset `begin`, taken by `threads` threads, in index order.
 std::vector<Taken> TakeAll(const std::string& content, int64_t begin, bool seekable,
                            ChunkFeed::Cut cut, std::size_t chunk_bytes, int threads,
-                           int64_t fail_at = INT64_MAX, bool* failed = nullptr) {
+                           int64_t fail_at = INT64_MAX, bool* failed = nullptr,
+                           int64_t reported_size = -1) {
     ByteStream stream;
-    stream.Open(std::make_unique<TestSource>(content, seekable, fail_at));
+    stream.Open(std::make_unique<TestSource>(content, seekable, fail_at, reported_size));
     // Read up to `begin`, so that the feed starts inside a buffered block, at Tell().
     for (int64_t i = 0; i < begin; ++i) stream.Get();
     ChunkFeed feed(stream, cut, chunk_bytes);
@@ -82,7 +92,11 @@ class ChunkFeedTiling : public testing::TestWithParam<FeedCase> {};
 
 TEST_P(ChunkFeedTiling, ChunksTileTheInputInOrderAndEndAtCuts) {
     const std::string& content = GetParam().content;
-    for (const bool seekable : {true, false}) {
+    const int64_t size = static_cast<int64_t>(content.size());
+    // A source that tells its size, or one that tells it short, is still read to its end.
+    for (const auto& [seekable, reported_size] :
+         {std::pair{true, int64_t{-1}}, std::pair{true, size}, std::pair{true, size / 2},
+          std::pair{false, int64_t{-1}}}) {
         for (const ChunkFeed::Cut cut :
              {ChunkFeed::Cut::kAfterBlank, ChunkFeed::Cut::kAfterLineFeed}) {
             const auto is_cut = [cut](char c) {
@@ -95,12 +109,14 @@ TEST_P(ChunkFeedTiling, ChunksTileTheInputInOrderAndEndAtCuts) {
                 for (const std::size_t chunk_bytes : {1, 2, 3, 7, 64, 300, 1000, 1 << 20}) {
                     for (const int threads : {1, 4}) {
                         const std::string where =
-                            std::string(seekable ? "at offsets" : "in order") + ", begin " +
-                            std::to_string(begin) + ", chunks of " + std::to_string(chunk_bytes) +
-                            ", threads " + std::to_string(threads) +
+                            std::string(seekable ? "at offsets" : "in order") + ", size " +
+                            std::to_string(reported_size) + ", begin " + std::to_string(begin) +
+                            ", chunks of " + std::to_string(chunk_bytes) + ", threads " +
+                            std::to_string(threads) +
                             (cut == ChunkFeed::Cut::kAfterBlank ? ", blanks" : ", lines");
                         const std::vector<Taken> taken =
-                            TakeAll(content, begin, seekable, cut, chunk_bytes, threads);
+                            TakeAll(content, begin, seekable, cut, chunk_bytes, threads, INT64_MAX,
+                                    nullptr, reported_size);
                         const std::string rest =
                             content.substr(std::min<std::size_t>(begin, content.size()));
                         std::string joined;
