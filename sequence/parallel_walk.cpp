@@ -328,7 +328,8 @@ class Run {
 
     // The second pass from what the first one saw: the marks are lines it saw, and the level
     // where a block closes is found by reading from the line that holds its last character.
-    // False, with nothing decided, when a block closes before the first line seen.
+    // False when a block closes before the first line seen (or no line seen holds its last
+    // character): the caller then drops what this found and scans the chunk whole.
     bool FromLinesSeen(const ChunkFeed::Chunk& piece, const Chunk& tallied, int state, Chunk& known,
                        const std::vector<LineSeen>& seen, ByteStream& stream, SectionReader& reader,
                        std::vector<int64_t>& block_levels) const {

@@ -118,10 +118,18 @@ bool SectionReader::Scan(Visitor& visitor) {
                     const char* const digits = q;
                     while (q < end && *q >= '0' && *q <= '9') ++q;
                     if (q > digits && q + 1 < end && *q == ' ' && !IsBlank(q[1])) {
-                        parser_.Reset();
-                        for (const char* d = digits; d < q; ++d)
-                            parser_.Feed(static_cast<unsigned char>(*d));
-                        number_ = parser_.Value();
+                        if (q - digits <= 9) {
+                            // Nine digits or fewer never reach 2^31: summed at once.
+                            int32_t value = 0;
+                            for (const char* d = digits; d < q; ++d)
+                                value = value * 10 + (*d - '0');
+                            number_ = value;
+                        } else {
+                            parser_.Reset();
+                            for (const char* d = digits; d < q; ++d)
+                                parser_.Feed(static_cast<unsigned char>(*d));
+                            number_ = parser_.Value();
+                        }
                         number_read_ = true;
                         const State after_number{false, true, false};
                         stream_->Advance(q);
