@@ -21,6 +21,8 @@ namespace analysis {
 namespace {
 
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+// Buffers of pieces counted kept for the reader to fill again.
+constexpr std::size_t kSpareBuffers = 4;
 // The words are merged into this many tables by their hash, so that pieces merge on several
 // threads at once; a word always lands in the same one.
 constexpr std::size_t kShards = 64;
@@ -308,10 +310,11 @@ class CountingPool {
     }
 
   private:
-    // Keeps the buffer of a piece counted for SpareBytes, as many as may be held at once.
+    // Keeps the buffer of a piece counted for SpareBytes, a few at most: the reader takes
+    // one a piece.
     void Reuse(std::string bytes) {
         std::lock_guard lock(mutex_);
-        if (spare_bytes_.size() <= capacity_) spare_bytes_.push_back(std::move(bytes));
+        if (spare_bytes_.size() < kSpareBuffers) spare_bytes_.push_back(std::move(bytes));
     }
 
     // A counted piece to fill, from those merged already when there is one.
