@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "analysis/vocab_word_table.h"
 
@@ -41,12 +43,15 @@ class VocabLetters {
     }
 
     // Writes the full case folding of the two-byte letter at `at` (one Scan took) to `out`,
-    // which has room for eight bytes; returns its length.
+    // which has room for seven bytes; returns its length.
     std::size_t Fold(const char* at, char* out) const {
         const Letter& letter = two_byte_[CodePoint(at)];
         std::memcpy(out, letter.folded, sizeof letter.folded);
         return letter.length;
     }
+
+  private:
+    static constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
     static bool IsAsciiLetter(char c) {
         const unsigned folded = static_cast<unsigned char>(c) | 0x20u;
@@ -63,9 +68,6 @@ class VocabLetters {
         const std::uint64_t past_z = folded + (0x80 - 'z' - 1) * kOnes;  // High bit: > 'z'.
         return from_a & ~past_z & ~v & kHighBits;
     }
-
-  private:
-    static constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
     // A two-byte letter's full case folding in UTF-8; length 0 for a character that is none.
     struct Letter {

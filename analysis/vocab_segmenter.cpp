@@ -18,9 +18,10 @@ void Check(UErrorCode status, const char* what) {
 }
 
 // How the fast path sees a byte of UTF-8 text around a word. Separators are characters no
-// boundary rule joins to a letter or digit beside them: white space, which also ends every
-// other run of characters, the hyphen and the double quote (whose rules join Hebrew letters
-// only, which are no VocabLetters).
+// boundary rule joins to a letter (VocabLetters) or digit beside them, nor looks across from
+// one: white space, the hyphen and the double quote (whose rules join Hebrew letters only,
+// which are no VocabLetters). Every other run of characters is taken from one separator to
+// the next.
 enum ByteClass : unsigned char { kOtherByte, kSeparatorByte, kStopByte };
 
 constexpr std::array<ByteClass, 256> kByteClasses = [] {
@@ -196,7 +197,7 @@ void VocabSegmenter::QueueWideRun(const char* run, std::size_t n, const VocabWor
                                   std::uint64_t& stopped, VocabWordQueue& queue) {
     std::string_view word(run, n);
     if (rules_.fold) {
-        // A letter of two bytes folds to at most six, written eight bytes at a time.
+        // A letter of two bytes folds to at most six, written seven bytes at a time.
         spelling_.resize(3 * n + 8);
         char* out = spelling_.data();
         for (const char* at = run; at < run + n;) {

@@ -1,7 +1,7 @@
 // The counts of a vocabulary: UTF-8 words with how often each was seen and when it was first
 // seen, kept in the order of their first occurrence. An open-addressing hash table over one
 // arena of word bytes, so that counting a word already seen allocates nothing; a slot holds
-// the count and the bytes of a short word itself, so that counting one reads one cache line.
+// the count and the bytes of a short word itself, so that counting one reads its slot alone.
 // No Qt; one thread.
 #pragma once
 
@@ -104,10 +104,8 @@ class VocabWordTable {
     // Hash(word) for a short word, from its head: cheap, and the mix spreads it over the low
     // bits that pick the slot.
     static std::uint64_t HashOfHead(const Head& head, std::size_t length) {
-        constexpr std::uint64_t kFactors[] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL,
-                                              0x165667b19e3779f9ULL, 0xd6e8feb86659fd93ULL,
-                                              0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL};
-        static_assert(std::size(kFactors) >= kHeadWords);
+        constexpr std::uint64_t kFactors[kHeadWords] = {
+            0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL};
         std::uint64_t h = length;
         for (std::size_t i = 0; i < kHeadWords; ++i) h ^= head[i] * kFactors[i];
         return Mix(h);
