@@ -34,6 +34,12 @@ bool ChunkFeed::Next(Buffer& buffer, Chunk& chunk) {
     return seekable_ ? NextAt(buffer, chunk) : NextInOrder(buffer, chunk);
 }
 
+std::size_t ChunkFeed::MostChunks() const {
+    if (last_start_ <= begin_) return 1;
+    const uint64_t span = static_cast<uint64_t>(last_start_) - static_cast<uint64_t>(begin_);
+    return static_cast<std::size_t>(std::min<uint64_t>(span / chunk_bytes_ + 1, SIZE_MAX));
+}
+
 void ChunkFeed::Finish() {
     if (Failed()) stream_.MarkReadFailed();
 }

@@ -65,6 +65,8 @@ class ChunkFeed {
     bool Failed() const { return failed_.load(std::memory_order_relaxed); }
     // Marks a failed read on the stream once every thread is done with the feed.
     void Finish();
+    // The most chunks there can be, as the last start needed bounds them.
+    std::size_t MostChunks() const;
 
   private:
     bool IsCut(char c) const;

@@ -400,9 +400,12 @@ class Run {
     // Starts the other workers. Fewer threads than asked for, when the system refuses more,
     // only take longer. On the calling thread.
     void StartHelpers() {
+        // No more threads than the input has chunks.
+        const int threads = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(request_.threads), feed_.MostChunks()));
         try {
-            workers_.reserve(static_cast<std::size_t>(request_.threads - 1));
-            for (int i = 1; i < request_.threads; ++i) workers_.emplace_back([this] { Work(); });
+            workers_.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
+            for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
         }
     }
