@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/memory_source.h"
+#include "records/fasta_records.h"
 #include "records/letter_index.h"
 #include "records/record_files.h"
 
@@ -257,6 +258,65 @@ TEST(LetterIndex, FindsAnyLetterFromAnyStride) {
             ASSERT_TRUE(records::FetchLetters(*input, record->index, first, count, out.data(),
                                               error, from, first + count / 2));
             ASSERT_EQ(std::string(out.data(), count), letters.substr(first, count)) << first;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each record of a FASTA file found on threads, with an index of any stride, gives back any
+// stretch of its letters: the letters of its lines, in lower case, as a plain reading finds
+// them.
+TEST(FastaRecords, IndexEveryRecordAtAnyStride) {
+    LetterFileMaker maker(99);
+    std::string content;
+    for (int r = 0; r < 6; ++r)
+        content += r % 2 ? maker.Large(0, 700 + 300 * r) : ">r" + std::to_string(r) + " x\n";
+    content += ">last\nAC-gt\r\nNN*ry";
+    // The plain reading: a '>' line names a record, and the letters of the others are its.
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (size_t at = 0; at < content.size();) {
+        const size_t end = std::min(content.find('\n', at), content.size());
+        const std::string line = content.substr(at, end - at);
+        if (line[0] == '>') {
+            expected.push_back({line.substr(1, line.find_first_of(" \r") - 1), ""});
+        } else {
+            for (const char c : line)
+                if (std::isalpha(static_cast<unsigned char>(c)))
+                    expected.back().second +=
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        at = end + 1;
+    }
+    const auto input = input::MemorySource("in", content);
+    for (const int threads : {1, 4}) {
+        for (const size_t chunk_bytes : {size_t{3}, size_t{50}, size_t{4096}}) {
+            for (const int64_t stride : {1, 5, 64, 1 << 20}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                             std::to_string(chunk_bytes) + ", stride " + std::to_string(stride));
+                records::FastaRecords fasta(*input, threads, chunk_bytes, stride);
+                records::IndexedRecord record;
+                std::mt19937 random(static_cast<unsigned>(stride));
+                for (const auto& [name, letters] : expected) {
+                    ASSERT_TRUE(fasta.Next(record));
+                    EXPECT_EQ(record.info.name, name);
+                    ASSERT_EQ(record.index.letters, static_cast<int64_t>(letters.size()));
+                    EXPECT_EQ(record.counts.characters(), record.index.letters);
+                    std::vector<char> out(letters.size() + 1);
+                    std::string error;
+                    for (int i = 0; i < 20 && !letters.empty(); ++i) {
+                        const int64_t first = random() % letters.size();
+                        const int64_t count = random() % (letters.size() - first + 1);
+                        ASSERT_TRUE(records::FetchLetters(*input, record.index, first, count,
+                                                          out.data(), error));
+                        ASSERT_EQ(std::string(out.data(), count), letters.substr(first, count));
+                    }
+                }
+                EXPECT_FALSE(fasta.Next(record));
+                EXPECT_EQ(fasta.error(), "");
+            }
         }
     }
 }
