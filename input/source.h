@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "input/file_identity.h"
@@ -34,14 +35,23 @@ class Source {
     // The name to show in messages: the path, or "-" for standard input.
     const std::string& Name() const { return name_; }
     // Why the last read failed, in the system's words; empty while none has.
-    const std::string& Error() const { return error_; }
+    std::string Error() const {
+        std::lock_guard lock(error_mutex_);
+        return error_;
+    }
 
   protected:
     explicit Source(std::string name) : name_(std::move(name)) {}
-    void SetError(std::string reason) { error_ = std::move(reason); }
+    // Threads that read one source at different offsets may fail at once, so the reason is
+    // kept under a lock.
+    void SetError(std::string reason) {
+        std::lock_guard lock(error_mutex_);
+        error_ = std::move(reason);
+    }
 
   private:
     std::string name_;
+    mutable std::mutex error_mutex_;
     std::string error_;
 };
 

@@ -33,7 +33,7 @@ class BlockReader {
     bool SourceEnded() const { return ended_; }
     // True once a read failed; the input then ends there. Error() says why.
     bool Failed() const { return failed_; }
-    const std::string& Error() const { return source_.Error(); }
+    std::string Error() const { return source_.Error(); }
 
   private:
     input::Source& source_;
