@@ -41,6 +41,12 @@ Counts CountCharactersBytes(const char* p, const char* end) {
     return counts;
 }
 
+int64_t CountBasesBytes(const char* p, const char* end) {
+    int64_t bases = 0;
+    for (; p < end; ++p) bases += char_class::ClassOf(*p) <= char_class::kT;
+    return bases;
+}
+
 void TileWordsBytes(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
     unsigned code = tiling.code;
     unsigned bits = tiling.bits;
@@ -185,6 +191,16 @@ Counts CountCharactersAvx2(const char* p, const char* end) {
     return counts;
 }
 
+int64_t CountBasesAvx2(const char* p, const char* end) QUORVEL_AVX2;
+int64_t CountBasesAvx2(const char* p, const char* end) {
+    const char* const begin = p;
+    int64_t bases = 0;
+    Block block;
+    while (NextBlock(p, begin, end, block))
+        bases += std::popcount(Bases(block.v, LowHalf(block.v)) & block.take);
+    return bases;
+}
+
 void TileWordsAvx2(const char* p, const char* end, int64_t* counts, Tiling& tiling) QUORVEL_AVX2;
 void TileWordsAvx2(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
     const char* const begin = p;
@@ -279,6 +295,13 @@ Counts CountCharacters(const char* p, const char* end) {
     if (Vectorised()) return CountCharactersAvx2(p, end);
 #endif
     return CountCharactersBytes(p, end);
+}
+
+int64_t CountBases(const char* p, const char* end) {
+#ifdef QUORVEL_LINE_SCAN_AVX2
+    if (Vectorised()) return CountBasesAvx2(p, end);
+#endif
+    return CountBasesBytes(p, end);
 }
 
 void TileWords(const char* p, const char* end, int64_t* counts, Tiling& tiling) {

@@ -22,6 +22,8 @@ struct Counts {
 };
 // The group characters of [p, end), which holds no line feed.
 Counts CountCharacters(const char* p, const char* end);
+// The bases among the group characters of [p, end), which holds no line feed.
+int64_t CountBases(const char* p, const char* end);
 // The walk's level change over `counts`, by character class as char_class numbers them.
 inline int64_t LevelChange(const Counts& counts, const std::array<int8_t, 8>& steps) {
     return steps[0] * counts.by_code[0] + steps[1] * counts.by_code[1] +

@@ -47,7 +47,7 @@ class BaseTally {
     // Once the states have met, a line's bases are simply counted.
     const char* OnLineGroups(const char* p, const char* line_feed) {
         if (!met) return p;
-        bases += line_scan::CountCharacters(p, line_feed).Bases();
+        bases += line_scan::CountBases(p, line_feed);
         return line_feed;
     }
 

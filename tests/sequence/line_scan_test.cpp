@@ -57,13 +57,15 @@ class GuardedPage {
 struct Results {
     int64_t line_end = -1;  // Offset of the line feed GroupsLineEnd finds, -1 for none.
     line_scan::Counts counts;
+    int64_t bases = 0;
     line_scan::Tiling tiling;
     std::vector<int64_t> words;
     bool operator==(const Results& other) const {
-        return line_end == other.line_end && counts.chars == other.counts.chars &&
-               counts.by_code == other.counts.by_code && tiling.code == other.tiling.code &&
-               tiling.bits == other.tiling.bits && tiling.lane == other.tiling.lane &&
-               tiling.skipped == other.tiling.skipped && words == other.words;
+        return line_end == other.line_end && bases == other.bases &&
+               counts.chars == other.counts.chars && counts.by_code == other.counts.by_code &&
+               tiling.code == other.tiling.code && tiling.bits == other.tiling.bits &&
+               tiling.lane == other.tiling.lane && tiling.skipped == other.tiling.skipped &&
+               words == other.words;
     }
 };
 
@@ -73,6 +75,7 @@ Results Scan(const char* p, const char* end, const line_scan::Tiling& start, boo
     const char* const line_end = line_scan::GroupsLineEnd(p, end);
     results.line_end = line_end == nullptr ? -1 : line_end - p;
     results.counts = line_scan::CountCharacters(p, end);
+    results.bases = line_scan::CountBases(p, end);
     results.tiling = start;
     results.words.assign((std::size_t{1} << start.word_bits) * 4, 0);
     line_scan::TileWords(p, end, results.words.data(), results.tiling);
