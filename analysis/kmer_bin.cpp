@@ -6,10 +6,6 @@
 namespace analysis {
 namespace {
 
-// Appended suffixes are merged once they outnumber the distinct ones, but never fewer than
-// this: small bins would otherwise be merged for every handful of words.
-constexpr std::size_t kMinFresh = std::size_t{1} << 14;
-
 // Room of at least `n` values for a sort (two of them, `which` 0 or 1), one a thread, kept
 // from one sort to the next.
 std::uint64_t* SortRoom(int which, std::size_t n) {
@@ -70,7 +66,8 @@ void KmerBlockPool::Give(void* block) {
 template <int W>
 void KmerBin<W>::Append(KmerBlockPool& pool, const Suffix* suffixes, std::size_t n) {
     if (n == 0) return;
-    if (fresh_.Size() != 0 && fresh_.Size() + n > std::max(kMinFresh, entries_.Size())) Merge(pool);
+    if (fresh_.Size() != 0 && fresh_.Size() + n > std::max(min_fresh_, entries_.Size()))
+        Merge(pool);
     fresh_.Append(pool, suffixes, n);
 }
 

@@ -112,6 +112,10 @@ class KmerBin {
   public:
     using Suffix = KmerSuffix<W>;
 
+    // A bin whose appended suffixes are merged once they outnumber its distinct ones and
+    // `min_fresh`, so that a small bin is not merged for every handful of words.
+    explicit KmerBin(std::size_t min_fresh) : min_fresh_(min_fresh) {}
+
     // Adds one to the count of each of the `n` suffixes.
     void Append(KmerBlockPool& pool, const Suffix* suffixes, std::size_t n);
     // Merges in every appended suffix; Size, Count and ForEach count only what was merged.
@@ -148,6 +152,7 @@ class KmerBin {
     // Sorts the appended suffixes and merges them into the distinct ones.
     void Merge(KmerBlockPool& pool);
 
+    std::size_t min_fresh_;
     KmerBlockList<Suffix> fresh_;   // Appended since the last merge, unsorted.
     KmerBlockList<Entry> entries_;  // The distinct suffixes merged, ascending.
     std::vector<HighCount> high_;   // The counts of kSaturated or more, ascending.

@@ -4,6 +4,9 @@ namespace analysis {
 namespace {
 
 constexpr int kBinBits = 10;
+// Words appended to all the bins together that may wait unmerged however few distinct words
+// the bins hold (28 MiB of them at k = 31), shared out evenly.
+constexpr std::size_t kFreshWords = std::size_t{1} << 22;
 
 // The bits that choose a bin: kBinBits, or two more where the suffix would otherwise need a
 // byte for just two bits.
@@ -13,7 +16,9 @@ template <std::size_t I>
 void MakeBins(auto& bins, int width, std::size_t count) {
     if constexpr (I < std::variant_size_v<std::remove_reference_t<decltype(bins)>>) {
         if (width == static_cast<int>(I) + 2) {
-            bins.template emplace<I>(count);
+            using Bin = typename std::variant_alternative_t<
+                I, std::remove_reference_t<decltype(bins)>>::value_type;
+            bins.template emplace<I>(count, Bin(kFreshWords / count));
         } else {
             MakeBins<I + 1>(bins, width, count);
         }

@@ -24,7 +24,7 @@ void CheckAgainstAMap() {
     const std::uint64_t top = (std::uint64_t{1} << (8 * W)) - 1;
     std::mt19937_64 random(W);
     KmerBlockPool pool;
-    KmerBin<W> bin;
+    KmerBin<W> bin(std::size_t{1} << 12);
     Counts expected;
     std::vector<KmerSuffix<W>> batch;
     for (int round = 0; round < 120; ++round) {
