@@ -377,7 +377,7 @@ bool RecordFiles::Index() {
 }
 
 bool RecordFiles::IndexOnThreads(int threads, std::size_t chunk_bytes) {
-    if (fasta_) return true;
+    if (fasta_ || single_record_) return true;  // Indexed so already.
     if (info().index != 1 || streamed_ || indexed_ || !input_.Seekable()) return false;
     if (format() == Format::kFasta) {
         char first = 0;

@@ -146,6 +146,28 @@ TEST(RecordOutput, SkippedCharactersGiveOneWarningPerRecordUnlessQuiet) {
     EXPECT_EQ(cli_test::Run(RunWalk, {Data("three.fa"), "--quiet"}).err, "");
 }
 
+// A record chosen by number or name is read and counted once, as when it is read with the
+// rest: files of one record in every format that is indexed on threads.
+TEST(RecordOutput, ChosenRecordIsCountedOnce) {
+    const std::vector<std::string> files = {
+        Data("beta.dna"), Data("gamma.dna"), Data("three.fa"),
+        cli_test::WriteFile("one.embl",
+                            "ID   E1; SV 1\nSQ   Sequence\n     acgtnnacgt ryacg   15\n//\n"),
+        cli_test::WriteFile("one.seq", "acgtnnACGT\nryacg\n")};
+    for (const std::string& file : files) {
+        for (const cli_test::Subcommand command : {RunTable, RunWalk}) {
+            SCOPED_TRACE(file);
+            const Outcome all = cli_test::Run(command, {file, "--format", "tsv"});
+            const Outcome chosen =
+                cli_test::Run(command, {file, "--record", "1", "--format", "tsv"});
+            ASSERT_EQ(chosen.code, 0) << chosen.err;
+            // The first record's rows and warning.
+            EXPECT_EQ(chosen.err, all.err.substr(0, all.err.find('\n') + 1));
+            EXPECT_EQ(all.out.substr(0, chosen.out.size()), chosen.out);
+        }
+    }
+}
+
 struct FailureCase {
     const char* name;
     bool walk;
@@ -260,8 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordPicture, SeveralRecordsDrawTheChosenOneAndSaySo) {
     const std::string picture = (cli_test::TestDir() / "walk.png").string();
-    const Outcome run =
-        cli_test::Run(RunWalk, {Data("three.gb"), "--picture", picture, "--quiet"});
+    const Outcome run = cli_test::Run(RunWalk, {Data("three.gb"), "--picture", picture, "--quiet"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "quorvel-cli: the picture '" + picture +
                            "' shows record 'ALPHA' (index 1) of '" + Data("three.gb") +
