@@ -216,9 +216,15 @@ void CTxtDoc::fill_rows(const std::vector<WordCounter::Entry>& ranked) {
 void CTxtDoc::free_strc() { word_counts.Clear(); }
 
 void CTxtDoc::free_array() {
+    const std::size_t unallocated = std::string().capacity();
     for (names& row : array_names) {
         row.app = 0;
-        std::string().swap(row.word);
+        // Only a word that took memory of its own has any to give back.
+        if (row.word.capacity() > unallocated) {
+            std::string().swap(row.word);
+        } else {
+            row.word.clear();
+        }
     }
 }
 
