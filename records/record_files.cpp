@@ -378,7 +378,9 @@ bool RecordFiles::Index() {
 
 bool RecordFiles::IndexOnThreads(int threads, std::size_t chunk_bytes) {
     if (fasta_ || single_record_) return true;  // Indexed so already.
-    if (info().index != 1 || streamed_ || indexed_ || !input_.Seekable()) return false;
+    if (info().index != 1 || streamed_ || indexed_ || !input_.Seekable() || tried_on_threads_)
+        return false;
+    tried_on_threads_ = true;  // The input is not one for the threads: once is enough.
     if (format() == Format::kFasta) {
         char first = 0;
         if (input_.ReadAt(&first, 1, 0) == 1 && first == '>') {

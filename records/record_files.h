@@ -92,6 +92,7 @@ class RecordFiles {
     // The input was read whole by IndexOnThreads; whether it had an ORIGIN line.
     bool single_record_ = false;
     bool single_has_section_ = false;
+    bool tried_on_threads_ = false;  // IndexOnThreads has looked at the input.
     // A FASTA input's records found on threads, and the current one.
     std::unique_ptr<FastaRecords> fasta_;
     IndexedRecord fasta_record_;
