@@ -74,9 +74,24 @@ std::optional<int32_t> WholeLastOracle(std::string_view file) {
 std::optional<unsigned> CodeOf(std::string_view word) {
     unsigned code = 0;
     for (size_t p = word.size(); p-- > 0;) {
-        const size_t digit = std::string_view("agct").find(word[p]);
-        if (digit == std::string_view::npos) return std::nullopt;
-        code = code << 2 | static_cast<unsigned>(digit);
+        unsigned digit;
+        switch (word[p]) {
+            case 'a':
+                digit = 0;
+                break;
+            case 'g':
+                digit = 1;
+                break;
+            case 'c':
+                digit = 2;
+                break;
+            case 't':
+                digit = 3;
+                break;
+            default:
+                return std::nullopt;
+        }
+        code = code << 2 | digit;
     }
     return code;
 }

@@ -2,8 +2,9 @@
 // list against the plain chain model; then reads the same file again with an allocation failing
 // (chosen by the first byte), which counts on one thread, and once more on one thread after the
 // failure was reported, which must give the first result again (only the first reading starts a
-// counting thread). One document serves every input, as one window reads file after
-// file, so nothing of an earlier input may survive into the next.
+// counting thread). When the input needs fewer allocations than that, the second reading is a
+// whole one on one thread and is checked against the model itself. One document serves every input,
+// as one window reads file after file, so nothing of an earlier input may survive into the next.
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -56,12 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (++calls == fail_at) throw std::bad_alloc();
     };
     doc.ReadFile();
-    Check(doc.m_ready == (calls < fail_at ? 1 : 0));
-    Check(doc.Flag_Memory == (calls < fail_at ? 1 : 0));
+    const bool failed = calls >= fail_at;
+    Check(doc.m_ready == (failed ? 0 : 1));
+    Check(doc.Flag_Memory == (failed ? 0 : 1));
     Check(doc.word_counts.size() == 0);
+    doc.before_allocation = nullptr;
+    // No allocation failed: that was a whole reading on one thread, exactly the one below.
+    if (!failed) {
+        Check(SameAsModel(doc, model));
+        return 0;
+    }
 
     doc.Flag_Memory = 1;
-    doc.before_allocation = nullptr;
     doc.threads = 1;
     doc.ReadFile();
     Check(doc.m_ready == 1 && SameAsModel(doc, model));
