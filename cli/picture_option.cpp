@@ -6,7 +6,7 @@
 
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "drawing/picture_file.h"
+#include "cli/picture_writer.h"
 #include "input/file_source.h"
 #include "sequence/dnadoc.h"
 
@@ -39,7 +39,12 @@ std::optional<std::string> PictureOption(const ParsedArgs& parsed,
 int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)>& render,
                          CSize extent, std::ostream& err) {
     std::string error;
-    if (!WritePictureFile(path, extent, render, &error)) {
+    const PictureFileWriter write = PictureWriter(error);
+    if (write == nullptr) {
+        err << "quorvel-cli: cannot draw pictures: " << Escaped(error) << "\n";
+        return kExitUnreadable;
+    }
+    if (!write(path, extent, render, &error)) {
         err << "quorvel-cli: " << Escaped(error) << "\n";
         return kExitUnreadable;
     }

@@ -27,8 +27,9 @@ std::optional<std::string> PictureOption(const ParsedArgs& parsed,
                                          std::string& error);
 
 // Draws once with `render` into the file at `path`, a picture of `extent`. Returns kExitOk,
-// or writes why the file could not be written to `err` and returns kExitUnreadable; the file
-// is then left as it was.
+// or writes why the file could not be written (or why no picture can be drawn at all: the
+// picture writer cannot be had) to `err` and returns kExitUnreadable; the file is then left
+// as it was.
 int WriteRenderedPicture(const std::string& path, const std::function<void(CDC&)>& render,
                          CSize extent, std::ostream& err);
 
