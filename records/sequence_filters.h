@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/group_line.h"
 #include "records/sequence_bytes.h"
 
 namespace records {
@@ -110,15 +111,14 @@ class GroupFilter {
 
     // Counts [p, end) as Run does, without handing anything on. A whole line of the usual
     // layout (blanks, a number of digits, then tokens that each begin like a base group) is
-    // counted without a branch per byte.
+    // counted in one pass without a branch per byte.
     void Count(const char* p, const char* end) {
         const char* const groups = UsualLineGroups(p, end);
-        if (groups == nullptr) {
+        LetterCounts counts;
+        if (groups == nullptr || !CountUsualGroups(p, groups, end, counts)) {
             Run(p, end, [](const char*, size_t) {});
             return;
         }
-        LetterCounts counts;
-        CountLetters(groups, end, counts);
         counts_[kBase] += counts.bases;
         counts_[kN] += counts.n;
         counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
@@ -139,8 +139,9 @@ class GroupFilter {
     }
 
   private:
-    // When [p, end) is a whole line of the usual layout read from the start of a line, where
-    // its base groups begin; otherwise null.
+    // When [p, end) is a whole line read from the start of a line that opens like one of the
+    // usual layout (blanks, a number of digits, a blank, then a token), where that token
+    // begins; otherwise null.
     const char* UsualLineGroups(const char* p, const char* end) const {
         if (!at_line_start_ || expect_group_ || in_group_ || in_number_ || p == end ||
             end[-1] != '\n')
@@ -152,26 +153,7 @@ class GroupFilter {
         if (q == digits || ByteClassOf(*q) != kBlank) return nullptr;
         while (q < end && ByteClassOf(*q) == kBlank) ++q;
         if (q == end || *q == '\n') return nullptr;
-        // The token after the number is a group whatever it holds; every later token must
-        // begin like one.
-        uint8_t others = 0;
-        const uint8_t* const u = reinterpret_cast<const uint8_t*>(q);
-        const size_t n = static_cast<size_t>(end - q);
-        for (size_t i = 1; i < n; ++i) {
-            // Sums of tests that exclude each other, not one test of a set, which the
-            // compiler would make a wide bit mask that no vector holds.
-            const uint8_t before = u[i - 1];
-            const uint8_t c = u[i];
-            const uint8_t after_space = static_cast<uint8_t>(before == ' ') +
-                                        static_cast<uint8_t>(static_cast<uint8_t>(before - 9) < 5);
-            const uint8_t space = static_cast<uint8_t>(c == ' ') +
-                                  static_cast<uint8_t>(static_cast<uint8_t>(c - 9) < 5);
-            const uint8_t group = static_cast<uint8_t>(static_cast<uint8_t>(c - 97) < 31) +
-                                  static_cast<uint8_t>(static_cast<uint8_t>(c - 'A') < 26);
-            others |= static_cast<uint8_t>(after_space & static_cast<uint8_t>(space ^ 1) &
-                                           static_cast<uint8_t>(group ^ 1));
-        }
-        return others ? nullptr : q;
+        return q;
     }
 
     bool at_line_start_ = true;

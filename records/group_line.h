@@ -1,0 +1,22 @@
+// The base groups of a sequence line of the usual GenBank layout counted in one pass: the
+// tokens after the line's number, when each of them begins like a base group, are all
+// groups, so their characters are simply the line's bytes other than blanks. Found 32 bytes
+// at a time with AVX2 where the processor has it, and byte by byte otherwise, with the same
+// results to the last bit. No Qt.
+#pragma once
+
+#include "records/sequence_bytes.h"
+
+namespace records {
+
+// Whether every token of [groups, end) but the one that begins at `groups` begins like a base
+// group; if so, adds the bytes of [groups, end) to `counts` as CountLetters does, else leaves
+// `counts` as it was. [line, end) is the whole line, its line feed last, and `groups` a byte
+// of it that follows a blank; nothing outside [line, end) is read.
+bool CountUsualGroups(const char* line, const char* groups, const char* end, LetterCounts& counts);
+
+// Whether the 32-byte path is taken; tests turn it off to compare it with the byte path.
+bool GroupLineVectorised();
+void SetGroupLineVectorised(bool on);
+
+}  // namespace records
