@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "cli/messages.h"
@@ -41,12 +40,6 @@ class Runner {
         : args_(args), seekable_(seekable), command_(command), out_(out), err_(err) {
         std::string error;  // The command has checked the option.
         threads_ = ThreadsOption(args.parsed, error).value_or(0);
-        // A FASTA file, or a file that holds one record, is read at will whatever the
-        // command: it is indexed on every thread asked for, and the document reads the
-        // record's bytes at any offset on its threads. On one thread a command that reads in
-        // order does better to count as it reads.
-        on_threads_ =
-            seekable_ || threads_ > 1 || (threads_ == 0 && std::thread::hardware_concurrency() > 1);
     }
 
     // The exit code of one file's part of the run.
@@ -71,8 +64,7 @@ class Runner {
 
     const FileArguments& args_;
     const bool seekable_;
-    int threads_ = 0;          // --threads: what the record layer reads on; 0 every core.
-    bool on_threads_ = false;  // Records are indexed on threads where the input allows.
+    int threads_ = 0;  // --threads: what the record layer reads on; 0 every core.
     RecordCommand& command_;
     std::ostream& out_;
     std::ostream& err_;
@@ -123,7 +115,7 @@ int Runner::RunFile(const std::string& path, int& count) {
         ++count;
         if (names.size() < 10) names.push_back(files.info().name);
         // The records before the one chosen are passed over as the threads index them.
-        if (args_.record && count == 1 && on_threads_) files.IndexOnThreads(threads_);
+        if (args_.record && count == 1) files.IndexOnThreads(threads_);
         if (!Chosen(args_.record, files.info())) continue;
         chosen_found = true;
         const int record_code = RunRecord(path, files);
@@ -158,7 +150,11 @@ int Runner::RunFile(const std::string& path, int& count) {
 int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     if (++records_seen_ == 2) Flush();  // The run has several records: head the first one too.
     std::string problem;
-    const bool on_threads = on_threads_ && files.IndexOnThreads(threads_);
+    // A FASTA file, or a file that holds one record, is read at will whatever the command
+    // and however many threads: it is indexed on every thread asked for, and the document
+    // reads the record's bytes at any offset. Even on one thread that is faster than counting
+    // as the record streams by, which copies every byte once more.
+    const bool on_threads = files.IndexOnThreads(threads_);
     if (files.Failed()) return kExitUnreadable;  // Reported by Run.
     if (seekable_ || on_threads) {
         if (!on_threads && !files.Index()) return kExitUnreadable;  // Reported by Run.
