@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -17,9 +18,37 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 16;
 
+// Bytes read from the input. Growing leaves the new bytes as they are, not cleared, since a
+// read fills them at once.
+class ReadBytes {
+  public:
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char back() const { return bytes_[size_ - 1]; }
+    void clear() { size_ = 0; }
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(n);
+        if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+        bytes_ = std::move(bigger);
+        capacity_ = n;
+    }
+    void resize(std::size_t n) {
+        if (n > capacity_) reserve(std::max(n, 2 * capacity_));
+        size_ = n;
+    }
+
+  private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // Appends the bytes [offset, offset + n) of `input` to `out`, fewer at the input's end;
 // false with `error` set when a read failed.
-bool ReadAppending(input::Source& input, int64_t offset, std::size_t n, std::vector<char>& out,
+bool ReadAppending(input::Source& input, int64_t offset, std::size_t n, ReadBytes& out,
                    std::string& error) {
     const std::size_t old_size = out.size();
     out.resize(old_size + n);
@@ -57,7 +86,7 @@ struct Header {
 // Reads the record's lines up to its ORIGIN line, as the scanner decides them.
 bool ReadHeader(input::Source& input, int64_t begin, int64_t size, Header& header,
                 std::string& error) {
-    std::vector<char> block;
+    ReadBytes block;
     std::string line;  // The start of the current line, as far as it is looked at.
     auto decide = [&](int64_t next) {
         if (IsLocusLine(line)) ++header.locus_lines;
@@ -148,7 +177,7 @@ class ChunkCounter {
     }
 
     // Finds chunk `index`'s lines and counts them.
-    Chunk Count(std::size_t index, std::vector<char>& bytes) const {
+    Chunk Count(std::size_t index, ReadBytes& bytes) const {
         Chunk chunk;
         const int64_t nominal = sequence_begin_ + static_cast<int64_t>(index * chunk_bytes_);
         const int64_t nominal_end =
@@ -202,7 +231,7 @@ class ChunkCounter {
     }
 
     // Counts the chunk's sequence lines again, after a line that ended in a position number.
-    bool Recount(Chunk& chunk, std::vector<char>& bytes, std::string& error) const {
+    bool Recount(Chunk& chunk, ReadBytes& bytes, std::string& error) const {
         bytes.clear();
         const std::size_t n = static_cast<std::size_t>(chunk.sequence_end - chunk.begin);
         if (!ReadAppending(input_, chunk.begin, n, bytes, error)) return false;
@@ -241,7 +270,7 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input,
     std::vector<Chunk> chunks(counter.ChunkCount());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        std::vector<char> bytes;
+        ReadBytes bytes;
         for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();)
             chunks[i] = counter.Count(i, bytes);
     };
@@ -267,7 +296,7 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input,
     }
     if (locus_lines > 1) return std::nullopt;
     // In file order, up to the line "//".
-    std::vector<char> bytes;
+    ReadBytes bytes;
     for (Chunk& chunk : chunks) {
         if (chunk.begin < chunk.sequence_end) {
             if (record.groups.expects_group() && !counter.Recount(chunk, bytes, error))
