@@ -122,6 +122,47 @@ TEST_P(RecordFilesFormats, StreamedAndIndexedRecordsReadAsTheirOwnFiles) {
 INSTANTIATE_TEST_SUITE_P(Files, RecordFilesFormats, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// FASTA lines of every width lay out from the input's bytes straight into the groups and
+// numbered lines: a line of letters ends at every place of a group and of a line, with LF or
+// CR LF ends, and with other characters inside lines or not. Every piece read back is that
+// piece of the layout, and nothing past the bytes asked for is written.
+TEST(RecordFiles, LettersOfLinesOfEveryWidthLandInTheirGroups) {
+    const std::string letters = RandomLetters(1237, 3);
+    for (const char* eol : {"\n", "\r\n"}) {
+        for (const bool junk : {false, true}) {
+            for (size_t width = 1; width <= 130; ++width) {
+                SCOPED_TRACE(testing::Message() << "width " << width << (junk ? " junk" : "")
+                                                << (eol[0] == '\r' ? " crlf" : ""));
+                std::string file = ">r\n";
+                for (size_t at = 0; at < letters.size(); at += width) {
+                    std::string line = letters.substr(at, width);
+                    if (junk && at / width % 3 == 1) line.insert(line.size() / 2, "-9 *");
+                    file += line + eol;
+                }
+                const std::string expected = LayoutOf(Lower(letters));
+                const auto input = input::MemorySource("in", file);
+                records::RecordFiles files(*input);
+                ASSERT_TRUE(files.Start());
+                ASSERT_TRUE(files.Next());
+                ASSERT_TRUE(files.IndexOnThreads(2, 64));
+                const auto record = files.Open();
+                std::mt19937 random(static_cast<unsigned>(width));
+                std::string buffer;
+                for (int i = 0; i < 40; ++i) {
+                    // The whole layout first, then pieces from anywhere.
+                    const size_t offset = i == 0 ? 0 : random() % expected.size();
+                    const size_t n = i == 0 ? expected.size() : 1 + random() % 400;
+                    buffer.assign(n + 32, '#');
+                    const std::ptrdiff_t got = record->ReadAt(buffer.data(), n, offset);
+                    ASSERT_GT(got, 0);
+                    ASSERT_EQ(buffer.substr(0, got), expected.substr(offset, got)) << offset;
+                    ASSERT_EQ(buffer.substr(got), std::string(n + 32 - got, '#')) << offset;
+                }
+            }
+        }
+    }
+}
+
 TEST(RecordFiles, ReportCountsWhatTheRecordHeld) {
     const auto input = input::MemorySource("in", ">a x\nACGTNNry\n12-\n>b\n\n");
     records::RecordFiles files(*input);
