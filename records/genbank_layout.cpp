@@ -110,11 +110,16 @@ char* WriteLines(const char* letters, int64_t count, int64_t first_letter, char*
         const int64_t line_letters = std::min(kLettersPerLine, count - at);
         const char* from = letters + at;
         if (line_letters == kLettersPerLine) {
-            for (int group = 0; group < 6; ++group) {
+            // The first five groups are moved as 16 bytes each, all within the line: the 6
+            // beyond a group are written over by the next blank and group.
+            for (int group = 0; group < 5; ++group) {
                 *o++ = ' ';
-                std::memcpy(o, from + 10 * group, 10);
+                std::memcpy(o, from + 10 * group, 16);
                 o += 10;
             }
+            *o++ = ' ';
+            std::memcpy(o, from + 50, 10);
+            o += 10;
         } else {
             for (int64_t group = 0; group < line_letters; group += 10) {
                 const int64_t n = std::min<int64_t>(10, line_letters - group);

@@ -124,9 +124,14 @@ inline size_t CopyLettersLower(const char* p, const char* end, char* out, size_t
         const size_t run =
             line_feed ? static_cast<size_t>(static_cast<const char*>(line_feed) - q) : span;
         const size_t letters = run > 0 && q[run - 1] == '\r' ? run - 1 : run;
-        if (AllLetters(q, letters)) {
-            for (size_t i = 0; i < letters; ++i)
-                out[o + i] = static_cast<char>(static_cast<uint8_t>(q[i]) | 0x20);
+        // Copied folded and tested in one pass; a line that held other bytes is copied again.
+        uint8_t all = 1;
+        for (size_t i = 0; i < letters; ++i) {
+            const uint8_t folded = static_cast<uint8_t>(q[i]) | 0x20;
+            out[o + i] = static_cast<char>(folded);
+            all &= static_cast<uint8_t>(folded - 'a') < 26;
+        }
+        if (all != 0) {
             o += letters;
         } else {
             for (size_t i = 0; i < run; ++i) {
