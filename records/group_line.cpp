@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -35,6 +36,35 @@ bool CountUsualGroupsBytes(const char* groups, const char* end, LetterCounts& co
     if (others) return false;
     CountLetters(groups, end, counts);
     return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Where the first token after the number of the line at `line` begins, when the line opens
+// like one of the usual layout before `end`; null otherwise.
+inline const char* UsualGroups(const char* line, const char* end) {
+    const char* q = line;
+    while (q < end && IsBlank(*q)) ++q;
+    const char* const digits = q;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+    if (q == digits || q == end || !IsBlank(*q)) return nullptr;
+    while (q < end && IsBlank(*q)) ++q;
+    if (q == end || *q == '\n') return nullptr;
+    return q;
+}
+
+const char* CountUsualLinesBytes(const char* p, const char* end, LetterCounts& counts) {
+    while (p < end) {
+        const char* const groups = UsualGroups(p, end);
+        if (groups == nullptr) break;
+        const void* const line_feed =
+            std::memchr(groups, '\n', static_cast<std::size_t>(end - groups));
+        if (line_feed == nullptr) break;
+        const char* const next = static_cast<const char*>(line_feed) + 1;
+        if (!CountUsualGroupsBytes(groups, next, counts)) break;
+        p = next;
+    }
+    return p;
 }
 
 #ifdef QUORVEL_GROUP_LINE_AVX2
@@ -110,6 +140,66 @@ QUORVEL_AVX2 bool CountUsualGroupsAvx2(const char* line, const char* groups, con
     return true;
 }
 
+// The line at `line`, its groups from `groups` on, counted into `sums` up to its line feed;
+// returns its end, or null when there is no line feed before `end` (`sums` then spoilt).
+QUORVEL_AVX2 inline const char* AddUsualLine(const char* line, const char* groups, const char* end,
+                                             Sums& sums) {
+    const char* at = groups;
+    // The token at `groups` is a group whatever it holds: its first byte is not checked.
+    uint32_t space_before = 0;
+    uint32_t first_check = ~1u;
+    for (; end - at >= 32; at += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const uint32_t line_feeds = Equal(v, '\n');
+        if (line_feeds != 0) {
+            // The bytes up to the line feed and it.
+            const uint32_t keep = line_feeds ^ (line_feeds - 1);
+            AddBlock(v, keep, keep & first_check, space_before, sums);
+            return at + std::countr_zero(line_feeds) + 1;
+        }
+        space_before = AddBlock(v, ~0u, first_check, space_before, sums);
+        first_check = ~0u;
+    }
+    const void* const line_feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (line_feed == nullptr) return nullptr;
+    const char* const next = static_cast<const char*>(line_feed) + 1;
+    if (next - line < 32) {
+        LetterCounts counts;
+        if (!CountUsualGroupsBytes(groups, next, counts)) sums.breaks = 1;
+        sums.bases += counts.bases;
+        sums.n += counts.n;
+        sums.letters += counts.letters;
+        sums.others += counts.other_bytes;
+        sums.digits += counts.digits;
+        return next;
+    }
+    // The last 32 bytes of the line read again, the bytes already taken left out.
+    const unsigned taken = static_cast<unsigned>(32 - (next - at));
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next - 32));
+    const uint32_t keep = ~0u << taken;
+    AddBlock(v, keep, keep & (first_check << taken), 0, sums);
+    return next;
+}
+
+QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
+    Sums kept;  // The lines counted so far.
+    while (p < end) {
+        const char* const groups = UsualGroups(p, end);
+        if (groups == nullptr) break;
+        Sums sums = kept;
+        const char* const next = AddUsualLine(p, groups, end, sums);
+        if (next == nullptr || sums.breaks) break;
+        kept = sums;
+        p = next;
+    }
+    counts.bases += kept.bases;
+    counts.n += kept.n;
+    counts.letters += kept.letters;
+    counts.other_bytes += kept.others;
+    counts.digits += kept.digits;
+    return p;
+}
+
 bool Avx2Available() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
@@ -137,6 +227,13 @@ bool CountUsualGroups(const char* line, const char* groups, const char* end, Let
 #endif
     (void)line;
     return CountUsualGroupsBytes(groups, end, counts);
+}
+
+const char* CountUsualLines(const char* p, const char* end, LetterCounts& counts) {
+#ifdef QUORVEL_GROUP_LINE_AVX2
+    if (GroupLineVectorised()) return CountUsualLinesAvx2(p, end, counts);
+#endif
+    return CountUsualLinesBytes(p, end, counts);
 }
 
 }  // namespace records

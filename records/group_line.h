@@ -15,6 +15,12 @@ namespace records {
 // of it that follows a blank; nothing outside [line, end) is read.
 bool CountUsualGroups(const char* line, const char* groups, const char* end, LetterCounts& counts);
 
+// Counts the lines from `p` on, each as CountUsualGroups does, while they are whole lines of
+// the usual layout (blanks, a number of digits, a blank, then tokens that each begin like a
+// base group) that end before `end`; returns where the first other line begins, or `end`.
+// Nothing outside [p, end) is read.
+const char* CountUsualLines(const char* p, const char* end, LetterCounts& counts);
+
 // Whether the 32-byte path is taken; tests turn it off to compare it with the byte path.
 bool GroupLineVectorised();
 void SetGroupLineVectorised(bool on);

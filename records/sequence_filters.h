@@ -125,6 +125,19 @@ class GroupFilter {
         counts_[kOtherByte] += counts.other_bytes;
     }
 
+    // Counts the lines from p on as Count does while they are whole lines of the usual layout
+    // that end before `end`; returns where the first other line begins, or `end`.
+    const char* CountUsualLines(const char* p, const char* end) {
+        if (!at_line_start_ || expect_group_ || in_group_ || in_number_) return p;
+        LetterCounts counts;
+        const char* const stop = records::CountUsualLines(p, end, counts);
+        counts_[kBase] += counts.bases;
+        counts_[kN] += counts.n;
+        counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
+        counts_[kOtherByte] += counts.other_bytes;
+        return stop;
+    }
+
     int64_t characters() const {
         return counts_[kBase] + counts_[kN] + counts_[kOtherLetter] + counts_[kOtherByte];
     }

@@ -151,6 +151,8 @@ void ReadLines(const char* const lines, const char* const end, Chunk& chunk,
                const char*& sequence_end) {
     sequence_end = end;
     for (const char* p = lines; p < end;) {
+        // Lines of the usual layout, the common case, are neither LOCUS nor "//".
+        if (sequence_end == end && (p = chunk.groups.CountUsualLines(p, end)) == end) break;
         const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         const char* const stop = found ? static_cast<const char*>(found) + 1 : end;
         if (*p == 'L') chunk.locus_lines += IsLocusLine(LineStart(p, end));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -92,6 +93,59 @@ TEST(GroupLine, VectorPathCountsAsTheBytePathAndTheTokenRules) {
                         ASSERT_EQ(filter->bases(), plain.bases()) << where;
                         ASSERT_EQ(filter->expects_group(), plain.expects_group()) << where;
                     }
+                }
+            }
+        }
+    }
+}
+
+TEST(GroupLine, RunsOfUsualLinesStopAtTheFirstOtherLineOnBothPaths) {
+    if (!records::GroupLineVectorised()) GTEST_SKIP() << "no 32-byte path on this processor";
+    std::mt19937 random(29);
+    const char* const others[] = {"//\n",     "LOCUS       x\n", "  acgt\n", "  12\n",  "  12 \n",
+                                  "12acgt\n", "   7 acgt 9\n",   "\n",       "  3 acgt"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int lines = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < lines; ++i) {
+            std::string line = UsualLine(random, random() % 140);
+            if (random() % 4 == 0)
+                line[random() % (line.size() - 1)] = "7-\x1a{\xff\r"[random() % 6];
+            text += random() % 5 == 0 ? others[random() % 9] : line;
+        }
+        if (random() % 3 == 0) text.pop_back();  // The last line without its line feed.
+        for (size_t offset = 0; offset < 32; ++offset) {
+            const auto buffer = std::make_unique<char[]>(offset + text.size());
+            char* const p = buffer.get() + offset;
+            std::copy(text.begin(), text.end(), p);
+            const char* stops[2];
+            records::LetterCounts counts[2];
+            for (const bool on : {true, false}) {
+                const VectorisedPath path(on);
+                stops[on] = records::CountUsualLines(p, p + text.size(), counts[on]);
+            }
+            const std::string where =
+                "text " + testing::PrintToString(text) + " at " + std::to_string(offset);
+            ASSERT_EQ(stops[0] - p, stops[1] - p) << where;
+            ASSERT_EQ(counts[0].bases, counts[1].bases) << where;
+            ASSERT_EQ(counts[0].n, counts[1].n) << where;
+            ASSERT_EQ(counts[0].letters, counts[1].letters) << where;
+            ASSERT_EQ(counts[0].other_bytes, counts[1].other_bytes) << where;
+            ASSERT_EQ(counts[0].digits, counts[1].digits) << where;
+            // The lines taken are counted as the token rules count them, line by line.
+            records::GroupFilter plain, usual;
+            plain.Run(p, stops[0], [](const char*, size_t) {});
+            ASSERT_EQ(usual.CountUsualLines(p, p + text.size()), stops[0]) << where;
+            ASSERT_EQ(usual.characters(), plain.characters()) << where;
+            ASSERT_EQ(usual.skipped(), plain.skipped()) << where;
+            ASSERT_EQ(usual.bases(), plain.bases()) << where;
+            // The line it stops at is not one it could have taken.
+            if (stops[0] < p + text.size()) {
+                const char* const line_feed = static_cast<const char*>(
+                    std::memchr(stops[0], '\n', static_cast<size_t>(p + text.size() - stops[0])));
+                if (line_feed != nullptr && text.size() > 0) {
+                    records::GroupFilter one;
+                    ASSERT_EQ(one.CountUsualLines(stops[0], line_feed + 1), stops[0]) << where;
                 }
             }
         }
