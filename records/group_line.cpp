@@ -140,14 +140,14 @@ QUORVEL_AVX2 bool CountUsualGroupsAvx2(const char* line, const char* groups, con
     return true;
 }
 
-// The line at `line`, its groups from `groups` on, counted into `sums` up to its line feed;
-// returns its end, or null when there is no line feed before `end` (`sums` then spoilt).
-QUORVEL_AVX2 inline const char* AddUsualLine(const char* line, const char* groups, const char* end,
+// The line at `line` counted into `sums` from `at` on, up to its line feed: `space_before`
+// says whether the byte before `at` is a blank, and bit 0 of `first_check` whether the byte
+// at `at` may not begin a token unlike a group. Returns the line's end, or null when there is
+// no line feed before `end` (`sums` then spoilt).
+QUORVEL_AVX2 inline const char* AddUsualLine(const char* line, const char* at, const char* end,
+                                             uint32_t space_before, uint32_t first_check,
                                              Sums& sums) {
-    const char* at = groups;
-    // The token at `groups` is a group whatever it holds: its first byte is not checked.
-    uint32_t space_before = 0;
-    uint32_t first_check = ~1u;
+    const char* const groups = at;
     for (; end - at >= 32; at += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const uint32_t line_feeds = Equal(v, '\n');
@@ -184,10 +184,39 @@ QUORVEL_AVX2 inline const char* AddUsualLine(const char* line, const char* group
 QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
     Sums kept;  // The lines counted so far.
     while (p < end) {
+        Sums sums = kept;
+        const char* next = nullptr;
+        if (end - p >= 32) {
+            // The line's opening found in its first 32 bytes: blanks, digits, blanks.
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const uint32_t line_feeds = Equal(v, '\n');
+            const uint32_t blanks = (Equal(v, ' ') | InRange(v, 9, 4)) & ~line_feeds;
+            const uint32_t digits = InRange(v, '0', 9);
+            const unsigned number = static_cast<unsigned>(std::countr_one(blanks));
+            const unsigned after_number =
+                number + static_cast<unsigned>(std::countr_one(digits >> (number & 31)));
+            const unsigned groups =
+                after_number +
+                static_cast<unsigned>(std::countr_one(blanks >> (after_number & 31)));
+            if (number < 32 && after_number > number && groups > after_number && groups < 32 &&
+                (line_feeds >> groups & 1) == 0) {
+                // The bytes from the groups' first one on, up to the line feed if it is here.
+                const uint32_t from_groups = ~0u << groups;
+                const uint32_t keep =
+                    line_feeds != 0 ? from_groups & (line_feeds ^ (line_feeds - 1)) : from_groups;
+                // The token at the groups' first byte is a group whatever it holds.
+                const uint32_t space_before = AddBlock(v, keep, keep & ~(1u << groups), 0, sums);
+                next = line_feeds != 0 ? p + std::countr_zero(line_feeds) + 1
+                                       : AddUsualLine(p, p + 32, end, space_before, ~0u, sums);
+                if (next == nullptr || sums.breaks) break;
+                kept = sums;
+                p = next;
+                continue;
+            }
+        }
         const char* const groups = UsualGroups(p, end);
         if (groups == nullptr) break;
-        Sums sums = kept;
-        const char* const next = AddUsualLine(p, groups, end, sums);
+        next = AddUsualLine(p, groups, end, 0, ~1u, sums);
         if (next == nullptr || sums.breaks) break;
         kept = sums;
         p = next;
