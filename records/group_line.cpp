@@ -38,24 +38,9 @@ bool CountUsualGroupsBytes(const char* groups, const char* end, LetterCounts& co
     return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-// Where the first token after the number of the line at `line` begins, when the line opens
-// like one of the usual layout before `end`; null otherwise.
-inline const char* UsualGroups(const char* line, const char* end) {
-    const char* q = line;
-    while (q < end && IsBlank(*q)) ++q;
-    const char* const digits = q;
-    while (q < end && *q >= '0' && *q <= '9') ++q;
-    if (q == digits || q == end || !IsBlank(*q)) return nullptr;
-    while (q < end && IsBlank(*q)) ++q;
-    if (q == end || *q == '\n') return nullptr;
-    return q;
-}
-
 const char* CountUsualLinesBytes(const char* p, const char* end, LetterCounts& counts) {
     while (p < end) {
-        const char* const groups = UsualGroups(p, end);
+        const char* const groups = UsualLineGroups(p, end);
         if (groups == nullptr) break;
         const void* const line_feed =
             std::memchr(groups, '\n', static_cast<std::size_t>(end - groups));
@@ -214,7 +199,7 @@ QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, Let
                 continue;
             }
         }
-        const char* const groups = UsualGroups(p, end);
+        const char* const groups = UsualLineGroups(p, end);
         if (groups == nullptr) break;
         next = AddUsualLine(p, groups, end, 0, ~1u, sums);
         if (next == nullptr || sums.breaks) break;
@@ -243,6 +228,17 @@ bool Avx2Available() { return false; }
 std::atomic<bool> vectorised{Avx2Available()};
 
 }  // namespace
+
+const char* UsualLineGroups(const char* line, const char* end) {
+    const char* q = line;
+    while (q < end && ByteClassOf(*q) == kBlank) ++q;
+    const char* const digits = q;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+    if (q == digits || q == end || ByteClassOf(*q) != kBlank) return nullptr;
+    while (q < end && ByteClassOf(*q) == kBlank) ++q;
+    if (q == end || *q == '\n') return nullptr;
+    return q;
+}
 
 bool GroupLineVectorised() { return vectorised.load(std::memory_order_relaxed); }
 

@@ -9,6 +9,11 @@
 
 namespace records {
 
+// Where the first token after the number of the line at `line` begins, when the line opens
+// like one of the usual layout (blanks, a number of digits, a blank, then a token) before
+// `end`; null otherwise.
+const char* UsualLineGroups(const char* line, const char* end);
+
 // Whether every token of [groups, end) but the one that begins at `groups` begins like a base
 // group; if so, adds the bytes of [groups, end) to `counts` as CountLetters does, else leaves
 // `counts` as it was. [line, end) is the whole line, its line feed last, and `groups` a byte

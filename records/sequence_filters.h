@@ -153,20 +153,12 @@ class GroupFilter {
 
   private:
     // When [p, end) is a whole line read from the start of a line that opens like one of the
-    // usual layout (blanks, a number of digits, a blank, then a token), where that token
-    // begins; otherwise null.
+    // usual layout, where the token after its number begins; otherwise null.
     const char* UsualLineGroups(const char* p, const char* end) const {
         if (!at_line_start_ || expect_group_ || in_group_ || in_number_ || p == end ||
             end[-1] != '\n')
             return nullptr;
-        const char* q = p;
-        while (q < end && ByteClassOf(*q) == kBlank) ++q;
-        const char* const digits = q;
-        while (q < end && *q >= '0' && *q <= '9') ++q;
-        if (q == digits || ByteClassOf(*q) != kBlank) return nullptr;
-        while (q < end && ByteClassOf(*q) == kBlank) ++q;
-        if (q == end || *q == '\n') return nullptr;
-        return q;
+        return records::UsualLineGroups(p, end);
     }
 
     bool at_line_start_ = true;
