@@ -1,14 +1,12 @@
 #include "records/fasta_records.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "records/chunk_threads.h"
 #include "records/format.h"
 #include "records/read_buffer.h"
 #include "records/record_scanner.h"
@@ -129,8 +127,7 @@ struct FastaRecords::Open {
 FastaRecords::FastaRecords(input::Source& input, int threads, std::size_t chunk_bytes,
                            int64_t stride)
     : input_(input),
-      threads_(threads > 0 ? threads
-                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
+      threads_(static_cast<int>(ThreadsFor(threads))),
       chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
       stride_(stride),
       size_(std::max<int64_t>(input.Identity().size, 0)),
@@ -163,22 +160,11 @@ void FastaRecords::IndexStretch() {
     const int records_before = records_;
     next_chunk_ = end;
     std::vector<Chunk> chunks(end - begin);
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        ReadBuffer bytes;
-        for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();)
+    ForEachChunkOnThreads<ReadBuffer>(
+        chunks.size(), threads_, [&](std::size_t i, ReadBuffer& bytes) {
             chunks[i] = ReadChunk(input_, size_, chunk_bytes_, stride_, begin + i, bytes);
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (std::size_t i = 1; i < std::min(static_cast<std::size_t>(threads_), chunks.size());
-             ++i)
-            helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads only take longer.
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+            return true;
+        });
 
     auto close = [&] {
         IndexedRecord& record = ready_.emplace_back();

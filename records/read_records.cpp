@@ -1,8 +1,8 @@
 #include "records/read_records.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "records/chunk_threads.h"
 #include "records/parallel_records.h"
 #include "records/record_scanner.h"
 #include "records/sequence_filters.h"
@@ -66,9 +66,7 @@ ReadReport ReadRecords(input::Source& source, SequenceSink& sink, const ReadOpti
         return report;
     }
     report.format = scanner.format();
-    const int threads = options.threads > 0
-                            ? options.threads
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = static_cast<int>(ThreadsFor(options.threads));
     if (threads > 1 && source.Seekable() && scanner.OnThreads(options.chunk_bytes)) {
         // A GenBank file's first record may be named by a LOCUS line after its sequence: the
         // scanner looks ahead for it.

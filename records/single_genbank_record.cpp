@@ -1,14 +1,12 @@
 #include "records/single_genbank_record.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "records/chunk_threads.h"
 #include "records/format.h"
 #include "records/record_scanner.h"
 #include "records/sequence_bytes.h"
@@ -270,23 +268,10 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input,
     const ChunkCounter counter(input, header.sequence_begin, size,
                                std::max<std::size_t>(chunk_bytes, 1));
     std::vector<Chunk> chunks(counter.ChunkCount());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        ReadBytes bytes;
-        for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();)
-            chunks[i] = counter.Count(i, bytes);
-    };
-    const unsigned wanted = threads > 0 ? static_cast<unsigned>(threads)
-                                        : std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned i = 1; i < std::min<std::size_t>(wanted, chunks.size()); ++i)
-            helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads only take longer.
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    ForEachChunkOnThreads<ReadBytes>(chunks.size(), threads, [&](std::size_t i, ReadBytes& bytes) {
+        chunks[i] = counter.Count(i, bytes);
+        return true;
+    });
 
     int locus_lines = header.locus_lines;
     for (const Chunk& chunk : chunks) {

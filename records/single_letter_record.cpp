@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "records/chunk_threads.h"
 #include "records/read_buffer.h"
 #include "records/sequence_bytes.h"
 
@@ -161,32 +160,19 @@ std::optional<SingleLetterRecord> ReadSingleLetterRecord(input::Source& input, F
     const ChunkCounter counter(input, format, sequence_begin, size,
                                std::max<std::size_t>(chunk_bytes, 1), stride);
     std::vector<Chunk> chunks(counter.ChunkCount());
-    std::atomic<std::size_t> next{0};
     // The first chunk in which a line ends the sequence lines: later ones are not wanted.
     std::atomic<std::size_t> last_wanted{chunks.size()};
-    auto work = [&] {
-        ReadBuffer bytes;
-        for (std::size_t i; (i = next.fetch_add(1)) < chunks.size();) {
-            if (i > last_wanted.load()) break;
+    ForEachChunkOnThreads<ReadBuffer>(
+        chunks.size(), threads, [&](std::size_t i, ReadBuffer& bytes) {
+            if (i > last_wanted.load()) return false;
             chunks[i] = counter.Count(i, bytes);
             if (chunks[i].sequence_end >= 0 || !chunks[i].error.empty()) {
                 std::size_t wanted = last_wanted.load();
                 while (i < wanted && !last_wanted.compare_exchange_weak(wanted, i)) {
                 }
             }
-        }
-    };
-    const unsigned wanted = threads > 0 ? static_cast<unsigned>(threads)
-                                        : std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned i = 1; i < std::min<std::size_t>(wanted, chunks.size()); ++i)
-            helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads only take longer.
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+            return true;
+        });
 
     // In file order, up to the line that ends the sequence lines.
     LetterIndexBuilder all(stride, format == Format::kEmbl, sequence_begin, true);
