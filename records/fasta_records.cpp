@@ -1,6 +1,7 @@
 #include "records/fasta_records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -16,13 +17,13 @@ namespace {
 
 // Bytes read at a time to find the end of a chunk's last line.
 constexpr std::size_t kLineBlock = std::size_t{1} << 16;
-// Chunks of the first stretch, per thread; bytes of a stretch at least, whatever the chunks.
-// A stretch that ends few records makes the next one twice as long, up to a limit: long
-// records are indexed with few pauses, while the records held at once stay few.
-constexpr std::size_t kChunksPerThread = 4;
+// A stretch runs over at most this many chunks per thread (at least kStretchBytes of them,
+// whatever the chunks), and its threads stop taking chunks once the chunks taken have opened
+// kStretchRecords records: a file of few long records is indexed in one go, with one start of
+// the threads, while the records held at once stay few.
 constexpr std::size_t kMostChunksPerThread = 64;
 constexpr std::size_t kStretchBytes = std::size_t{1} << 16;
-constexpr std::size_t kFewRecords = 1024;
+constexpr std::size_t kStretchRecords = std::size_t{1} << 16;
 
 std::string BaseName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -148,23 +149,25 @@ bool FastaRecords::Next(IndexedRecord& record) {
 
 void FastaRecords::IndexStretch() {
     const std::size_t begin = next_chunk_;
-    if (stretch_chunks_ == 0) {
-        stretch_chunks_ = std::max(kChunksPerThread * static_cast<std::size_t>(threads_),
-                                   kStretchBytes / chunk_bytes_);
-    } else if (stretch_records_ < kFewRecords) {
-        stretch_chunks_ = std::min(
-            2 * stretch_chunks_, std::max(kMostChunksPerThread * static_cast<std::size_t>(threads_),
-                                          kStretchBytes / chunk_bytes_));
-    }
-    const std::size_t end = std::min(chunk_count_, begin + stretch_chunks_);
-    const int records_before = records_;
-    next_chunk_ = end;
-    std::vector<Chunk> chunks(end - begin);
+    const std::size_t most = std::max(kMostChunksPerThread * static_cast<std::size_t>(threads_),
+                                      kStretchBytes / chunk_bytes_);
+    std::vector<Chunk> chunks(std::min(chunk_count_ - begin, most));
+    // Chunks are taken in order, and each one taken is read, so those read are the first
+    // `taken` of the stretch.
+    std::atomic<std::size_t> taken{0};
+    std::atomic<std::size_t> openings{0};
     ForEachChunkOnThreads<ReadBuffer>(
         chunks.size(), threads_, [&](std::size_t i, ReadBuffer& bytes) {
             chunks[i] = ReadChunk(input_, size_, chunk_bytes_, stride_, begin + i, bytes);
-            return true;
+            std::size_t end = taken.load();
+            while (end < i + 1 && !taken.compare_exchange_weak(end, i + 1)) {
+            }
+            return chunks[i].error.empty() &&
+                   openings.fetch_add(chunks[i].openings.size()) + chunks[i].openings.size() <
+                       kStretchRecords;
         });
+    chunks.resize(taken.load());
+    next_chunk_ = begin + chunks.size();
 
     auto close = [&] {
         IndexedRecord& record = ready_.emplace_back();
@@ -187,7 +190,6 @@ void FastaRecords::IndexStretch() {
         }
     }
     if (next_chunk_ == chunk_count_ && open_) close();
-    stretch_records_ = static_cast<std::size_t>(records_ - records_before);
 }
 
 }  // namespace records

@@ -3,7 +3,9 @@
 // the index that finds them again, in file order, exactly as the record scanner and
 // LetterFilter find them line by line. Each chunk finds the header lines and counts the
 // letters of the lines that begin in it; the chunks of a stretch are put together in file
-// order. Memory: the records of one stretch. No Qt.
+// order. A stretch takes no further chunks once those taken have opened a bound of records
+// (all of a file of few long records, read with one start of the threads). Memory: the
+// records of one stretch. No Qt.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +52,6 @@ class FastaRecords {
     const int64_t size_;
     const std::string default_name_;
     std::size_t next_chunk_ = 0;
-    std::size_t stretch_chunks_ = 0;   // Chunks of the last stretch,
-    std::size_t stretch_records_ = 0;  // and the records that ended in it.
     std::size_t chunk_count_;
     std::deque<IndexedRecord> ready_;
     std::unique_ptr<Open> open_;  // The record that the chunks so far end in.

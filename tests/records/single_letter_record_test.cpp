@@ -322,3 +322,41 @@ TEST(FastaRecords, IndexEveryRecordAtAnyStride) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of many short records, more than the threads hold at once, with a long record now
+// and then that runs over several chunks: every record comes out once, in file order, with
+// all of its letters, wherever the reading pauses to hand records on.
+TEST(FastaRecords, ManyRecordsComeOutInOrderWithAllTheirLetters) {
+    constexpr int kRecords = 150000;
+    std::string content;
+    std::vector<int64_t> letters(kRecords);
+    for (int r = 0; r < kRecords; ++r) {
+        content += ">r" + std::to_string(r) + "\n";
+        letters[r] = r % 9973 == 0 ? 20000 : r % 5;
+        for (int64_t written = 0; written < letters[r]; written += 60)
+            content += std::string(static_cast<size_t>(std::min<int64_t>(60, letters[r] - written)),
+                                   "acgtN"[r % 5]) +
+                       "\n";
+    }
+    const auto input = input::MemorySource("in", content);
+    for (const int threads : {1, 4}) {
+        for (const size_t chunk_bytes : {size_t{4096}, size_t{1} << 20}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                         std::to_string(chunk_bytes));
+            records::FastaRecords fasta(*input, threads, chunk_bytes);
+            records::IndexedRecord record;
+            for (int r = 0; r < kRecords; ++r) {
+                ASSERT_TRUE(fasta.Next(record)) << r;
+                ASSERT_EQ(record.info.index, r + 1);
+                ASSERT_EQ(record.info.name, "r" + std::to_string(r));
+                ASSERT_EQ(record.index.letters, letters[r]) << r;
+            }
+            EXPECT_FALSE(fasta.Next(record));
+            EXPECT_EQ(fasta.error(), "");
+        }
+    }
+}
+
+}  // namespace
