@@ -52,6 +52,8 @@ Chunk ReadChunk(input::Source& input, int64_t size, std::size_t chunk_bytes, int
     // One byte before the chunk tells whether a line begins at its first byte.
     const int64_t first = index == 0 ? 0 : nominal - 1;
     bytes.Clear();
+    // Room for the run-on of the last line too, as long as lines mostly are.
+    bytes.Reserve(static_cast<std::size_t>(nominal_end - first) + 2 * kLineBlock);
     if (!bytes.Append(input, first, static_cast<std::size_t>(nominal_end - first), chunk.error))
         return chunk;
     if (bytes.size() != static_cast<std::size_t>(nominal_end - first)) {

@@ -16,6 +16,9 @@ class ReadBuffer {
     // Appends [offset, offset + n) of `input`, fewer at its end; false with `error` set when
     // a read failed.
     bool Append(input::Source& input, int64_t offset, std::size_t n, std::string& error);
+    // Makes room for `n` bytes at least, keeping what is held, so that later appends up to
+    // that size neither move the bytes nor touch fresh memory.
+    void Reserve(std::size_t n);
     // Keeps the first `n` bytes, at most all of them.
     void Truncate(std::size_t n) { size_ = n < size_ ? n : size_; }
     void Clear() { size_ = 0; }
