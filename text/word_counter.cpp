@@ -154,7 +154,7 @@ void WordCounter::TakeNow(const Key& key) { Take(key, 1); }
 void WordCounter::Add(const Key& key, std::int32_t count, std::size_t slot) {
     const std::uint16_t bucket =
         new_word_(std::string_view(reinterpret_cast<const char*>(key.text), key.length));
-    if ((size_ + 1) * 4 > tags_.size() * 3) {
+    if ((size_ + 1) * 8 > tags_.size() * 7) {
         Grow();
         slot = Probe(key);
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/token.h"
@@ -36,12 +37,16 @@ Ranking RankingOf(WordCounter& counter, std::size_t limit = 1000) {
 }
 
 TEST(WordCounter, DistinctWordsCostTwiceTheirBytesAndSixteenEachAtMost) {
-    for (const int letters : {4, 5, 8, 20}) {
+    // Letters and distinct words: 196,609 words are just past three quarters of 2^18 slots,
+    // where a table that grew early would take twice the slots.
+    const std::vector<std::pair<int, std::size_t>> cases = {
+        {4, 456976}, {4, 196609}, {5, 300000}, {8, 300000}, {20, 300000}};
+    for (const auto& [letters, distinct] : cases) {
         WordCounter counter(FirstLetterBucket);
-        const std::size_t distinct = letters == 4 ? 456976 : 300000;
         for (std::size_t n = 0; n < distinct; ++n) CountWord(counter, NumberedWord(n, letters));
         ASSERT_EQ(counter.size(), distinct);
-        EXPECT_LE(counter.MemoryBytes(), distinct * (2 * letters + 16)) << letters << " letters";
+        EXPECT_LE(counter.MemoryBytes(), distinct * (2 * letters + 16))
+            << distinct << " words of " << letters << " letters";
         // Every word is still there after all the growing.
         for (const std::size_t n : {std::size_t{0}, distinct / 3, distinct - 1}) {
             const std::int32_t* count = counter.Find(NumberedWord(n, letters));
