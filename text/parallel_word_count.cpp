@@ -249,7 +249,6 @@ class Run {
     };
 
     void Work() {
-        Chunk chunk;
         std::unique_lock lock(mutex_);
         try {
             while (!stopped_ && ranked_groups_ < groups_.size()) {
@@ -258,7 +257,7 @@ class Run {
                     jobs_.pop_front();
                     RunJob(lock, job);
                 } else if (MayClaim()) {
-                    CountNext(lock, chunk);
+                    CountNext(lock);
                 } else {
                     changed_.wait(lock);
                 }
@@ -272,9 +271,15 @@ class Run {
     }
 
     // Claims the next chunk, reads and counts it, and hands it to the groups. Under the lock.
-    void CountNext(std::unique_lock<std::mutex>& lock, Chunk& chunk) {
+    void CountNext(std::unique_lock<std::mutex>& lock) {
         const std::size_t index = next_++;
         ++counting_;
+        // Only a chunk being counted holds a read buffer: threads that wait hold none.
+        Chunk chunk;
+        if (!spare_buffers_.empty()) {
+            chunk.bytes = std::move(spare_buffers_.back());
+            spare_buffers_.pop_back();
+        }
         // A source read in order is cut here, so that the next chunk knows where it starts
         // and whether there is one.
         bool read = true;
@@ -296,6 +301,7 @@ class Run {
         }
         if (seekable_) NoteEnd(index, read, chunk);
         --counting_;
+        spare_buffers_.push_back(std::move(chunk.bytes));
         if (index < End()) {
             Counted counted{std::move(counter), std::move(groups), groups_.size(), 0};
             counted.bytes = counted.counter.MemoryBytes();
@@ -439,16 +445,17 @@ class Run {
     std::vector<WordCounter> groups_;  // The result, by bucket modulo their number.
     std::vector<std::vector<WordCounter::Entry>> best_;  // Each group's best rows.
     std::vector<std::size_t> merged_;                    // Chunks each group has taken in.
-    std::vector<bool> busy_;                  // The group's next step is queued or running.
-    std::deque<Job> jobs_;                    // Steps of groups that may run now.
-    std::map<std::size_t, Counted> counted_;  // Counted chunks by index, not yet taken in.
-    std::vector<WordCounter> spare_;          // Counters of chunks every group has taken in.
-    std::size_t spare_bytes_ = 0;             // Their memory.
-    std::size_t waiting_bytes_ = 0;           // Memory of the counted chunks.
-    std::size_t counting_ = 0;                // Chunks claimed and not yet counted.
-    std::size_t next_ = 0;                    // Index of the next chunk to claim.
-    std::size_t input_end_ = SIZE_MAX;        // One past the chunk the input ends in.
-    std::size_t failed_at_ = SIZE_MAX;        // The first chunk that could not be read.
+    std::vector<bool> busy_;                        // The group's next step is queued or running.
+    std::deque<Job> jobs_;                          // Steps of groups that may run now.
+    std::map<std::size_t, Counted> counted_;        // Counted chunks by index, not yet taken in.
+    std::vector<std::vector<char>> spare_buffers_;  // Read buffers of no chunk being counted.
+    std::vector<WordCounter> spare_;                // Counters of chunks every group has taken in.
+    std::size_t spare_bytes_ = 0;                   // Their memory.
+    std::size_t waiting_bytes_ = 0;                 // Memory of the counted chunks.
+    std::size_t counting_ = 0;                      // Chunks claimed and not yet counted.
+    std::size_t next_ = 0;                          // Index of the next chunk to claim.
+    std::size_t input_end_ = SIZE_MAX;              // One past the chunk the input ends in.
+    std::size_t failed_at_ = SIZE_MAX;              // The first chunk that could not be read.
     std::size_t ranked_groups_ = 0;
     bool stopped_ = false;  // An exception stops everyone.
     std::exception_ptr error_;
