@@ -9,16 +9,6 @@
 namespace records {
 namespace {
 
-// The start of the line at `line` in [line, end), without its line feed, as far as the
-// scanner looks at it.
-std::string_view LineView(const char* line, const char* end) {
-    const std::size_t available = std::min(kLineStartBytes, static_cast<std::size_t>(end - line));
-    const void* const line_feed = std::memchr(line, '\n', available);
-    return std::string_view(
-        line, line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - line)
-                        : available);
-}
-
 // The name an EMBL ID line gives: its second token without the semicolons that end it.
 std::string_view EmblName(std::string_view line) {
     std::string_view name = SecondToken(line);
@@ -90,7 +80,7 @@ void SplitGenBank(const char* p, const char* const end, std::size_t& out, char* 
     while (p < end) {
         const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         const char* const line_end = found ? static_cast<const char*>(found) + 1 : end;
-        const std::string_view line = LineView(p, line_end);
+        const std::string_view line = LineStart(p, line_end);
         if (IsLocusLine(line)) {
             if (state.has_opening) {
                 // A LOCUS line ends the record that has one and opens the next.
@@ -130,7 +120,7 @@ void SplitEmbl(const char* p, const char* const end, std::size_t& out, char* dat
         }
         const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         const char* const line_end = found ? static_cast<const char*>(found) + 1 : end;
-        const std::string_view line = LineView(p, line_end);
+        const std::string_view line = LineStart(p, line_end);
         const std::string_view code = EmblCode(line);
         if (code == "ID") {
             if (state.has_opening) {

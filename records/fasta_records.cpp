@@ -104,13 +104,7 @@ Chunk ReadChunk(input::Source& input, int64_t size, std::size_t chunk_bytes, int
         }
         letters->Add(p, header, offset(p));
         if (header == end) break;
-        const std::size_t available =
-            std::min(kLineStartBytes, static_cast<std::size_t>(end - header));
-        const void* const line_feed = std::memchr(header, '\n', available);
-        const std::string_view line(
-            header, line_feed
-                        ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - header)
-                        : available);
+        const std::string_view line = LineStart(header, end);
         const void* const next = std::memchr(header, '\n', static_cast<std::size_t>(end - header));
         p = next ? static_cast<const char*>(next) + 1 : end;
         chunk.openings.push_back(Opening{std::string(FirstToken(line.substr(1))),

@@ -178,13 +178,7 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
             AddSequence(p, header, chunk.segments.back(), out);
             if (header == end) break;
         }
-        const std::size_t available =
-            std::min(kLineStartBytes, static_cast<std::size_t>(end - header));
-        const void* const line_feed = std::memchr(header, '\n', available);
-        const std::string_view line(
-            header, line_feed
-                        ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - header)
-                        : available);
+        const std::string_view line = LineStart(header, end);
         Segment& opened = chunk.segments.emplace_back();
         opened.opens = true;
         opened.letters_begin = static_cast<std::size_t>(out - bytes.data());

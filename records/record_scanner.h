@@ -12,6 +12,7 @@
 // No Qt; one thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,6 +27,16 @@ namespace records {
 
 // How much of a line's start decides what the line is.
 inline constexpr size_t kLineStartBytes = 1024;
+
+// The start of the line at `line` in [line, end), without its line feed, as far as the
+// scanner looks at it.
+inline std::string_view LineStart(const char* line, const char* end) {
+    const size_t available = std::min(kLineStartBytes, static_cast<size_t>(end - line));
+    const void* const line_feed = std::memchr(line, '\n', available);
+    return std::string_view(
+        line,
+        line_feed ? static_cast<size_t>(static_cast<const char*>(line_feed) - line) : available);
+}
 
 // What a line of a record is.
 enum class LineKind { kHeader, kSequence, kAfterSequence };

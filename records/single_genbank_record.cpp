@@ -65,16 +65,6 @@ bool ReadAppending(input::Source& input, int64_t offset, std::size_t n, ReadByte
     return true;
 }
 
-// The start of the line at `line` in [line, end), without its line feed, as far as the
-// scanner looks at it.
-std::string_view LineStart(const char* line, const char* end) {
-    const std::size_t available = std::min(kLineStartBytes, static_cast<std::size_t>(end - line));
-    const void* const line_feed = std::memchr(line, '\n', available);
-    return std::string_view(
-        line, line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - line)
-                        : available);
-}
-
 // What the lines from the start of the record to the ORIGIN line hold.
 struct Header {
     int locus_lines = 0;
