@@ -107,6 +107,28 @@ void CheckAgreesWithReport(const Reading& reading) {
     Check(next == reading.seen.size(), "only records with a sequence reach the sink");
 }
 
+// Every record reported and every record handed on as `expected` has them, `how` saying how
+// `got` was read.
+void CheckSameRecords(const Reading& expected, const Reading& got, const char* how) {
+    auto same = [how](bool condition, const char* what) {
+        if (!condition) {
+            std::fprintf(stderr, "invariant broken: the same %s %s\n", what, how);
+            std::abort();
+        }
+    };
+    same(got.report.records.size() == expected.report.records.size(), "records");
+    for (std::size_t i = 0; i < expected.report.records.size(); ++i) {
+        const records::RecordReport& a = expected.report.records[i];
+        const records::RecordReport& b = got.report.records[i];
+        same(a.info.name == b.info.name && a.characters == b.characters && a.bases == b.bases &&
+                 a.skipped == b.skipped && a.problem == b.problem,
+             "report of each record");
+    }
+    same(got.seen.size() == expected.seen.size(), "sink calls");
+    for (std::size_t i = 0; i < expected.seen.size(); ++i)
+        same(got.seen[i].characters == expected.seen[i].characters, "characters");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -120,38 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::unique_ptr<input::Source> again = input::MemorySource("fuzz", file);
     const Reading on_threads = Read(*again, records::ReadOptions{4, 1 + data[0] % 16u});
     Check(on_threads.report.error == at_once.report.error, "the same error on threads");
-    Check(on_threads.report.records.size() == at_once.report.records.size(),
-          "the same records on threads");
-    for (std::size_t i = 0; i < at_once.report.records.size(); ++i) {
-        const records::RecordReport& a = at_once.report.records[i];
-        const records::RecordReport& b = on_threads.report.records[i];
-        Check(a.info.name == b.info.name && a.characters == b.characters && a.bases == b.bases &&
-                  a.skipped == b.skipped && a.problem == b.problem,
-              "the same report of each record on threads");
-    }
-    Check(on_threads.seen.size() == at_once.seen.size(), "the same sink calls on threads");
+    CheckSameRecords(at_once, on_threads, "on threads");
     for (std::size_t i = 0; i < at_once.seen.size(); ++i)
-        Check(on_threads.seen[i].info.name == at_once.seen[i].info.name &&
-                  on_threads.seen[i].characters == at_once.seen[i].characters,
-              "the same characters on threads");
+        Check(on_threads.seen[i].info.name == at_once.seen[i].info.name,
+              "the same names handed on on threads");
 
     PieceSource pieces(input::MemorySource("fuzz", file), 1 + data[0] % 64);
     const Reading in_pieces = Read(pieces);
     Check(in_pieces.report.error == at_once.report.error, "the same error in pieces");
     if (!at_once.report.error.empty()) return 0;
     Check(in_pieces.report.format == at_once.report.format, "the same format in pieces");
-    Check(in_pieces.report.records.size() == at_once.report.records.size(),
-          "the same records in pieces");
-    for (std::size_t i = 0; i < at_once.report.records.size(); ++i) {
-        const records::RecordReport& a = at_once.report.records[i];
-        const records::RecordReport& b = in_pieces.report.records[i];
-        Check(a.info.name == b.info.name && a.characters == b.characters && a.bases == b.bases &&
-                  a.skipped == b.skipped && a.problem == b.problem,
-              "the same report of each record in pieces");
-    }
-    Check(in_pieces.seen.size() == at_once.seen.size(), "the same sink calls in pieces");
-    for (std::size_t i = 0; i < at_once.seen.size(); ++i)
-        Check(in_pieces.seen[i].characters == at_once.seen[i].characters,
-              "the same characters in pieces");
+    CheckSameRecords(at_once, in_pieces, "in pieces");
     return 0;
 }
