@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "input/memory_source.h"
 
@@ -58,6 +59,29 @@ TEST_F(FileSourceTest, ReadsARegularFileWithItsIdentity) {
     char two[2];
     EXPECT_EQ(opened.source->ReadAt(two, 2, 8), 2);
     EXPECT_EQ(std::string(two, 2), "1 ");
+}
+
+// Reads whose room lies a few bytes past the file offset, modulo a page, go through a buffer
+// of their own: they must still give exactly the file's bytes, up to its end.
+TEST_F(FileSourceTest, ReadsAtEveryPlacementOfTheRoomGiveTheFilesBytes) {
+    std::string bytes(300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 >> 3);
+    input::Opened opened = input::OpenFile(Write("big", bytes));
+    ASSERT_TRUE(opened) << opened.error;
+    std::vector<char> room(bytes.size() + 8192);
+    // Room 4096-aligned, so that `shift` sets the distance from the file's page offset.
+    char* const aligned = room.data() + (4096 - reinterpret_cast<uintptr_t>(room.data()) % 4096);
+    for (const int64_t offset : {int64_t{0}, int64_t{4095}, int64_t{70001}}) {
+        for (const size_t shift : {0, 1, 16, 32, 33, 64, 4095}) {
+            char* const at = aligned + (shift + static_cast<size_t>(offset)) % 4096;
+            const size_t wanted = bytes.size() - static_cast<size_t>(offset) + 10;  // Past the end.
+            const std::ptrdiff_t got = opened.source->ReadAt(at, wanted, offset);
+            ASSERT_EQ(got, static_cast<std::ptrdiff_t>(bytes.size()) - offset)
+                << "offset " << offset << ", shift " << shift;
+            EXPECT_EQ(std::string(at, static_cast<size_t>(got)), bytes.substr(offset))
+                << "offset " << offset << ", shift " << shift;
+        }
+    }
 }
 
 TEST_F(FileSourceTest, RefusesADirectory) {
