@@ -31,8 +31,11 @@ class TableCommand final : public cli::RecordCommand {
   public:
     TableCommand(uint16_t length, int threads) : length_(length), threads_(threads) {}
 
-    std::string Compute(const input::Opener& opener, const records::RecordFiles&) override {
+    std::string Compute(const input::Opener& opener, const records::RecordFiles& files) override {
         doc_ = std::make_unique<CDnaDoc>();
+        // The record index has seen every line already: the threads need not tally them.
+        for (const records::SequenceLineStart& start : files.SequenceChunkStarts())
+            doc_->known_starts.push_back({start.offset, start.bases_before, start.expects_group});
         doc_->OnNewDocument();
         doc_->OldFileName = "record";
         doc_->open_input = opener;

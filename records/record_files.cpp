@@ -402,6 +402,8 @@ bool RecordFiles::IndexOnThreads(int threads, std::size_t chunk_bytes) {
     if (!record) return false;
     groups_ = record->groups;
     single_has_section_ = record->has_section;
+    sequence_chunk_starts_ = std::move(record->chunk_starts);
+    for (SequenceLineStart& start : sequence_chunk_starts_) start.offset -= begin;
     single_record_ = indexed_ = true;
     place_.begin = begin;
     place_.end = size;

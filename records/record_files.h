@@ -56,6 +56,11 @@ class RecordFiles {
     // there.
     // `chunk_bytes`: how much a thread counts at a time; tests set a few bytes.
     bool IndexOnThreads(int threads, std::size_t chunk_bytes = kSingleRecordChunkBytes);
+    // After IndexOnThreads found a GenBank input of one record: where the chunks of its
+    // sequence lines begin, as offsets in the sources that Open hands out. Empty otherwise.
+    const std::vector<SequenceLineStart>& SequenceChunkStarts() const {
+        return sequence_chunk_starts_;
+    }
     // A seekable source of the current record, after Index; each has its own position.
     std::unique_ptr<input::Source> Open() const;
 
@@ -92,6 +97,7 @@ class RecordFiles {
     // The input was read whole by IndexOnThreads; whether it had an ORIGIN line.
     bool single_record_ = false;
     bool single_has_section_ = false;
+    std::vector<SequenceLineStart> sequence_chunk_starts_;  // Of a single GenBank record.
     bool tried_on_threads_ = false;  // IndexOnThreads has looked at the input.
     // A FASTA input's records found on threads, and the current one.
     std::unique_ptr<FastaRecords> fasta_;

@@ -99,6 +99,7 @@ class GroupFilter {
             }
             if (!in_group_ && !in_number_) {
                 const bool opens_line = at_line_start_ && *p >= '0' && *p <= '9';
+                number_opened_line_after_number_ |= opens_line && expect_group_;
                 in_group_ = !opens_line && (expect_group_ || StartsGroup(*p));
                 in_number_ = !in_group_;
                 at_line_start_ = expect_group_ = false;
@@ -145,10 +146,14 @@ class GroupFilter {
     SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], counts_[kOtherByte]}; }
     // Whether the next token must be a group, once whole lines have been counted.
     bool expects_group() const { return expect_group_; }
+    // Whether a line opened with a number right after a position number: a scan that does
+    // not read lines takes that token for a group, so its counts may differ from here on.
+    bool number_opened_line_after_number() const { return number_opened_line_after_number_; }
     // Adds the counts of `later`, which counted the lines that follow these.
     void Add(const GroupFilter& later) {
         for (int i = 0; i <= kOtherByte; ++i) counts_[i] += later.counts_[i];
         expect_group_ = later.expect_group_;
+        number_opened_line_after_number_ |= later.number_opened_line_after_number_;
     }
 
   private:
@@ -165,6 +170,7 @@ class GroupFilter {
     bool expect_group_ = false;
     bool in_group_ = false;
     bool in_number_ = false;
+    bool number_opened_line_after_number_ = false;
     int64_t counts_[kOtherByte + 1] = {};
 };
 

@@ -275,6 +275,9 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input,
     // In file order, up to the line "//".
     ReadBytes bytes;
     for (Chunk& chunk : chunks) {
+        if (chunk.begin < chunk.sequence_end || chunk.ends_sequence)
+            record.chunk_starts.push_back(
+                {chunk.begin, record.groups.bases(), record.groups.expects_group()});
         if (chunk.begin < chunk.sequence_end) {
             if (record.groups.expects_group() && !counter.Recount(chunk, bytes, error))
                 return std::nullopt;
@@ -282,6 +285,9 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input,
         }
         if (chunk.ends_sequence) break;
     }
+    // The starts hold for scans that read lines as these counts do, and for the others as long
+    // as no line opened with a number right after a position number.
+    if (record.groups.number_opened_line_after_number()) record.chunk_starts.clear();
     return record;
 }
 

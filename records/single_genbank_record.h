@@ -11,15 +11,29 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "input/source.h"
 #include "records/sequence_filters.h"
 
 namespace records {
 
+// A line of the sequence lines at which a scan can begin knowing what the lines before it
+// held: the bases of their groups, and whether the line's first token must be a group.
+struct SequenceLineStart {
+    int64_t offset = 0;  // In the input.
+    int64_t bases_before = 0;
+    bool expects_group = false;
+};
+
 struct SingleGenBankRecord {
     bool has_section = false;  // An ORIGIN line was found.
     GroupFilter groups;        // The base groups of the sequence lines.
+    // The first line of each chunk, in file order, from the first sequence line to the chunk
+    // that holds the line "//" (or the last one): empty chunks are left out. None when a line
+    // of the sequence lines opened with a number right after a position number, where a scan
+    // that does not read lines would count otherwise.
+    std::vector<SequenceLineStart> chunk_starts;
 };
 
 // Bytes of a chunk of sequence lines.

@@ -21,6 +21,10 @@ namespace {
             std::min<int64_t>(totals[code], std::numeric_limits<int32_t>::max()));
 }
 
+// Known starts further apart than this are not counted from: the chunk would take too much
+// room.
+constexpr std::size_t kMostKnownChunkBytes = std::size_t{8} << 20;
+
 }  // namespace
 
 CDnaDoc::CDnaDoc() { InitDocument(); }
@@ -99,7 +103,9 @@ void CDnaDoc::ReadFileTable() {
             // Several threads count the same words; the trace names lines in file order, so
             // it keeps the one scan.
             if (ThreadsToUse() > 1 && !AfxTraceEnabled()) {
-                parallel_table::Count(fp, m_Length, ThreadsToUse(), chunk_bytes, *counts);
+                if (!parallel_table::CountFromStarts(fp, m_Length, ThreadsToUse(), known_starts,
+                                                     kMostKnownChunkBytes, *counts))
+                    parallel_table::Count(fp, m_Length, ThreadsToUse(), chunk_bytes, *counts);
             } else {
                 auto counter = std::make_unique<TiledWordCounter>(m_Length, reader_);
                 reader_.Reset(&fp, false, SectionReader::State{});

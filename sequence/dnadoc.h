@@ -78,6 +78,10 @@ class CDnaDoc : public CDocument {
     // Bytes a counting thread takes at a time; tests set a few bytes to put chunk ends
     // everywhere.
     std::size_t chunk_bytes = parallel_table::kDefaultChunkBytes;
+    // Line starts of the sequence section whose state an earlier reading of the same file
+    // found (the command line's record index): the word table's threads then count from
+    // them without tallying the chunks first. Left empty by the windows.
+    std::vector<parallel_table::KnownStart> known_starts;
 
     ByteStream fp;  // The sequence file while a computation runs.
     // Opens OldFileName for each computation: the file itself in the windows; the command

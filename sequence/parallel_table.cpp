@@ -1,6 +1,7 @@
 #include "sequence/parallel_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -61,6 +62,47 @@ class BaseTally {
     const bool stop_;
 };
 
+// What the count of a chunk leaves for the words that span chunk ends.
+struct ChunkEnds {
+    unsigned phase = 0;  // Bases of the word begun before the chunk.
+    bool head_complete = false;
+    unsigned head = 0;
+    unsigned left_over = 0;
+};
+
+// Counts the words of the chunk [bytes, bytes + size) into `counter`, from its entry state
+// and phase.
+void CountChunk(const char* bytes, std::size_t size, bool expects_group, ByteStream& stream,
+                SectionReader& reader, TiledWordCounter& counter, ChunkEnds& ends) {
+    stream.View(bytes, size);
+    reader.Reset(&stream, false, SectionReader::State{true, expects_group, false});
+    counter.StartPiece(ends.phase);
+    reader.Scan(counter);
+    ends.head_complete = ends.phase > 0 && counter.Head() != nullptr;
+    if (ends.head_complete) ends.head = *counter.Head();
+    ends.left_over = counter.LeftOverCode();
+}
+
+// The words that span chunk ends, the chunks' ends taken in file order.
+template <class Chunks>
+void AddSpanningWords(const Chunks& chunks, unsigned length, int64_t* words) {
+    SectionReader reader;
+    TiledWordCounter spanning(length, reader);
+    unsigned carry = 0;
+    for (const auto& chunk : chunks) {
+        const ChunkEnds& ends = chunk.ends;
+        if (ends.phase == 0) {
+            carry = ends.left_over;
+        } else if (ends.head_complete) {
+            spanning.Add(carry | ends.head);
+            carry = ends.left_over;
+        } else {
+            carry |= ends.left_over;
+        }
+    }
+    spanning.AddCountsTo(words);
+}
+
 // One chunk of the sequence section, as its threads found it.
 struct Chunk {
     // By entry state (0: a token may be a number, 1: the next token is a group): the bases,
@@ -70,13 +112,9 @@ struct Chunk {
     bool tallied = false;
     // The thread that waits until the chunk is known, woken alone when it is.
     std::condition_variable* waiting = nullptr;
-    // Known once every chunk before it is tallied.
+    // Known once every chunk before it is tallied: the entry state and the phase.
     bool expects_group = false;
-    unsigned phase = 0;  // Bases of the word begun before the chunk.
-    // Found by the count.
-    bool head_complete = false;
-    unsigned head = 0;
-    unsigned left_over = 0;
+    ChunkEnds ends;
 };
 
 // The threads' shared state. Each thread takes the next chunk from the feed, tallies its
@@ -97,22 +135,9 @@ class Run {
         for (std::thread& worker : workers_) worker.join();
         feed_.Finish();
         if (stream_.ReadFailed()) return;
-        // The words that span chunk ends, in file order.
-        TiledWordCounter spanning(length_, reader_for_spanning_);
-        unsigned carry = 0;
-        for (const Chunk& chunk : chunks_) {
-            if (chunk.phase == 0) {
-                carry = chunk.left_over;
-            } else if (chunk.head_complete) {
-                spanning.Add(carry | chunk.head);
-                carry = chunk.left_over;
-            } else {
-                carry |= chunk.left_over;
-            }
-        }
         // Codes past 4^L are never counted: they stay 0.
         counts.words = {};
-        spanning.AddCountsTo(counts.words.data());
+        AddSpanningWords(chunks_, length_, counts.words.data());
         for (const auto& counter : counters_) counter->AddCountsTo(counts.words.data());
         counts.any_group = any_group_;
     }
@@ -144,8 +169,9 @@ class Run {
                         const Chunk& before = chunks_[known_ - 1];
                         const bool entry = before.expects_group;
                         next.expects_group = before.exit_expects_group[entry];
-                        next.phase = static_cast<unsigned>(
-                            (before.phase + static_cast<uint64_t>(before.bases[entry])) % length_);
+                        next.ends.phase = static_cast<unsigned>(
+                            (before.ends.phase + static_cast<uint64_t>(before.bases[entry])) %
+                            length_);
                     }
                     if (next.waiting != nullptr) next.waiting->notify_one();
                     ++known_;
@@ -156,17 +182,12 @@ class Run {
                     chunk.waiting = nullptr;
                 }
                 tallied.expects_group = chunk.expects_group;
-                tallied.phase = chunk.phase;
+                tallied.ends.phase = chunk.ends.phase;
             }
-            stream.View(piece.bytes, piece.size);
-            reader.Reset(&stream, false, SectionReader::State{true, tallied.expects_group, false});
-            counter->StartPiece(tallied.phase);
-            reader.Scan(*counter);
+            CountChunk(piece.bytes, piece.size, tallied.expects_group, stream, reader, *counter,
+                       tallied.ends);
             std::lock_guard lock(mutex_);
-            Chunk& chunk = chunks_[index];
-            chunk.head_complete = tallied.phase > 0 && counter->Head() != nullptr;
-            if (chunk.head_complete) chunk.head = *counter->Head();
-            chunk.left_over = counter->LeftOverCode();
+            chunks_[index].ends = tallied.ends;
         }
         std::lock_guard lock(mutex_);
         any_group_ = any_group_ || counter->any_group;
@@ -221,8 +242,91 @@ class Run {
     std::size_t known_ = 0;     // Chunks whose entry state and phase are known.
     std::vector<std::unique_ptr<TiledWordCounter>> counters_;
     bool any_group_ = false;
-    SectionReader reader_for_spanning_;
     std::vector<std::thread> workers_;  // The workers besides the calling thread.
+};
+
+// A chunk that runs from a known start to the next, and what its count left.
+struct KnownChunk {
+    int64_t begin = 0;
+    int64_t end = 0;  // -1: the end of the input.
+    bool expects_group = false;
+    ChunkEnds ends;
+};
+
+// The threads of CountFromStarts: each takes the next chunk, reads it at its offset and
+// counts it, with no lock and no wait.
+class KnownRun {
+  public:
+    KnownRun(ByteStream& stream, unsigned length, std::vector<KnownChunk>& chunks)
+        : stream_(stream), length_(length), chunks_(chunks) {}
+
+    void Go(int threads, Counts& counts) {
+        const std::size_t helpers =
+            std::min(chunks_.size(), static_cast<std::size_t>(std::max(threads, 1))) - 1;
+        std::vector<std::thread> workers;
+        // Fewer threads than asked for, when the system refuses more, only take longer.
+        try {
+            workers.reserve(helpers);
+            for (std::size_t i = 0; i < helpers; ++i) workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+        Work();
+        for (std::thread& worker : workers) worker.join();
+        if (failed_.load(std::memory_order_relaxed)) {
+            stream_.MarkReadFailed();
+            return;
+        }
+        counts.words = {};
+        AddSpanningWords(chunks_, length_, counts.words.data());
+        counts.any_group = false;
+        for (const auto& counter : counters_) {
+            counter->AddCountsTo(counts.words.data());
+            counts.any_group = counts.any_group || counter->any_group;
+        }
+    }
+
+  private:
+    void Work() {
+        ByteStream stream;
+        SectionReader reader;
+        auto counter = std::make_unique<TiledWordCounter>(length_, reader);
+        std::vector<char> bytes;
+        for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < chunks_.size();) {
+            KnownChunk& chunk = chunks_[i];
+            if (!Read(chunk, bytes)) {
+                failed_.store(true, std::memory_order_relaxed);
+                break;
+            }
+            CountChunk(bytes.data(), bytes.size(), chunk.expects_group, stream, reader, *counter,
+                       chunk.ends);
+        }
+        std::lock_guard lock(mutex_);
+        counters_.push_back(std::move(counter));
+    }
+
+    // The chunk's bytes, to its end or to the end of the input; false when a read failed.
+    bool Read(const KnownChunk& chunk, std::vector<char>& bytes) {
+        const std::size_t wanted = static_cast<std::size_t>(chunk.end - chunk.begin);
+        bytes.resize(wanted);
+        std::size_t got = 0;
+        while (got < wanted) {
+            const std::ptrdiff_t read = stream_.ReadAt(bytes.data() + got, wanted - got,
+                                                       chunk.begin + static_cast<int64_t>(got));
+            if (read < 0) return false;
+            if (read == 0) break;
+            got += static_cast<std::size_t>(read);
+        }
+        bytes.resize(got);
+        return true;
+    }
+
+    ByteStream& stream_;
+    const unsigned length_;
+    std::vector<KnownChunk>& chunks_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> failed_{false};
+    std::mutex mutex_;  // Guards counters_.
+    std::vector<std::unique_ptr<TiledWordCounter>> counters_;
 };
 
 }  // namespace
@@ -231,6 +335,37 @@ void Count(ByteStream& stream, unsigned length, int threads, std::size_t chunk_b
            Counts& counts) {
     Run run(stream, length, threads, chunk_bytes);
     run.Go(counts);
+}
+
+bool CountFromStarts(ByteStream& stream, unsigned length, int threads,
+                     const std::vector<KnownStart>& starts, std::size_t most_chunk_bytes,
+                     Counts& counts) {
+    if (starts.empty() || !stream.Seekable() || starts.front().offset != stream.Tell())
+        return false;
+    std::vector<KnownChunk> chunks(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const KnownStart& start = starts[i];
+        KnownChunk& chunk = chunks[i];
+        chunk.begin = start.offset;
+        chunk.end = i + 1 < starts.size() ? starts[i + 1].offset
+                                          : start.offset + static_cast<int64_t>(most_chunk_bytes);
+        if (chunk.end < chunk.begin ||
+            chunk.end - chunk.begin > static_cast<int64_t>(most_chunk_bytes))
+            return false;
+        chunk.expects_group = start.expects_group;
+        chunk.ends.phase =
+            static_cast<unsigned>(static_cast<uint64_t>(start.bases_before) % length);
+    }
+    // The last chunk runs to the end of the input, which must come within its bounds.
+    char beyond;
+    const std::ptrdiff_t past = stream.ReadAt(&beyond, 1, chunks.back().end);
+    if (past != 0) {
+        if (past < 0) stream.MarkReadFailed();
+        return past < 0;
+    }
+    KnownRun run(stream, length, chunks);
+    run.Go(threads, counts);
+    return true;
 }
 
 }  // namespace parallel_table

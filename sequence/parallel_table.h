@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "input/byte_stream.h"
 
@@ -30,5 +31,21 @@ struct Counts {
 // `threads` threads. A failed read shows in stream.ReadFailed().
 void Count(ByteStream& stream, unsigned length, int threads, std::size_t chunk_bytes,
            Counts& counts);
+
+// A line start of the sequence section whose state is known from a reading before this one:
+// the bases of the groups before it and whether its first token must be a group.
+struct KnownStart {
+    int64_t offset = 0;  // In the stream's input.
+    int64_t bases_before = 0;
+    bool expects_group = false;
+};
+
+// Counts as Count does, in chunks that run from each known start to the next (the last to
+// the end of the input), which `starts` gives in file order, the first at the current
+// position of `stream`: no chunk waits for another to be tallied. False, before anything is
+// read, when a chunk would be longer than `most_chunk_bytes` (the input must be seekable).
+bool CountFromStarts(ByteStream& stream, unsigned length, int threads,
+                     const std::vector<KnownStart>& starts, std::size_t most_chunk_bytes,
+                     Counts& counts);
 
 }  // namespace parallel_table
