@@ -166,9 +166,11 @@ QUORVEL_AVX2 inline const char* AddUsualLine(const char* line, const char* at, c
     return next;
 }
 
-QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
-    Sums kept;  // The lines counted so far.
-    while (p < end) {
+// Counts into `kept` the lines from `p` on that begin before `limit`, each on its own as
+// CountUsualGroups does, while they are usual; returns where the first line not taken begins.
+QUORVEL_AVX2 const char* CountLinesOneByOne(const char* p, const char* end, const char* limit,
+                                            Sums& kept) {
+    while (p < end && p < limit) {
         Sums sums = kept;
         const char* next = nullptr;
         if (end - p >= 32) {
@@ -206,12 +208,132 @@ QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, Let
         kept = sums;
         p = next;
     }
-    counts.bases += kept.bases;
-    counts.n += kept.n;
-    counts.letters += kept.letters;
-    counts.other_bytes += kept.others;
-    counts.digits += kept.digits;
     return p;
+}
+
+// Bit i of each mask says what byte i of a block of 64 is.
+struct PlainMasks {
+    uint64_t space = 0;      // A blank or a line feed.
+    uint64_t line_feed = 0;  // A line feed.
+    uint64_t digit = 0;      // 0 to 9.
+    uint64_t base = 0;       // a, c, g or t in either case.
+};
+
+QUORVEL_AVX2 inline uint32_t SpaceMask(__m256i v) {
+    // The blank or line feed that each low half-byte could be, none where no such byte has it;
+    // bytes from 128 on look up 0.
+    const __m256i spaces = _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12, 13, 0, 0,
+                                            ' ', 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12, 13, 0, 0);
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(spaces, v), v)));
+}
+
+QUORVEL_AVX2 inline uint32_t BaseMask(__m256i v) {
+    // The same looked up for a, c, g, t once folded to lower case, which no byte below 32 is.
+    const __m256i bases = _mm256_setr_epi8(0, 'a', 0, 'c', 't', 0, 0, 'g', 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0, 'a', 0, 'c', 't', 0, 0, 'g', 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i folded = _mm256_or_si256(v, _mm256_set1_epi8(0x20));
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(bases, folded), folded)));
+}
+
+QUORVEL_AVX2 inline PlainMasks MasksOf(const char* p) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    auto both = [](uint32_t low_bits, uint32_t high_bits) {
+        return uint64_t{low_bits} | uint64_t{high_bits} << 32;
+    };
+    return {both(SpaceMask(low), SpaceMask(high)), both(Equal(low, '\n'), Equal(high, '\n')),
+            both(InRange(low, '0', 9), InRange(high, '0', 9)), both(BaseMask(low), BaseMask(high))};
+}
+
+// What a run of plain blocks hands from one block to the next: whether the previous block's
+// last byte was a blank or line feed and whether a digit, and the carries of the two sums
+// that find the event after each line feed and after each number's first digit.
+struct PlainCarry {
+    uint64_t space = 1, digit = 0;
+    unsigned char after_line_feed = 1, after_number = 0;
+};
+
+// Whether the block of `masks` is plain, the common case: its bytes are only a/c/g/t, blanks,
+// line feeds and digits, and every line in it (as far as it lies in the block and the plain
+// blocks before it) opens with blanks, a number of digits only and blanks, and goes on with
+// tokens of a/c/g/t only. Such lines are usual, and of their bytes only the bases count.
+// `carry` is moved on only when the block is plain.
+inline bool PlainBlock(const PlainMasks& m, PlainCarry& carry) {
+    if ((m.space | m.digit | m.base) != ~uint64_t{0}) return false;
+    const uint64_t space_before = m.space << 1 | carry.space;
+    const uint64_t digit_before = m.digit << 1 | carry.digit;
+    // A token of digits and letters mixed: a byte that goes on a token and is a digit where
+    // the byte before is not, or the other way round.
+    if ((~m.space & ~space_before & (m.digit ^ digit_before)) != 0) return false;
+    const uint64_t numbers = m.digit & space_before;  // Where tokens of digits begin.
+    const uint64_t groups = m.base & space_before;    // Where tokens of bases begin.
+    const uint64_t events = numbers | groups | m.line_feed;
+    // A one added at an event that is also let through carries over the bytes between to the
+    // next event, and sets it: the first event after each line feed and after each number.
+    // An event of the kind added that a carry reaches is set too, and lets it go on.
+    unsigned long long after_line_feeds = 0, after_numbers = 0;
+    const unsigned char line_feed_carry =
+        _addcarry_u64(carry.after_line_feed, ~events | m.line_feed, m.line_feed, &after_line_feeds);
+    const unsigned char number_carry =
+        _addcarry_u64(carry.after_number, ~events | numbers, numbers, &after_numbers);
+    // Each line opens with a number, a number opens its line, and a group follows it.
+    if ((after_line_feeds & events) != numbers || (after_numbers & events & ~groups) != 0)
+        return false;
+    carry = {m.space >> 63, m.digit >> 63, line_feed_carry, number_carry};
+    return true;
+}
+
+// Adds `sums` to `counts` and returns `stop`.
+inline const char* AddSums(const Sums& sums, LetterCounts& counts, const char* stop) {
+    counts.bases += sums.bases;
+    counts.n += sums.n;
+    counts.letters += sums.letters;
+    counts.other_bytes += sums.others;
+    counts.digits += sums.digits;
+    return stop;
+}
+
+QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
+    Sums kept;                // The lines before `line`, but for the plain blocks' bases.
+    const char* line = p;     // The line being read; plain blocks reached `at` in it.
+    int64_t plain_bases = 0;  // The bases of the plain blocks not yet in `kept`.
+    // The plain blocks' bases that lie before `line` added to `kept`: those after it, in the
+    // line that is to be taken again from its start, left out.
+    auto keep_plain_lines = [&](const char* at) {
+        LetterCounts partial;
+        CountLetters(line, at, partial);
+        kept.bases += plain_bases - partial.bases;
+        kept.letters += plain_bases - partial.bases;
+        plain_bases = 0;
+    };
+    PlainCarry carry;
+    unsigned misses = 0;  // Blocks in a row that were not plain.
+    const char* at = p;
+    while (end - at >= 64) {
+        const PlainMasks masks = MasksOf(at);
+        if (PlainBlock(masks, carry)) {
+            misses = 0;
+            plain_bases += std::popcount(masks.base);
+            // Without a branch, which would miss whenever lines and blocks fall differently.
+            const int last = 63 - std::countl_zero(masks.line_feed);
+            line = masks.line_feed != 0 ? at + last + 1 : line;
+            at += 64;
+            continue;
+        }
+        // The lines from the one this block began in taken one by one up to the block's end
+        // and, when blocks keep missing, further on, where plain blocks are not to be hoped for.
+        keep_plain_lines(at);
+        const std::ptrdiff_t span =
+            std::ptrdiff_t{64} + (std::ptrdiff_t{64} << std::min(misses++, 10u));
+        const char* const limit = at + std::min(span, end - at);
+        line = at = CountLinesOneByOne(line, end, limit, kept);
+        if (at < limit) return AddSums(kept, counts, at);  // A line that is not usual.
+        carry = PlainCarry{};
+    }
+    keep_plain_lines(at);
+    return AddSums(kept, counts, CountLinesOneByOne(line, end, end, kept));
 }
 
 bool Avx2Available() {

@@ -152,4 +152,101 @@ TEST(GroupLine, RunsOfUsualLinesStopAtTheFirstOtherLineOnBothPaths) {
     }
 }
 
+// The stop and counts of CountUsualLines over `text` on the 32-byte path and the byte path.
+void ExpectBothPathsAgree(const std::string& text, const std::string& where) {
+    const auto buffer = std::make_unique<char[]>(text.size() + 1);
+    char* const p = buffer.get();
+    std::copy(text.begin(), text.end(), p);
+    const char* stops[2];
+    records::LetterCounts counts[2];
+    for (const bool on : {true, false}) {
+        const VectorisedPath path(on);
+        stops[on] = records::CountUsualLines(p, p + text.size(), counts[on]);
+    }
+    ASSERT_EQ(stops[1] - p, stops[0] - p) << where;
+    ASSERT_EQ(counts[1].bases, counts[0].bases) << where;
+    ASSERT_EQ(counts[1].n, counts[0].n) << where;
+    ASSERT_EQ(counts[1].letters, counts[0].letters) << where;
+    ASSERT_EQ(counts[1].other_bytes, counts[0].other_bytes) << where;
+    ASSERT_EQ(counts[1].digits, counts[0].digits) << where;
+}
+
+// Lines that hold only a/c/g/t, blanks and their numbers, in several layouts: each fills
+// many 64-byte blocks that the vector path takes whole.
+std::vector<std::string> PlainTexts() {
+    std::mt19937 random(31);
+    auto bases = [&](size_t n, const char* alphabet) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += alphabet[random() % 4];
+        return out;
+    };
+    std::vector<std::string> texts;
+    std::string text;
+    for (int first = 1; first < 300; first += 60) {  // The usual six groups of ten.
+        text += std::string(9 - std::to_string(first).size(), ' ') + std::to_string(first);
+        for (int group = 0; group < 6; ++group) text += " " + bases(10, "acgt");
+        text += "\n";
+    }
+    texts.push_back(text);
+    text.clear();
+    for (int line = 0; line < 24; ++line)  // Short lines, tabs, upper case and CRLF.
+        text += (line % 3 ? "\t" : "") + std::to_string(line * 7) + (line % 2 ? " \t" : " ") +
+                bases(1 + line % 9, "ACGTacgt" + 4 * (line % 2)) + (line % 4 ? "\r\n" : "\n");
+    texts.push_back(text);
+    text.clear();
+    for (int line = 0; line < 3; ++line)  // Long lines of one token, numbers at the margin.
+        text += std::to_string(line + 1) + " " + bases(150, "acgt") + " " + bases(3, "AcGt") + "\n";
+    texts.push_back(text);
+    return texts;
+}
+
+TEST(GroupLine, PlainBlocksCountAsTheBytePathWhateverByteIsChanged) {
+    if (!records::GroupLineVectorised()) GTEST_SKIP() << "no 32-byte path on this processor";
+    const char odd_bytes[] = {'n',  'N',  'x', 'Z', '0',    '7',    ' ', '\t', '\r',
+                              '\n', '\0', '/', '{', '\x7f', '\xe1', 'a', 'T'};
+    for (const std::string& plain : PlainTexts()) {
+        // A longer first line moves the blocks against the lines.
+        for (const size_t shift : {0, 1, 5, 13, 31, 32, 33, 63}) {
+            std::string text = plain;
+            text.insert(text.find('\n'), std::string(shift / 11, ' ') + std::string(shift, 'g'));
+            ExpectBothPathsAgree(text, "plain " + testing::PrintToString(text));
+            for (size_t at = 0; at < text.size(); ++at) {
+                for (const char odd : odd_bytes) {
+                    std::string changed = text;
+                    changed[at] = odd;
+                    ExpectBothPathsAgree(changed, "byte " + std::to_string(at) + " of " +
+                                                      testing::PrintToString(changed));
+                }
+            }
+            text.pop_back();  // The last line without its line feed.
+            ExpectBothPathsAgree(text, "cut " + testing::PrintToString(text));
+        }
+    }
+}
+
+TEST(GroupLine, LongRunsOfPlainAndOtherLinesCountAsTheBytePath) {
+    if (!records::GroupLineVectorised()) GTEST_SKIP() << "no 32-byte path on this processor";
+    std::mt19937 random(37);
+    for (int round = 0; round < 40; ++round) {
+        // Stretches of plain lines and of lines with an n, long enough for the vector path to
+        // go over many lines one by one and come back to whole blocks, with at times a line
+        // that is not usual where it has to stop.
+        std::string text;
+        const int lines = 200 + static_cast<int>(random() % 3000);
+        bool odd = false;
+        for (int i = 0; i < lines; ++i) {
+            if (random() % 200 == 0) odd = !odd;
+            std::string line = "  " + std::to_string(i * 60 + 1);
+            for (int group = 0; group < 6; ++group) {
+                line += ' ';
+                for (int b = 0; b < 10; ++b) line += "acgt"[random() % 4];
+            }
+            if (odd) line[line.size() - 1 - random() % 10] = 'n';
+            text += line + "\n";
+        }
+        if (round % 2 == 1) text.insert(text.size() - random() % text.size() / 2, "  77 12\n");
+        ExpectBothPathsAgree(text, "round " + std::to_string(round));
+    }
+}
+
 }  // namespace
