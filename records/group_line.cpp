@@ -261,12 +261,8 @@ struct PlainCarry {
 // tokens of a/c/g/t only. Such lines are usual, and of their bytes only the bases count.
 // `carry` is moved on only when the block is plain.
 inline bool PlainBlock(const PlainMasks& m, PlainCarry& carry) {
-    if ((m.space | m.digit | m.base) != ~uint64_t{0}) return false;
     const uint64_t space_before = m.space << 1 | carry.space;
     const uint64_t digit_before = m.digit << 1 | carry.digit;
-    // A token of digits and letters mixed: a byte that goes on a token and is a digit where
-    // the byte before is not, or the other way round.
-    if ((~m.space & ~space_before & (m.digit ^ digit_before)) != 0) return false;
     const uint64_t numbers = m.digit & space_before;  // Where tokens of digits begin.
     const uint64_t groups = m.base & space_before;    // Where tokens of bases begin.
     const uint64_t events = numbers | groups | m.line_feed;
@@ -278,9 +274,15 @@ inline bool PlainBlock(const PlainMasks& m, PlainCarry& carry) {
         _addcarry_u64(carry.after_line_feed, ~events | m.line_feed, m.line_feed, &after_line_feeds);
     const unsigned char number_carry =
         _addcarry_u64(carry.after_number, ~events | numbers, numbers, &after_numbers);
-    // Each line opens with a number, a number opens its line, and a group follows it.
-    if ((after_line_feeds & events) != numbers || (after_numbers & events & ~groups) != 0)
-        return false;
+    // One test of all that may break the rule, since blocks are nearly always plain: a byte
+    // of another kind; a token of digits and letters mixed (a byte that goes on a token and is
+    // a digit where the byte before is not, or the other way round); a line that does not
+    // open with a number, or a number that does not open its line; a number with no group
+    // after it.
+    const uint64_t broken =
+        ~(m.space | m.digit | m.base) | (~m.space & ~space_before & (m.digit ^ digit_before)) |
+        ((after_line_feeds & events) ^ numbers) | (after_numbers & events & ~groups);
+    if (broken != 0) return false;
     carry = {m.space >> 63, m.digit >> 63, line_feed_carry, number_carry};
     return true;
 }
@@ -296,17 +298,20 @@ inline const char* AddSums(const Sums& sums, LetterCounts& counts, const char* s
 }
 
 QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
-    Sums kept;                // The lines before `line`, but for the plain blocks' bases.
-    const char* line = p;     // The line being read; plain blocks reached `at` in it.
-    int64_t plain_bases = 0;  // The bases of the plain blocks not yet in `kept`.
-    // The plain blocks' bases that lie before `line` added to `kept`: those after it, in the
-    // line that is to be taken again from its start, left out.
+    Sums kept;                // The lines taken one by one and those of plain blocks before `from`.
+    const char* from = p;     // Where the plain blocks since the last lines taken one by one begin.
+    int64_t plain_bases = 0;  // The bases of those blocks.
+    // Where the line that holds `at` begins, and the plain blocks' bases before it added to
+    // `kept`: those after it are in a line that is to be taken again from its start.
     auto keep_plain_lines = [&](const char* at) {
+        const char* line = at;
+        while (line > from && line[-1] != '\n') --line;
         LetterCounts partial;
         CountLetters(line, at, partial);
         kept.bases += plain_bases - partial.bases;
         kept.letters += plain_bases - partial.bases;
         plain_bases = 0;
+        return line;
     };
     PlainCarry carry;
     unsigned misses = 0;  // Blocks in a row that were not plain.
@@ -316,24 +321,20 @@ QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, Let
         if (PlainBlock(masks, carry)) {
             misses = 0;
             plain_bases += std::popcount(masks.base);
-            // Without a branch, which would miss whenever lines and blocks fall differently.
-            const int last = 63 - std::countl_zero(masks.line_feed);
-            line = masks.line_feed != 0 ? at + last + 1 : line;
             at += 64;
             continue;
         }
         // The lines from the one this block began in taken one by one up to the block's end
         // and, when blocks keep missing, further on, where plain blocks are not to be hoped for.
-        keep_plain_lines(at);
+        const char* const line = keep_plain_lines(at);
         const std::ptrdiff_t span =
             std::ptrdiff_t{64} + (std::ptrdiff_t{64} << std::min(misses++, 10u));
         const char* const limit = at + std::min(span, end - at);
-        line = at = CountLinesOneByOne(line, end, limit, kept);
+        from = at = CountLinesOneByOne(line, end, limit, kept);
         if (at < limit) return AddSums(kept, counts, at);  // A line that is not usual.
         carry = PlainCarry{};
     }
-    keep_plain_lines(at);
-    return AddSums(kept, counts, CountLinesOneByOne(line, end, end, kept));
+    return AddSums(kept, counts, CountLinesOneByOne(keep_plain_lines(at), end, end, kept));
 }
 
 bool Avx2Available() {
