@@ -15,6 +15,7 @@ namespace records {
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 16;
+constexpr std::size_t kLineStep = 256;  // Longer than most sequence lines.
 
 // Bytes read from the input. Growing leaves the new bytes as they are, not cleared, since a
 // read fills them at once.
@@ -183,14 +184,16 @@ class ChunkCounter {
             chunk.error = "the file ended early";
             return chunk;
         }
-        // The last line that begins in the chunk runs on to its line feed.
-        while (!bytes.empty() && bytes.back() != '\n' &&
-               first + static_cast<int64_t>(bytes.size()) < size_) {
+        // The last line that begins in the chunk runs on to its line feed, read in steps that
+        // start at about a line, since the next chunk reads what lies beyond it again.
+        for (std::size_t step = kLineStep; !bytes.empty() && bytes.back() != '\n' &&
+                                           first + static_cast<int64_t>(bytes.size()) < size_;
+             step = std::min(2 * step, kBlock)) {
             const std::size_t before = bytes.size();
             const int64_t at = first + static_cast<int64_t>(before);
             if (!ReadAppending(input_, at,
-                               static_cast<std::size_t>(std::min<int64_t>(kBlock, size_ - at)),
-                               bytes, chunk.error))
+                               static_cast<std::size_t>(std::min<int64_t>(step, size_ - at)), bytes,
+                               chunk.error))
                 return chunk;
             if (bytes.size() == before) break;
             const void* const found =
