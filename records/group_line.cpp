@@ -1,5 +1,6 @@
 #include "records/group_line.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstddef>

@@ -1,8 +1,9 @@
 // The base groups of a sequence line of the usual GenBank layout counted in one pass: the
 // tokens after the line's number, when each of them begins like a base group, are all
-// groups, so their characters are simply the line's bytes other than blanks. Found 32 bytes
-// at a time with AVX2 where the processor has it, and byte by byte otherwise, with the same
-// results to the last bit. No Qt.
+// groups, so their characters are simply the line's bytes other than blanks. Found with AVX2
+// where the processor has it (64 bytes at a time over runs of lines that hold only a/c/g/t,
+// blanks and their numbers, 32 at a time line by line elsewhere), and byte by byte otherwise,
+// with the same results to the last bit. No Qt.
 #pragma once
 
 #include "records/sequence_bytes.h"
