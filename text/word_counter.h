@@ -130,8 +130,14 @@ class WordCounter {
     // Bytes readable past the last record, so that a word is compared in whole words.
     static constexpr std::size_t kArenaSlack = 24;
 
-    // Reference 0 gives an address just before the arena: harmless to prefetch.
     char* RecordAt(Ref ref) const { return arena_ + 4 * (std::size_t{ref} - 1); }
+    // Where a prefetch of reference `ref`'s record looks. Reference 0 (an empty slot) gives an
+    // address just before the arena, harmless to prefetch; it is worked out as a number,
+    // since a pointer may not point there.
+    const void* PrefetchAt(Ref ref) const {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(arena_) +
+                                             4 * (std::uintptr_t{ref} - 1));
+    }
     static std::int32_t& CountOf(char* record) { return *reinterpret_cast<std::int32_t*>(record); }
     static bool Holds(const char* record, const Key& key);
     static std::string_view WordOf(const char* record) {
@@ -160,7 +166,7 @@ class WordCounter {
             // The slot of a word queued a while ago has arrived by now: fetch its record.
             if (queued_ >= kQueued / 2) {
                 const Key& earlier = queue_[(head_ + queued_ - kQueued / 2) % kQueued].key;
-                __builtin_prefetch(RecordAt(slots_[earlier.hash >> shift_]), 1);
+                __builtin_prefetch(PrefetchAt(slots_[earlier.hash >> shift_]), 1);
             }
         }
         if (++queued_ == kQueued) TakeOldest();
