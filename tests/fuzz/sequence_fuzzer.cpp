@@ -1,11 +1,16 @@
 // Feeds arbitrary bytes as a sequence file, from memory, to the word table and the walk with
 // zooms, read once through the normal buffer with the table counted by the counting threads'
 // code (an input this short never starts a thread) and once through a tiny buffer with the
-// table counted by the one scan. Both readings must agree, and every result must keep the
-// document's invariants; any violation aborts the run.
+// table counted by the one scan, each reading marking lines for its zooms at its own spacing.
+// Both readings must agree, and every result must keep the document's invariants; any
+// violation aborts the run.
 //
-// Input: byte 0 the word length, byte 1 the up directions, byte 2 the tiny block size,
-// bytes 3..14 three zoom ranges of two 16-bit positions each; the rest is the file.
+// Input: byte 0 the word length (low 2 bits) and the normal reading's lines per mark (the
+// rest), byte 1 the up directions, byte 2 the tiny block size (low 6 bits) and the tiny
+// reading's lines per mark (top 2 bits), bytes 3..14 three zoom ranges of two 16-bit
+// positions each; the rest is the file.
+#include <malloc.h>
+
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +26,16 @@
 namespace {
 
 constexpr size_t kParameterBytes = 15;
+
+// Each execution allocates and frees the same large counters. The allocator keeps freed memory
+// for the next execution instead of giving it back to the system, whose fresh pages would be
+// faulted in and cleared anew every time: a cost a reading pays once per file, not per file
+// again and again.
+[[maybe_unused]] const bool kAllocatorKeepsMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -97,9 +112,10 @@ std::optional<unsigned> CodeOf(std::string_view word) {
 }
 
 std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_t block_size,
-                             int threads) {
+                             int threads, int32_t marked_lines) {
     CDnaDoc doc;
     doc.threads = threads;
+    doc.marked_lines = marked_lines;
     doc.fp.SetBlockSize(block_size);
     doc.OldFileName = "fuzz.dna";
     doc.open_input = input::MemoryOpener(file);
@@ -162,8 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(found == expected.has_value(), "whole-range scan succeeds as read forwards");
         if (found) Check(doc.init_max_num == *expected, "whole range ends as read forwards");
     }
-    const std::vector<int64_t> normal = Compute(data, file, ByteStream::kDefaultBlockSize, 2);
-    const std::vector<int64_t> tiny = Compute(data, file, 1 + data[2] % 64, 1);
+    const std::vector<int64_t> normal =
+        Compute(data, file, ByteStream::kDefaultBlockSize, 2, 1 + (data[0] >> 2) % 8);
+    // The tiny reading keeps the document's spacing of marks for most kept inputs, which leaves
+    // a short file's zooms to scan from its first line.
+    const int32_t tiny_marks[] = {CDnaDoc().marked_lines, 1, 2, 5};
+    const std::vector<int64_t> tiny =
+        Compute(data, file, 1 + data[2] % 64, 1, tiny_marks[data[2] >> 6]);
     Check(normal == tiny, "block size and the way of counting change nothing");
     return 0;
 }

@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the text document as a text file, from memory, and checks the ranked
 // list against the plain chain model; then reads the same file again with an allocation failing
 // (chosen by the first byte), which counts on one thread, and once more on one thread after the
-// failure was reported, which must give the first result again (only the first reading starts a
-// counting thread). When the input needs fewer allocations than that, the second reading is a
+// failure was reported, which must give the first result again (only the first reading may start
+// a counting thread). When the input needs fewer allocations than that, the second reading is a
 // whole one on one thread and is checked against the model itself. One document serves every input,
 // as one window reads file after file, so nothing of an earlier input may survive into the next.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -41,10 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One document for every input, as a window reads file after file.
     static CTxtDoc doc;
-    // Two threads and chunks of a few dozen bytes (the second byte chooses how many) put
-    // chunk ends, and the joining of the chunks' counts, inside every input.
+    // Two threads and chunks of a few dozen bytes put chunk ends, and the joining of the
+    // chunks' counts, inside the input when the second byte is a multiple of 4 (the byte
+    // chooses the chunk size too), in at most about eight chunks: each chunk handed between the
+    // threads costs more than counting its words. Otherwise the whole input is one chunk,
+    // counted by the same code on the calling thread alone: starting the second thread costs
+    // more than all the counting of a short input, so only the inputs that ask for it pay.
     doc.threads = 2;
-    doc.chunk_bytes = 16 + (size > 1 ? data[1] : 0) % 128;
+    const std::uint8_t chunking = size > 1 ? data[1] : 0;
+    doc.chunk_bytes =
+        chunking % 4 == 0 ? std::max<std::size_t>(16 + chunking / 4, size / 8) : size + 1;
     doc.m_FileName = "fuzz.txt";
     doc.open_input = input::MemoryOpener(std::string(text));
     doc.ReadFile();
