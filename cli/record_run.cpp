@@ -7,6 +7,7 @@
 
 #include "cli/messages.h"
 #include "cli/options.h"
+#include "records/chunk_threads.h"
 
 namespace cli {
 namespace {
@@ -150,32 +151,39 @@ int Runner::RunFile(const std::string& path, int& count) {
 int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     if (++records_seen_ == 2) Flush();  // The run has several records: head the first one too.
     std::string problem;
-    // A FASTA file, or a file that holds one record, is read at will whatever the command
-    // and however many threads: it is indexed on every thread asked for, and the document
-    // reads the record's bytes at any offset. Even on one thread that is faster than counting
-    // as the record streams by, which copies every byte once more.
-    const bool on_threads = files.IndexOnThreads(threads_);
-    if (files.Failed()) return kExitUnreadable;  // Reported by Run.
-    if (seekable_ || on_threads) {
-        if (!on_threads && !files.Index()) return kExitUnreadable;  // Reported by Run.
-        problem = files.Report().problem;
-        if (problem.empty()) {
+    auto open = [&files](const std::string&) { return input::Opened{files.Open(), {}}; };
+    // On one thread a GenBank file that may hold one record is indexed from the bytes the
+    // document reads anyway, so that the file is read once; its result stands once the index
+    // has found one record.
+    bool indexed_while_read = false;
+    if (records::ThreadsFor(threads_) == 1 && !args_.record && files.IndexWhileRead()) {
+        problem = command_.Compute(open, files);
+        indexed_while_read = files.FinishIndexWhileRead();
+        if (files.Failed()) return kExitUnreadable;  // Reported by Run.
+        if (indexed_while_read && !files.Report().problem.empty()) problem = files.Report().problem;
+    }
+    if (!indexed_while_read) {
+        // A FASTA file, or a file that holds one record, is read at will whatever the command
+        // and however many threads: it is indexed on every thread asked for, and the document
+        // reads the record's bytes at any offset.
+        const bool on_threads = files.IndexOnThreads(threads_);
+        if (files.Failed()) return kExitUnreadable;  // Reported by Run.
+        if (seekable_ || on_threads) {
+            if (!on_threads && !files.Index()) return kExitUnreadable;  // Reported by Run.
+            problem = files.Report().problem;
+            if (problem.empty()) problem = command_.Compute(open, files);
+        } else {
+            std::unique_ptr<input::Source> stream = files.Stream();
             problem = command_.Compute(
-                [&files](const std::string&) {
-                    return input::Opened{files.Open(), {}};
+                [&stream](const std::string&) {
+                    if (!stream) return input::Opened{nullptr, "the record has been read"};
+                    return input::Opened{std::move(stream), {}};
                 },
                 files);
+            // The document's result stands only for a record that has a sequence.
+            if (!files.Failed() && !files.Report().problem.empty())
+                problem = files.Report().problem;
         }
-    } else {
-        std::unique_ptr<input::Source> stream = files.Stream();
-        problem = command_.Compute(
-            [&stream](const std::string&) {
-                if (!stream) return input::Opened{nullptr, "the record has been read"};
-                return input::Opened{std::move(stream), {}};
-            },
-            files);
-        // The document's result stands only for a record that has a sequence.
-        if (!files.Failed() && !files.Report().problem.empty()) problem = files.Report().problem;
     }
     if (files.Failed()) return kExitUnreadable;  // Reported by Run.
     if (problem == kChangedWhileRead) return kChangedCode;

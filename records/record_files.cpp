@@ -61,7 +61,7 @@ class RecordSource : public input::SeekableSource {
 };
 
 // The bytes [begin, end) of a seekable input: a GenBank record's own lines.
-class Window final : public RecordSource {
+class Window : public RecordSource {
   public:
     Window(input::Source& input, int index, int64_t begin, int64_t end,
            std::shared_ptr<std::string> read_error)
@@ -191,6 +191,43 @@ class Layout final : public RecordSource {
 };
 
 }  // namespace
+
+// How far the reads of a record's source have covered it from its first byte on without a
+// gap, and what those bytes held.
+struct RecordFiles::InOrderReading {
+    std::mutex mutex;  // Guards the members below.
+    InOrderGenBankIndex index;
+    int64_t covered = 0;  // Bytes from the first one on that the index has taken.
+};
+
+// A Window whose reads index the bytes that continue what its reads have covered from its
+// first byte on without a gap; reads elsewhere only read. A reader that reads the record in
+// order, though it may look elsewhere on the way, so indexes all of it. Once the index finds
+// that the input holds more than one record, every read ends the record.
+class RecordFiles::IndexingWindow final : public Window {
+  public:
+    IndexingWindow(input::Source& input, int index, int64_t begin, int64_t end,
+                   std::shared_ptr<std::string> read_error, std::shared_ptr<InOrderReading> reading)
+        : Window(input, index, begin, end, std::move(read_error)), reading_(std::move(reading)) {}
+
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
+        InOrderReading& reading = *reading_;
+        const std::lock_guard lock(reading.mutex);
+        // Once the input proves not to be one record, the reader's result will not be taken:
+        // it is told that the record ends here, so that it stops reading.
+        if (reading.index.Hopeless()) return 0;
+        const std::ptrdiff_t got = Window::ReadAt(buffer, n, offset);
+        if (got > 0 && offset <= reading.covered && reading.covered < offset + got) {
+            const int64_t seen = reading.covered - offset;
+            reading.index.Feed(buffer + seen, static_cast<std::size_t>(got - seen));
+            reading.covered = offset + got;
+        }
+        return got;
+    }
+
+  private:
+    const std::shared_ptr<InOrderReading> reading_;
+};
 
 // The current record read as the scanner reaches it: a GenBank record's bytes as they are,
 // any other record's letters laid out a block of lines at a time.
@@ -376,10 +413,41 @@ bool RecordFiles::Index() {
     return indexed_;
 }
 
+bool RecordFiles::MayIndexOnThreads() const {
+    return info().index == 1 && !streamed_ && !indexed_ && input_.Seekable() &&
+           !tried_on_threads_ && !in_order_;
+}
+
+bool RecordFiles::IndexWhileRead() {
+    if (fasta_ || single_record_ || !MayIndexOnThreads() || format() != Format::kGenBank)
+        return false;
+    const int64_t size = input_.Identity().size;
+    if (size < scanner_.begin()) return false;
+    place_.begin = scanner_.begin();
+    place_.end = size;
+    in_order_ = std::make_shared<InOrderReading>();
+    in_order_handed_out_ = false;
+    return true;
+}
+
+bool RecordFiles::FinishIndexWhileRead() {
+    const std::shared_ptr<InOrderReading> reading = std::move(in_order_);
+    in_order_.reset();
+    if (!reading) return false;
+    // IndexOnThreads would find the same.
+    if (reading->index.SeveralRecords()) tried_on_threads_ = true;
+    if (reading->covered != place_.end - place_.begin || Failed()) return false;
+    std::optional<SingleGenBankRecord> record = reading->index.Finish();
+    if (!record) return false;
+    groups_ = record->groups;
+    single_has_section_ = record->has_section;
+    single_record_ = indexed_ = true;
+    return true;
+}
+
 bool RecordFiles::IndexOnThreads(int threads, std::size_t chunk_bytes) {
     if (fasta_ || single_record_) return true;  // Indexed so already.
-    if (info().index != 1 || streamed_ || indexed_ || !input_.Seekable() || tried_on_threads_)
-        return false;
+    if (!MayIndexOnThreads()) return false;
     tried_on_threads_ = true;  // The input is not one for the threads: once is enough.
     if (format() == Format::kFasta) {
         char first = 0;
@@ -442,6 +510,11 @@ bool RecordFiles::NextFastaRecord() {
 }
 
 std::unique_ptr<input::Source> RecordFiles::Open() const {
+    if (in_order_ && !in_order_handed_out_) {
+        in_order_handed_out_ = true;
+        return std::make_unique<IndexingWindow>(input_, info().index, place_.begin, place_.end,
+                                                read_error_, in_order_);
+    }
     if (format() == Format::kGenBank)
         return std::make_unique<Window>(input_, info().index, place_.begin, place_.end,
                                         read_error_);

@@ -20,6 +20,7 @@
 #include "input/source.h"
 #include "records/fasta_records.h"
 #include "records/format.h"
+#include "records/in_order_genbank_index.h"
 #include "records/letter_index.h"
 #include "records/read_records.h"
 #include "records/record_scanner.h"
@@ -56,12 +57,22 @@ class RecordFiles {
     // there.
     // `chunk_bytes`: how much a thread counts at a time; tests set a few bytes.
     bool IndexOnThreads(int threads, std::size_t chunk_bytes = kSingleRecordChunkBytes);
+    // For a reading on one thread: whether the input may be a GenBank input of one record,
+    // as IndexOnThreads would take it. If so, the next Open hands out a source whose reading,
+    // in order from its first byte to its end, also indexes the input; FinishIndexWhileRead
+    // then says what it found.
+    bool IndexWhileRead();
+    // Once the source of IndexWhileRead has been read: true when it was read in order to its
+    // end and the input holds one record, which is then indexed as by IndexOnThreads. False
+    // otherwise: the record then stands as before IndexWhileRead.
+    bool FinishIndexWhileRead();
     // After IndexOnThreads found a GenBank input of one record: where the chunks of its
     // sequence lines begin, as offsets in the sources that Open hands out. Empty otherwise.
     const std::vector<SequenceLineStart>& SequenceChunkStarts() const {
         return sequence_chunk_starts_;
     }
-    // A seekable source of the current record, after Index; each has its own position.
+    // A seekable source of the current record, after Index (or IndexWhileRead); each has its
+    // own position.
     std::unique_ptr<input::Source> Open() const;
 
     // What the current record held, once it has been read to its end (by Index, or by the
@@ -75,6 +86,11 @@ class RecordFiles {
   private:
     class Streamed;
     friend class Streamed;
+
+    class IndexingWindow;
+    struct InOrderReading;
+    // Whether IndexOnThreads may take the input: its first record, seekable, not read yet.
+    bool MayIndexOnThreads() const;
 
     // IndexOnThreads for an EMBL or bare input, or a FASTA input that the first byte does not
     // open.
@@ -98,6 +114,9 @@ class RecordFiles {
     bool single_record_ = false;
     bool single_has_section_ = false;
     std::vector<SequenceLineStart> sequence_chunk_starts_;  // Of a single GenBank record.
+    // The reading of IndexWhileRead, until FinishIndexWhileRead; handed out by Open once.
+    std::shared_ptr<InOrderReading> in_order_;
+    mutable bool in_order_handed_out_ = false;
     bool tried_on_threads_ = false;  // IndexOnThreads has looked at the input.
     // A FASTA input's records found on threads, and the current one.
     std::unique_ptr<FastaRecords> fasta_;

@@ -38,9 +38,12 @@ const Computation kComputations[] = {
      {"--up", "ag", "--zoom", "1:59", "--zoom", "60:61", "--zoom", "100:1400", "--zoom", "7:3"}},
 };
 
-Outcome RunOn(const Computation& computation, std::vector<std::string> args) {
+// On every core, or with `one_thread` on one, where a GenBank file is indexed as it is read.
+Outcome RunOn(const Computation& computation, std::vector<std::string> args,
+              bool one_thread = false) {
     args.insert(args.end(), computation.options.begin(), computation.options.end());
     args.insert(args.end(), {"--format", "tsv", "--quiet"});
+    if (one_thread) args.insert(args.end(), {"--threads", "1"});
     return cli_test::Run(computation.command, args);
 }
 
@@ -73,16 +76,19 @@ TEST_P(EveryFormat, ReadsEachRecordAsItsOwnGenBankFile) {
             const Outcome own = RunOn(computation, {Data(kAlone[i])});
             ASSERT_EQ(own.code, 0) << own.err;
             alone += WithoutRecordColumn(own.out);
+            EXPECT_EQ(RunOn(computation, {Data(kAlone[i])}, true).out, own.out) << i + 1;
             // Chosen by number, one record alone.
             const Outcome chosen =
                 RunOn(computation, {Data(c.file), "--record", std::to_string(i + 1)});
             ASSERT_EQ(chosen.code, 0) << chosen.err;
             EXPECT_EQ(WithoutRecordColumn(chosen.out), WithoutRecordColumn(own.out)) << i + 1;
         }
-        const Outcome all = RunOn(computation, {Data(c.file)});
-        ASSERT_EQ(all.code, 0) << all.err;
-        EXPECT_EQ(WithoutRecordColumn(all.out), alone);
-        EXPECT_TRUE(all.err.empty()) << all.err;
+        for (const bool one_thread : {false, true}) {
+            const Outcome all = RunOn(computation, {Data(c.file)}, one_thread);
+            ASSERT_EQ(all.code, 0) << all.err;
+            EXPECT_EQ(WithoutRecordColumn(all.out), alone) << "one thread: " << one_thread;
+            EXPECT_TRUE(all.err.empty()) << all.err;
+        }
     }
 }
 

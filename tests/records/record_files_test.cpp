@@ -333,6 +333,50 @@ void ExpectSingleRecordReadingAgrees(const std::string& content) {
             reports.push_back(files.Report());
         }
     }
+    // Indexed from a reading in order, in pieces of every size, which first looks at the
+    // input's end as a walk does.
+    std::mt19937 random(static_cast<unsigned>(content.size()));
+    for (const size_t piece : {size_t{1}, size_t{5}, size_t{64}, size_t{1} << 20}) {
+        SCOPED_TRACE("read in order in pieces of up to " + std::to_string(piece));
+        const auto input = input::MemorySource("in", content);
+        records::RecordFiles files(*input);
+        ASSERT_TRUE(files.Start());
+        ASSERT_TRUE(files.Next());
+        ASSERT_TRUE(files.IndexWhileRead());
+        const auto source = files.Open();
+        char glance[8];
+        source->ReadAt(glance, sizeof glance, std::max<int64_t>(1, content.size() - 8));
+        std::string bytes, buffer(piece, '\0');
+        for (std::ptrdiff_t got; (got = source->Read(buffer.data(), 1 + random() % piece)) > 0;)
+            bytes.append(buffer.data(), static_cast<size_t>(got));
+        const bool single = files.FinishIndexWhileRead();
+        ASSERT_EQ(single, expected.size() == 1);
+        if (single) {
+            EXPECT_EQ(bytes, expected[0]);
+            const records::RecordReport report = files.Report();
+            EXPECT_EQ(report.characters, reports[0].characters);
+            EXPECT_EQ(report.bases, reports[0].bases);
+            EXPECT_EQ(report.skipped, reports[0].skipped);
+            EXPECT_EQ(report.problem, reports[0].problem);
+        } else {
+            // The record stands as before: the line-by-line index takes it.
+            ASSERT_TRUE(files.Index());
+            EXPECT_EQ(ReadAll(*files.Open()), expected[0]);
+        }
+    }
+    if (content.size() >= 2) {
+        // A reading that stops early indexes nothing.
+        const auto input = input::MemorySource("in", content);
+        records::RecordFiles files(*input);
+        ASSERT_TRUE(files.Start());
+        ASSERT_TRUE(files.Next());
+        ASSERT_TRUE(files.IndexWhileRead());
+        std::string half(content.size() / 2, '\0');
+        files.Open()->ReadAt(half.data(), half.size(), 0);
+        EXPECT_FALSE(files.FinishIndexWhileRead());
+        ASSERT_TRUE(files.Index());
+        EXPECT_EQ(ReadAll(*files.Open()), expected[0]);
+    }
     for (const int threads : {1, 8}) {
         for (const size_t chunk_bytes : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64},
                                          records::kSingleRecordChunkBytes}) {
