@@ -2,7 +2,8 @@
 // input before its words are counted:
 //     build/bench/genbank_index_bench [FILE] [--benchmark_filter=...]
 // CountUsualLines over numbered lines held in memory (plain a/c/g/t, and the same with an n in
-// every hundredth line), and, when FILE is given, the whole pass over that file on one thread.
+// every hundredth, tenth, third and every line), and, when FILE is given, the whole pass over
+// that file on one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -49,7 +50,13 @@ void CountUsualLinesInMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(CountUsualLinesInMemory)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(CountUsualLinesInMemory)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(10)
+    ->Arg(3)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void SingleRecordIndex(benchmark::State& state, const std::string& path) {
     int64_t size = 0;

@@ -298,6 +298,9 @@ inline const char* AddSums(const Sums& sums, LetterCounts& counts, const char* s
     return stop;
 }
 
+// Bytes of plain blocks in a row that make up for the line a miss after them takes again.
+constexpr std::ptrdiff_t kPlainRunThatPays = 512;
+
 QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
     Sums kept;                // The lines taken one by one and those of plain blocks before `from`.
     const char* from = p;     // Where the plain blocks since the last lines taken one by one begin.
@@ -315,21 +318,21 @@ QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, Let
         return line;
     };
     PlainCarry carry;
-    unsigned misses = 0;  // Blocks in a row that were not plain.
+    unsigned misses = 0;  // Runs of plain blocks in a row too short to pay for a miss.
     const char* at = p;
     while (end - at >= 64) {
         const PlainMasks masks = MasksOf(at);
         if (PlainBlock(masks, carry)) {
-            misses = 0;
             plain_bases += std::popcount(masks.base);
             at += 64;
             continue;
         }
         // The lines from the one this block began in taken one by one up to the block's end
-        // and, when blocks keep missing, further on, where plain blocks are not to be hoped for.
+        // and, where plain blocks keep missing soon, further on: a miss costs a line taken
+        // twice.
+        misses = at - from < kPlainRunThatPays ? misses + 1 : 0;
         const char* const line = keep_plain_lines(at);
-        const std::ptrdiff_t span =
-            std::ptrdiff_t{64} + (std::ptrdiff_t{64} << std::min(misses++, 10u));
+        const std::ptrdiff_t span = std::ptrdiff_t{64} << std::min(misses, 10u);
         const char* const limit = at + std::min(span, end - at);
         from = at = CountLinesOneByOne(line, end, limit, kept);
         if (at < limit) return AddSums(kept, counts, at);  // A line that is not usual.
