@@ -74,6 +74,7 @@ void TileWordsBytes(const char* p, const char* end, int64_t* counts, Tiling& til
 #ifdef QUORVEL_LINE_SCAN_AVX2
 
 #define QUORVEL_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define QUORVEL_AVX2_INLINE __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline
 
 // 32 bytes of a line, and which of them are new: a short line is padded with blanks, and the
 // last 32 bytes of a longer one are read again from its end, the bytes already taken left out.
@@ -84,7 +85,7 @@ struct Block {
     alignas(32) char padded[32];
 };
 
-QUORVEL_AVX2 inline bool NextBlock(const char*& p, const char* begin, const char* end,
+QUORVEL_AVX2_INLINE bool NextBlock(const char*& p, const char* begin, const char* end,
                                    Block& block) {
     if (p >= end) return false;
     if (end - p >= 32) {
@@ -108,51 +109,108 @@ QUORVEL_AVX2 inline bool NextBlock(const char*& p, const char* begin, const char
     return true;
 }
 
-// Bit i for byte i: not a blank (blank, tab, LF, VT, FF, CR).
-QUORVEL_AVX2 inline uint32_t NonBlank(__m256i v) {
-    const __m256i from_tab = _mm256_sub_epi8(v, _mm256_set1_epi8(9));
-    const __m256i control =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(from_tab, _mm256_set1_epi8(4)), from_tab);
-    const __m256i space = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '));
-    return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(control, space)));
+// The bytes of [p, end), fewer than 32, followed by blanks.
+QUORVEL_AVX2_INLINE __m256i Padded(const char* p, const char* end) {
+    alignas(32) char padded[32];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, p, static_cast<std::size_t>(end - p));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(padded));
 }
 
-// The low half-byte of a, c, g, t is that of A, C, G, T: 1, 3, 7, 4.
-QUORVEL_AVX2 inline __m256i LowHalf(__m256i v) {
+// The last bytes of a line after its whole blocks: so few that reading 32 bytes again from
+// the line's end costs more than taking them one by one.
+constexpr std::ptrdiff_t kShortTail = 8;
+
+// Each byte's class as a set of bits, one per rectangle of high and low half-bytes, so that
+// two table look-ups and an and give them all.
+enum : uint8_t {
+    kControlBlank = 0x01,  // Tab, LF, VT, FF, CR: 0x09 to 0x0d.
+    kSpace = 0x02,         // 0x20.
+    kLetterAtoO = 0x04,    // 0x41 to 0x4f and 0x61 to 0x6f.
+    kLetterPtoZ = 0x08,    // 0x50 to 0x5a.
+    kHighAscii = 0x10,     // 0x70 to 0x7f.
+    kBaseACG = 0x20,       // a, c, g, A, C, G.
+    kBaseT = 0x40,         // t, T.
+    kBlankBits = kControlBlank | kSpace,
+    kBaseBits = kBaseACG | kBaseT,
+};
+
+QUORVEL_AVX2_INLINE __m256i LowHalf(__m256i v) {
     return _mm256_and_si256(v, _mm256_set1_epi8(0x0f));
 }
 
-// Bit i: byte i is one of a, c, g, t, A, C, G, T.
-QUORVEL_AVX2 inline uint32_t Bases(__m256i v, __m256i low) {
-    const __m256i letters =
-        _mm256_setr_epi8(0, 'a', 0, 'c', 't', 0, 0, 'g', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'a', 0, 'c',
-                         't', 0, 0, 'g', 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i lower = _mm256_or_si256(v, _mm256_set1_epi8(0x20));
-    return static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(lower, _mm256_shuffle_epi8(letters, low))));
+// Byte i: the class bits of byte i; 0 for a byte that is neither a blank nor a byte a base
+// group may begin with (97 to 127, A to Z). Every base is also such a byte.
+QUORVEL_AVX2_INLINE __m256i ClassesOf(__m256i v, __m256i low) {
+    constexpr char kL = kLetterAtoO, kP = kLetterPtoZ, kH = kHighAscii;
+    const __m256i by_high = _mm256_setr_epi8(
+        kControlBlank, 0, kSpace, 0, kL | kBaseACG, kP | kBaseT, kL | kBaseACG, kH | kBaseT, 0, 0,
+        0, 0, 0, 0, 0, 0, kControlBlank, 0, kSpace, 0, kL | kBaseACG, kP | kBaseT, kL | kBaseACG,
+        kH | kBaseT, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i by_low = _mm256_setr_epi8(
+        kSpace | kP | kH, kL | kP | kH | kBaseACG, kL | kP | kH, kL | kP | kH | kBaseACG,
+        kL | kP | kH | kBaseT, kL | kP | kH, kL | kP | kH, kL | kP | kH | kBaseACG, kL | kP | kH,
+        kControlBlank | kL | kP | kH, kControlBlank | kL | kP | kH, kControlBlank | kL | kH,
+        kControlBlank | kL | kH, kControlBlank | kL | kH, kL | kH, kL | kH, kSpace | kP | kH,
+        kL | kP | kH | kBaseACG, kL | kP | kH, kL | kP | kH | kBaseACG, kL | kP | kH | kBaseT,
+        kL | kP | kH, kL | kP | kH, kL | kP | kH | kBaseACG, kL | kP | kH,
+        kControlBlank | kL | kP | kH, kControlBlank | kL | kP | kH, kControlBlank | kL | kH,
+        kControlBlank | kL | kH, kControlBlank | kL | kH, kL | kH, kL | kH);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0f));
+    return _mm256_and_si256(_mm256_shuffle_epi8(by_high, high), _mm256_shuffle_epi8(by_low, low));
 }
 
-// Byte i: the code of byte i when it is a base (0 to 3 in any case).
-QUORVEL_AVX2 inline __m256i Codes(__m256i low) {
+// Bit i for byte i: its class has none of `bits`.
+QUORVEL_AVX2_INLINE uint32_t Without(__m256i classes, uint8_t bits) {
+    const __m256i masked = _mm256_and_si256(classes, _mm256_set1_epi8(static_cast<char>(bits)));
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(masked, _mm256_setzero_si256())));
+}
+QUORVEL_AVX2_INLINE uint32_t NonBlank(__m256i classes) { return Without(classes, kBlankBits); }
+QUORVEL_AVX2_INLINE uint32_t Bases(__m256i classes) { return ~Without(classes, kBaseBits); }
+// Neither a blank nor a byte a base group may begin with.
+QUORVEL_AVX2_INLINE uint32_t Unusual(__m256i classes) {
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())));
+}
+QUORVEL_AVX2_INLINE uint32_t LineFeeds(__m256i v) {
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+}
+
+// Byte i: the code of byte i when it is a base (0 to 3 in any case). The low half-byte of a,
+// c, g, t is that of A, C, G, T: 1, 3, 7, 4.
+QUORVEL_AVX2_INLINE __m256i Codes(__m256i low) {
     const __m256i codes = _mm256_setr_epi8(0, 0, 0, 2, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                            2, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     return _mm256_shuffle_epi8(codes, low);
 }
 
-const char* GroupsLineEndAvx2(const char* p, const char* end) QUORVEL_AVX2;
-const char* GroupsLineEndAvx2(const char* p, const char* end) {
+// The codes of 32 bytes, two bits per byte: bits 2i and 2i + 1 hold the code of byte i.
+QUORVEL_AVX2_INLINE uint64_t Pack(__m256i codes) {
+    // Byte j of each 128-bit half holds the codes of its bytes 4j to 4j + 3, which the first
+    // four bytes of each half then gather, and the first eight bytes of all.
+    const __m256i pairs = _mm256_maddubs_epi16(codes, _mm256_set1_epi16(0x0401));
+    const __m256i quads = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00100001));
+    const __m256i gathered = _mm256_shuffle_epi8(
+        quads, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4,
+                                8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i joined =
+        _mm256_permutevar8x32_epi32(gathered, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(joined)));
+}
+
+// GroupsLineEnd token by token, 32 bytes at a time: for lines that hold bytes no group may
+// begin with, where it matters which token they stand in.
+const char* GroupsLineEndByTokens(const char* p, const char* end) QUORVEL_AVX2;
+const char* GroupsLineEndByTokens(const char* p, const char* end) {
     uint32_t carry = 1;  // The token at p is a group whatever it holds.
     for (; end - p >= 32; p += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const uint32_t line_feeds = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
-        const uint32_t in_token = NonBlank(v);
-        const __m256i high_ascii = _mm256_cmpgt_epi8(v, _mm256_set1_epi8(96));
-        const __m256i capital = _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(64)),
-                                                 _mm256_cmpgt_epi8(_mm256_set1_epi8(91), v));
-        const uint32_t starts_group =
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(high_ascii, capital)));
-        uint32_t wrong = in_token & ~((in_token << 1) | carry) & ~starts_group;
+        const __m256i classes = ClassesOf(v, LowHalf(v));
+        const uint32_t line_feeds = LineFeeds(v);
+        const uint32_t in_token = NonBlank(classes);
+        const uint32_t wrong = in_token & ~((in_token << 1) | carry) & Unusual(classes);
         if (line_feeds != 0) {
             const uint32_t before = (line_feeds & -line_feeds) - 1;  // The bytes before it.
             return (wrong & before) != 0 ? nullptr : p + std::countr_zero(line_feeds);
@@ -164,97 +222,281 @@ const char* GroupsLineEndAvx2(const char* p, const char* end) {
     return GroupsLineEndFrom(p, end, carry != 0);
 }
 
+// A line with no byte that is neither a blank nor a byte a group may begin with has the
+// layout whatever its tokens; only other lines are looked at token by token.
+const char* GroupsLineEndAvx2(const char* p, const char* end) QUORVEL_AVX2;
+const char* GroupsLineEndAvx2(const char* p, const char* end) {
+    uint32_t unusual = 0;
+    for (const char* q = p; end - q >= 32; q += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const uint32_t line_feeds = LineFeeds(v);
+        const uint32_t these = Unusual(ClassesOf(v, LowHalf(v)));
+        if (line_feeds != 0) {
+            unusual |= these & ((line_feeds & -line_feeds) - 1);
+            if (unusual == 0) return q + std::countr_zero(line_feeds);
+            break;
+        }
+        unusual |= these;
+        if (unusual != 0) break;
+    }
+    return GroupsLineEndByTokens(p, end);
+}
+
+QUORVEL_AVX2_INLINE void AddCharacters(__m256i v, uint32_t take, Counts& counts) {
+    const __m256i low = LowHalf(v);
+    const __m256i classes = ClassesOf(v, low);
+    const uint32_t bases = Bases(classes) & take;
+    const __m256i codes = Codes(low);
+    // The codes' two bits, each moved to the top of its byte.
+    const uint32_t bit0 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(codes, 7)));
+    const uint32_t bit1 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(codes, 6)));
+    const int all = std::popcount(bases);
+    const int t = std::popcount(bases & bit0 & bit1);
+    const int g_t = std::popcount(bases & bit0);
+    const int c_t = std::popcount(bases & bit1);
+    counts.chars += std::popcount(NonBlank(classes) & take);
+    counts.by_code[0] += all - g_t - c_t + t;
+    counts.by_code[1] += g_t - t;
+    counts.by_code[2] += c_t - t;
+    counts.by_code[3] += t;
+}
+
 Counts CountCharactersAvx2(const char* p, const char* end) QUORVEL_AVX2;
 Counts CountCharactersAvx2(const char* p, const char* end) {
-    const char* const begin = p;
     Counts counts;
-    Block block;
-    while (NextBlock(p, begin, end, block)) {
-        const __m256i low = LowHalf(block.v);
-        const uint32_t chars = NonBlank(block.v) & block.take;
-        const uint32_t bases = Bases(block.v, low) & block.take;
-        const __m256i codes = Codes(low);
-        // The codes' two bits, each moved to the top of its byte.
-        const uint32_t bit0 =
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(codes, 7)));
-        const uint32_t bit1 =
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(codes, 6)));
-        const int t = std::popcount(bases & bit0 & bit1);
-        const int c = std::popcount(bases & bit1 & ~bit0);
-        const int g = std::popcount(bases & bit0 & ~bit1);
-        counts.chars += std::popcount(chars);
-        counts.by_code[0] += std::popcount(bases) - t - c - g;
-        counts.by_code[1] += g;
-        counts.by_code[2] += c;
-        counts.by_code[3] += t;
+    if (p == end) return counts;
+    if (end - p < 32) {
+        AddCharacters(Padded(p, end), (1u << (end - p)) - 1, counts);
+        return counts;
+    }
+    for (; end - p >= 32; p += 32)
+        AddCharacters(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), ~0u, counts);
+    if (end - p > kShortTail) {
+        AddCharacters(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)),
+                      ~0u << (32 - (end - p)), counts);
+    } else if (p < end) {
+        const Counts tail = CountCharactersBytes(p, end);
+        counts.chars += tail.chars;
+        for (int code = 0; code < 4; ++code) counts.by_code[code] += tail.by_code[code];
     }
     return counts;
 }
 
+QUORVEL_AVX2_INLINE int BasesIn(__m256i v, uint32_t take) {
+    return std::popcount(Bases(ClassesOf(v, LowHalf(v))) & take);
+}
+
 int64_t CountBasesAvx2(const char* p, const char* end) QUORVEL_AVX2;
 int64_t CountBasesAvx2(const char* p, const char* end) {
-    const char* const begin = p;
+    if (p == end) return 0;
+    if (end - p < 32) return BasesIn(Padded(p, end), (1u << (end - p)) - 1);
     int64_t bases = 0;
-    Block block;
-    while (NextBlock(p, begin, end, block))
-        bases += std::popcount(Bases(block.v, LowHalf(block.v)) & block.take);
+    for (; end - p >= 32; p += 32)
+        bases += BasesIn(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), ~0u);
+    if (end - p > kShortTail)
+        bases += BasesIn(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)),
+                         ~0u << (32 - (end - p)));
+    else
+        bases += CountBasesBytes(p, end);
     return bases;
 }
 
+// TileWordsBytes out of line, so that the 32-byte loops around it keep their values in
+// registers.
+[[gnu::noinline]] void TileBytesApart(const char* first, std::ptrdiff_t count, int64_t* counts,
+                                      Tiling& tiling) {
+    TileWordsBytes(first, first + count, counts, tiling);
+}
+
+// A tiling in progress, for words of W bits (at most 12). The bases of up to kMostBlocks
+// blocks are packed two bits each into a stream of their own, which does not wait for the
+// words before; the words are then read from it, past the bases left over before it, four at
+// a time, each of the four into its own lane, so that the number of words decides only how
+// often one loop turns. The stream is written and read in whole aligned 64-bit words, so that
+// each read is handed the value of one write.
+template <unsigned W>
+class Tiler {
+  public:
+    static constexpr int kMostBlocks = 4;
+    // 64-bit words of the stream: those of kMostBlocks blocks and one past them.
+    static constexpr int kStreamWords = kMostBlocks + 2;
+
+    Tiler(int64_t* counts, const Tiling& tiling, uint64_t* stream)
+        : counts_(counts), stream_(stream) {
+        Load(tiling);
+    }
+    void Store(Tiling& tiling) const {
+        tiling.code = static_cast<unsigned>(pending_);
+        tiling.bits = bits_;
+        tiling.lane = lane_;
+    }
+
+    // Adds the bases `bases` (bit i: byte i) of 32 bytes whose half-bytes are `low`.
+    QUORVEL_AVX2_INLINE void AddBlock(__m256i low, uint32_t bases) {
+        uint64_t select = _pdep_u64(bases, 0x5555555555555555u);
+        select |= select << 1;
+        const uint64_t piece = _pext_u64(Pack(Codes(low)), select);
+        const unsigned piece_bits = 2 * static_cast<unsigned>(std::popcount(bases));
+        acc_ |= piece << acc_bits_;
+        stream_[filled_] = acc_;
+        // The bits that did not fit go to the next word.
+        const uint64_t rest = (piece >> 1) >> (63 - acc_bits_);
+        const bool full = acc_bits_ + piece_bits >= 64;
+        acc_ = full ? rest : acc_;
+        filled_ += full;
+        acc_bits_ = (acc_bits_ + piece_bits) % 64;
+    }
+    // Counts the words the stream completes and keeps the bases after them; at least every
+    // kMostBlocks blocks.
+    QUORVEL_AVX2_INLINE void CountWords() {
+        stream_[filled_] = acc_;
+        stream_[filled_ + 1] = 0;
+        const unsigned before = bits_;  // The bits of the first word from before the stream.
+        const unsigned total = before + 64 * filled_ + acc_bits_;
+        const unsigned words = total / W;
+        constexpr uint64_t kMask = (uint64_t{1} << W) - 1;
+        if (words == 0) {
+            pending_ |= stream_[0] << before;
+        } else {
+            ++counts_[((pending_ | stream_[0] << before) & kMask) * 4 + lane_];
+            int64_t* const lane0 = counts_ + ((lane_ + 1) & 3);
+            int64_t* const lane1 = counts_ + ((lane_ + 2) & 3);
+            int64_t* const lane2 = counts_ + ((lane_ + 3) & 3);
+            int64_t* const lane3 = counts_ + lane_;
+            unsigned at = W - before;  // The stream's bit where the second word begins.
+            unsigned left = words - 1;
+            for (; left >= 4; left -= 4, at += 4 * W) {
+                const uint64_t four = Bits(at);
+                ++lane0[(four & kMask) * 4];
+                ++lane1[((four >> W) & kMask) * 4];
+                ++lane2[((four >> (2 * W)) & kMask) * 4];
+                ++lane3[((four >> (3 * W)) & kMask) * 4];
+            }
+            const uint64_t last = Bits(at);
+            if (left > 0) ++lane0[(last & kMask) * 4];
+            if (left > 1) ++lane1[((last >> W) & kMask) * 4];
+            if (left > 2) ++lane2[((last >> (2 * W)) & kMask) * 4];
+            pending_ = Bits(words * W - before);
+        }
+        lane_ = (lane_ + words) & 3;
+        bits_ = total - words * W;
+        pending_ = _bzhi_u64(pending_, bits_);
+        acc_ = 0;
+        acc_bits_ = 0;
+        filled_ = 0;
+    }
+    // The `count` bytes from `first` by the byte path.
+    QUORVEL_AVX2_INLINE void TakeBytes(const char* first, std::ptrdiff_t count) {
+        CountWords();
+        // A tiling of its own, so that this one's members stay in registers.
+        Tiling tiling{W, 0, 0, 0, 0};
+        Store(tiling);
+        TileBytesApart(first, count, counts_, tiling);
+        skipped_ += tiling.skipped;
+        Load(tiling);
+    }
+    int64_t skipped() const { return skipped_; }
+
+  private:
+    void Load(const Tiling& tiling) {
+        pending_ = tiling.code;
+        bits_ = tiling.bits;
+        lane_ = tiling.lane;
+    }
+    // 64 bits of the stream from bit `at`.
+    uint64_t Bits(unsigned at) const {
+        const unsigned shift = at % 64;
+        const uint64_t low = stream_[at / 64];
+        const uint64_t high = stream_[at / 64 + 1];
+        return (low >> shift) | ((high << 1) << (63 - shift));
+    }
+    int64_t* const counts_;
+    uint64_t pending_;  // The bits of the word begun before the stream, first base lowest.
+    unsigned bits_;
+    unsigned lane_;
+    int64_t skipped_ = 0;
+    uint64_t* const stream_;
+    uint64_t acc_ = 0;  // The stream's word being written.
+    unsigned acc_bits_ = 0;
+    unsigned filled_ = 0;  // Words of the stream written whole.
+};
+
+template <unsigned W>
 void TileWordsAvx2(const char* p, const char* end, int64_t* counts, Tiling& tiling) QUORVEL_AVX2;
+template <unsigned W>
 void TileWordsAvx2(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
     const char* const begin = p;
-    const unsigned word_bits = tiling.word_bits;
-    const uint64_t word_mask = (uint64_t{1} << word_bits) - 1;
-    uint64_t pending = tiling.code;  // The bases not yet in a word, first base lowest.
-    unsigned pending_bits = tiling.bits;
-    unsigned lane = tiling.lane;
+    uint64_t stream[Tiler<W>::kStreamWords];
+    Tiler<W> tiler(counts, tiling, stream);
     Block block;
+    int blocks = 0;
     while (NextBlock(p, begin, end, block)) {
         const __m256i low = LowHalf(block.v);
-        const uint32_t chars = NonBlank(block.v) & block.take;
-        const uint32_t bases = Bases(block.v, low) & block.take;
-        if (chars != bases) {
-            // Some character is no base: this block byte by byte.
-            tiling.code = static_cast<unsigned>(pending);
-            tiling.bits = pending_bits;
-            tiling.lane = lane;
-            // The new bytes of a block are consecutive.
-            const char* const first = block.at + std::countr_zero(block.take);
-            TileWordsBytes(first, first + std::popcount(block.take), counts, tiling);
-            pending = tiling.code;
-            pending_bits = tiling.bits;
-            lane = tiling.lane;
-            continue;
-        }
-        // Two bits per byte: byte j of each 128-bit half holds the codes of its bytes 4j to
-        // 4j + 3, which the first four bytes then gather.
-        const __m256i pairs = _mm256_maddubs_epi16(Codes(low), _mm256_set1_epi16(0x0401));
-        const __m256i quads = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00100001));
-        const __m256i gathered = _mm256_shuffle_epi8(
-            quads, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0,
-                                    4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-        const uint32_t halves[2] = {
-            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(gathered))),
-            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(gathered, 1)))};
-        for (int half = 0; half < 2; ++half) {
-            const uint32_t these = (bases >> (16 * half)) & 0xffff;
-            if (these == 0) continue;
-            uint32_t select = _pdep_u32(these, 0x55555555u);
-            select |= select << 1;
-            pending |= uint64_t{_pext_u32(halves[half], select)} << pending_bits;
-            pending_bits += 2 * static_cast<unsigned>(std::popcount(these));
-            while (pending_bits >= word_bits) {
-                ++counts[(pending & word_mask) * 4 + lane];
-                lane = (lane + 1) & 3;
-                pending >>= word_bits;
-                pending_bits -= word_bits;
+        const __m256i classes = ClassesOf(block.v, low);
+        const uint32_t chars = NonBlank(classes) & block.take;
+        const uint32_t bases = Bases(classes) & block.take;
+        if (chars == bases) {
+            tiler.AddBlock(low, bases);
+            if (++blocks == Tiler<W>::kMostBlocks) {
+                tiler.CountWords();
+                blocks = 0;
             }
+        } else {
+            // Some character is no base: this block byte by byte. The new bytes of a block
+            // are consecutive.
+            tiler.TakeBytes(block.at + std::countr_zero(block.take), std::popcount(block.take));
+            blocks = 0;
         }
     }
-    tiling.code = static_cast<unsigned>(pending);
-    tiling.bits = pending_bits;
-    tiling.lane = lane;
+    tiler.CountWords();
+    tiler.Store(tiling);
+    tiling.skipped += tiler.skipped();
+}
+
+// GroupsLineEnd and then TileWords up to the line feed it finds, in one pass over the line:
+// each block is classified once, checked and packed into the stream, which touches no counter
+// until the line feed is found. Lines longer than the stream, lines near `end` and lines with
+// characters other than bases and blanks, or with bytes no group may begin with, take the two
+// calls.
+template <unsigned W>
+const char* TileLineAvx2(const char* p, const char* end, int64_t* counts,
+                         Tiling& tiling) QUORVEL_AVX2;
+template <unsigned W>
+const char* TileLineAvx2(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
+    uint64_t stream[Tiler<W>::kStreamWords];
+    Tiler<W> tiler(counts, tiling, stream);
+    const char* const last = p + 32 * (Tiler<W>::kMostBlocks - 1);
+    for (const char* q = p; end - q >= 32 && q <= last; q += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i low = LowHalf(v);
+        const __m256i classes = ClassesOf(v, low);
+        const uint32_t line_feeds = LineFeeds(v);
+        const uint32_t before = (line_feeds & -line_feeds) - 1;  // All bytes when there is none.
+        const uint32_t bases = Bases(classes) & before;
+        if ((((NonBlank(classes) & before) ^ bases) | (Unusual(classes) & before)) != 0) break;
+        tiler.AddBlock(low, bases);
+        if (line_feeds != 0) {
+            tiler.CountWords();
+            tiler.Store(tiling);
+            return q + std::countr_zero(line_feeds);
+        }
+    }
+    const char* const line_feed = GroupsLineEndAvx2(p, end);
+    if (line_feed != nullptr) TileWordsAvx2<W>(p, line_feed, counts, tiling);
+    return line_feed;
+}
+
+using TileWordsFunction = void (*)(const char*, const char*, int64_t*, Tiling&);
+using TileLineFunction = const char* (*)(const char*, const char*, int64_t*, Tiling&);
+
+// The 32-byte tilings by word length, for words of 1 to 6 bases.
+constexpr TileWordsFunction kTileWords[] = {TileWordsAvx2<2>, TileWordsAvx2<4>,  TileWordsAvx2<6>,
+                                            TileWordsAvx2<8>, TileWordsAvx2<10>, TileWordsAvx2<12>};
+constexpr TileLineFunction kTileLine[] = {TileLineAvx2<2>, TileLineAvx2<4>,  TileLineAvx2<6>,
+                                          TileLineAvx2<8>, TileLineAvx2<10>, TileLineAvx2<12>};
+constexpr unsigned kMostVectorisedBits = 12;
+bool VectorisedLength(unsigned word_bits) {
+    return word_bits >= 2 && word_bits <= kMostVectorisedBits && word_bits % 2 == 0;
 }
 
 bool ProcessorHasAvx2() {
@@ -306,9 +548,20 @@ int64_t CountBases(const char* p, const char* end) {
 
 void TileWords(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
 #ifdef QUORVEL_LINE_SCAN_AVX2
-    if (Vectorised()) return TileWordsAvx2(p, end, counts, tiling);
+    if (Vectorised() && VectorisedLength(tiling.word_bits))
+        return kTileWords[tiling.word_bits / 2 - 1](p, end, counts, tiling);
 #endif
     TileWordsBytes(p, end, counts, tiling);
+}
+
+const char* TileLine(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
+#ifdef QUORVEL_LINE_SCAN_AVX2
+    if (Vectorised() && VectorisedLength(tiling.word_bits))
+        return kTileLine[tiling.word_bits / 2 - 1](p, end, counts, tiling);
+#endif
+    const char* const line_feed = GroupsLineEnd(p, end);
+    if (line_feed != nullptr) TileWordsBytes(p, line_feed, counts, tiling);
+    return line_feed;
 }
 
 }  // namespace line_scan

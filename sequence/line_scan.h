@@ -1,8 +1,8 @@
 // The group characters of one sequence line taken at once: the tokens that follow a line's
 // number, when each of them begins like a base group, are all base groups, so the line's
 // group characters are simply its bytes other than blanks. These functions find and count
-// them 32 bytes at a time with AVX2 where the processor has it (and BMI2), and byte by byte
-// otherwise, with the same results to the last bit. No Qt.
+// them 32 bytes at a time with AVX2 where the processor has it (and BMI2; for words of one to
+// six bases), and byte by byte otherwise, with the same results to the last bit. No Qt.
 #pragma once
 
 #include <array>
@@ -43,6 +43,9 @@ struct Tiling {
 // each complete word adds 1 to counts[code * 4 + lane], the lane turning 0, 1, 2, 3; other
 // characters fill no position and are counted in `skipped`.
 void TileWords(const char* p, const char* end, int64_t* counts, Tiling& tiling);
+// GroupsLineEnd(p, end) and, when it finds the line feed, TileWords up to it, in one pass
+// over the line: the line feed, or null with nothing taken.
+const char* TileLine(const char* p, const char* end, int64_t* counts, Tiling& tiling);
 
 // Whether the 32-byte path is taken; tests turn it off to compare it with the byte path.
 bool Vectorised();

@@ -1,14 +1,15 @@
 // The 32-byte path of the line scans gives exactly what the byte path gives: for lines of every
-// length up to past three blocks, with every unusual byte (upper case, n, digits, NUL, Ctrl-Z,
-// bytes of 128 and above, the blanks, the bytes around the group-start ranges) at every place,
-// each line ending at the end of readable memory so that a read past it would fault. Then the
-// documents give the same tables and walks either way.
+// length up to past four blocks, for words of one to six bases, with every unusual byte (upper
+// case, n, digits, NUL, Ctrl-Z, bytes of 128 and above, the blanks, the bytes around the
+// group-start ranges) at every place, each line ending at the end of readable memory so that a read
+// past it would fault. Then the documents give the same tables and walks either way.
 #include "sequence/line_scan.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -54,22 +55,36 @@ class GuardedPage {
     char* base_ = nullptr;
 };
 
+// The word counters of TileWords and of TileLine on one path: made once, large enough for
+// words of six bases, and cleared after each comparison, so that no scan pays for a large
+// allocation.
+struct Counters {
+    std::vector<int64_t> words = std::vector<int64_t>(std::size_t{1} << 14);
+    std::vector<int64_t> line_words = std::vector<int64_t>(std::size_t{1} << 14);
+};
+
 struct Results {
     int64_t line_end = -1;  // Offset of the line feed GroupsLineEnd finds, -1 for none.
     line_scan::Counts counts;
     int64_t bases = 0;
     line_scan::Tiling tiling;
-    std::vector<int64_t> words;
+    // The same from TileLine, over [p, end), which holds the line feed, if any, and more.
+    int64_t tile_line_end = -1;
+    line_scan::Tiling line_tiling;
     bool operator==(const Results& other) const {
+        const auto same_tiling = [](const line_scan::Tiling& a, const line_scan::Tiling& b) {
+            return a.code == b.code && a.bits == b.bits && a.lane == b.lane &&
+                   a.skipped == b.skipped;
+        };
         return line_end == other.line_end && bases == other.bases &&
                counts.chars == other.counts.chars && counts.by_code == other.counts.by_code &&
-               tiling.code == other.tiling.code && tiling.bits == other.tiling.bits &&
-               tiling.lane == other.tiling.lane && tiling.skipped == other.tiling.skipped &&
-               words == other.words;
+               same_tiling(tiling, other.tiling) && tile_line_end == other.tile_line_end &&
+               same_tiling(line_tiling, other.line_tiling);
     }
 };
 
-Results Scan(const char* p, const char* end, const line_scan::Tiling& start, bool vectorised) {
+Results Scan(const char* p, const char* end, const line_scan::Tiling& start, bool vectorised,
+             Counters& counters) {
     VectorisedScope scope(vectorised);
     Results results;
     const char* const line_end = line_scan::GroupsLineEnd(p, end);
@@ -77,9 +92,24 @@ Results Scan(const char* p, const char* end, const line_scan::Tiling& start, boo
     results.counts = line_scan::CountCharacters(p, end);
     results.bases = line_scan::CountBases(p, end);
     results.tiling = start;
-    results.words.assign((std::size_t{1} << start.word_bits) * 4, 0);
-    line_scan::TileWords(p, end, results.words.data(), results.tiling);
+    line_scan::TileWords(p, end, counters.words.data(), results.tiling);
+    results.line_tiling = start;
+    const char* const tiled =
+        line_scan::TileLine(p, end, counters.line_words.data(), results.line_tiling);
+    results.tile_line_end = tiled == nullptr ? -1 : tiled - p;
     return results;
+}
+
+// Whether both paths counted the same words of `word_bits`; clears the counters.
+bool SameWordsCleared(Counters& one, Counters& other, unsigned word_bits) {
+    const std::size_t bytes = (std::size_t{1} << word_bits) * 4 * sizeof(int64_t);
+    const bool same = std::memcmp(one.words.data(), other.words.data(), bytes) == 0 &&
+                      std::memcmp(one.line_words.data(), other.line_words.data(), bytes) == 0;
+    for (Counters* counters : {&one, &other}) {
+        std::memset(counters->words.data(), 0, bytes);
+        std::memset(counters->line_words.data(), 0, bytes);
+    }
+    return same;
 }
 
 TEST(LineScan, VectorisedPathMatchesTheBytePathForEveryByteAtEveryPlace) {
@@ -90,27 +120,33 @@ TEST(LineScan, VectorisedPathMatchesTheBytePathForEveryByteAtEveryPlace) {
     const std::string odd_bytes("ACGTNn7 \t\r\v\f\n!`z{@[Z\x7f\x1a\0\x80\xc3\xff", 26);
     std::mt19937 random(11);
     GuardedPage page;
-    for (std::size_t length = 1; length <= 100; ++length) {
+    Counters vectorised;
+    Counters bytes;
+    // Lines up to past four blocks, the most TileLine takes in one pass.
+    for (std::size_t length = 1; length <= 140; ++length) {
         std::string line;
         for (std::size_t i = 0; i < length; ++i)
             line += random() % 11 == 10 ? ' ' : "acgt"[random() % 4];
-        // Most lines end with their line feed, as in a file, and some have the next line's
-        // number after it; others run to the end of memory.
+        // Most lines end with their line feed, as in a file, and some have the next line after
+        // it, long enough for a block to be read past their end; others run to the end of
+        // memory.
         if (length % 3 != 0) line.back() = '\n';
-        if (length % 3 == 1) line += "   61 ag";
-        for (std::size_t at = 0; at < line.size(); ++at) {
+        if (length % 3 == 1) line += "   61 agtcaggatc ctgaatcgga ttacagcatg acctagtaca\n";
+        for (std::size_t at = 0; at < std::min(line.size(), length + 8); ++at) {
             for (const char odd : odd_bytes) {
                 std::string changed = line;
                 changed[at] = odd;
                 const char* const p = page.Place(changed);
                 line_scan::Tiling start;
-                start.word_bits = 6 + 2 * static_cast<unsigned>((length + at) % 4);
+                start.word_bits = 2 + 2 * static_cast<unsigned>((length + at) % 6);
                 start.bits = 2 * static_cast<unsigned>(at % (start.word_bits / 2));
                 start.code = static_cast<unsigned>(random()) & ((1u << start.bits) - 1);
                 start.lane = static_cast<unsigned>(at % 4);
                 const char* const end = p + changed.size();
-                ASSERT_EQ(Scan(p, end, start, true), Scan(p, end, start, false))
-                    << testing::PrintToString(changed);
+                ASSERT_EQ(Scan(p, end, start, true, vectorised), Scan(p, end, start, false, bytes))
+                    << testing::PrintToString(changed) << " word bits " << start.word_bits;
+                ASSERT_TRUE(SameWordsCleared(vectorised, bytes, start.word_bits))
+                    << testing::PrintToString(changed) << " word bits " << start.word_bits;
             }
         }
     }
