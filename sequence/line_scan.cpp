@@ -455,9 +455,9 @@ void TileWordsAvx2(const char* p, const char* end, int64_t* counts, Tiling& tili
 
 // GroupsLineEnd and then TileWords up to the line feed it finds, in one pass over the line:
 // each block is classified once, checked and packed into the stream, which touches no counter
-// until the line feed is found. Lines longer than the stream, lines near `end` and lines with
-// characters other than bases and blanks, or with bytes no group may begin with, take the two
-// calls.
+// until the line feed is found. A line of bases and blanks only has the layout whatever its
+// tokens; lines longer than the stream, lines near `end` and lines with other characters take
+// the two calls.
 template <unsigned W>
 const char* TileLineAvx2(const char* p, const char* end, int64_t* counts,
                          Tiling& tiling) QUORVEL_AVX2;
@@ -473,7 +473,9 @@ const char* TileLineAvx2(const char* p, const char* end, int64_t* counts, Tiling
         const uint32_t line_feeds = LineFeeds(v);
         const uint32_t before = (line_feeds & -line_feeds) - 1;  // All bytes when there is none.
         const uint32_t bases = Bases(classes) & before;
-        if ((((NonBlank(classes) & before) ^ bases) | (Unusual(classes) & before)) != 0) break;
+        // A character other than a base or a blank, a byte no group may begin with among them,
+        // leaves the line to the two calls.
+        if (((NonBlank(classes) & before) ^ bases) != 0) break;
         tiler.AddBlock(low, bases);
         if (line_feeds != 0) {
             tiler.CountWords();

@@ -21,6 +21,10 @@
 //                                [p, line_feed) other than blanks, as OnGroup and OnRun
 //                                would have, and returns line_feed; or takes none and
 //                                returns p, and the groups come one by one
+//   const char* OnLineGroupsUpTo(const char* p, const char* end)   (optional, in place of
+//                                OnLineGroups) the same, the visitor itself looking for the
+//                                line feed in [p, end): returns it having taken the line's
+//                                group characters, or p having taken none
 // No Qt; one thread.
 #pragma once
 
@@ -144,7 +148,9 @@ bool SectionReader::Scan(Visitor& visitor) {
                         }
                         // A visitor that can may take the line's groups at once when every
                         // later token begins like a group: they are all groups then.
-                        if constexpr (requires { visitor.OnLineGroups(p, p); }) {
+                        if constexpr (requires { visitor.OnLineGroupsUpTo(p, p); }) {
+                            p = visitor.OnLineGroupsUpTo(p, end);
+                        } else if constexpr (requires { visitor.OnLineGroups(p, p); }) {
                             if (const char* const line_feed = line_scan::GroupsLineEnd(p, end))
                                 p = visitor.OnLineGroups(p, line_feed);
                         }

@@ -75,10 +75,12 @@ class alignas(64) TiledWordCounter {
         return p;
     }
 
-    const char* OnLineGroups(const char* p, const char* line_feed) {
+    // The line's check and its words in one pass.
+    const char* OnLineGroupsUpTo(const char* p, const char* end) {
         if (head_pending_) return p;  // The head is kept aside; OnRun knows how.
         line_scan::Tiling tiling{word_bits_, code_, bits_, lane_, 0};
-        line_scan::TileWords(p, line_feed, counts_.data(), tiling);
+        const char* const line_feed = line_scan::TileLine(p, end, counts_.data(), tiling);
+        if (line_feed == nullptr) return p;
         code_ = tiling.code;
         bits_ = tiling.bits;
         lane_ = tiling.lane;
