@@ -6,11 +6,12 @@
 // violation aborts the run.
 //
 // Input: byte 0 the word length (low 2 bits) and the normal reading's lines per mark (the
-// rest), byte 1 the up directions, byte 2 the tiny block size (low 6 bits) and the tiny
-// reading's lines per mark (top 2 bits), bytes 3..14 three zoom ranges of two 16-bit
+// rest), byte 1 the up directions, byte 2 the tiny block size (low 6 bits; see TinyBlockSize) and
+// the tiny reading's lines per mark (top 2 bits), bytes 3..14 three zoom ranges of two 16-bit
 // positions each; the rest is the file.
 #include <malloc.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +112,14 @@ std::optional<unsigned> CodeOf(std::string_view word) {
     return code;
 }
 
+// The tiny reading's block: 1 to 64 bytes, as the byte says, but at least a sixteenth of the
+// file. Every pass over the file still ends a block at sixteen places or more, which the input
+// can put anywhere, while a long input does not go through the slow path of a block end at
+// nearly every byte, a cost that grows with the input and that the short inputs already show.
+size_t TinyBlockSize(uint8_t byte, size_t file_size) {
+    return std::max<size_t>(1 + byte % 64, file_size / 16);
+}
+
 std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_t block_size,
                              int threads, int32_t marked_lines) {
     CDnaDoc doc;
@@ -184,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // a short file's zooms to scan from its first line.
     const int32_t tiny_marks[] = {CDnaDoc().marked_lines, 1, 2, 5};
     const std::vector<int64_t> tiny =
-        Compute(data, file, 1 + data[2] % 64, 1, tiny_marks[data[2] >> 6]);
+        Compute(data, file, TinyBlockSize(data[2], file.size()), 1, tiny_marks[data[2] >> 6]);
     Check(normal == tiny, "block size and the way of counting change nothing");
     return 0;
 }

@@ -43,15 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One document for every input, as a window reads file after file.
     static CTxtDoc doc;
     // Two threads and chunks of a few dozen bytes put chunk ends, and the joining of the
-    // chunks' counts, inside the input when the second byte is a multiple of 4 (the byte
-    // chooses the chunk size too), in at most about eight chunks: each chunk handed between the
-    // threads costs more than counting its words. Otherwise the whole input is one chunk,
-    // counted by the same code on the calling thread alone: starting the second thread costs
-    // more than all the counting of a short input, so only the inputs that ask for it pay.
+    // chunks' counts, inside the input when the second byte leaves 1 modulo 4 (the byte
+    // chooses the chunk size too), in at most about eight chunks. Otherwise the whole input is
+    // one chunk, counted by the same code on the calling thread alone: a second thread, its
+    // start and each time one thread waits for the other, costs more than all the counting of
+    // a short input, so only the inputs that ask for it pay. (The long kept sample text takes
+    // one chunk, its short neighbours take several.)
     doc.threads = 2;
     const std::uint8_t chunking = size > 1 ? data[1] : 0;
     doc.chunk_bytes =
-        chunking % 4 == 0 ? std::max<std::size_t>(16 + chunking / 4, size / 8) : size + 1;
+        chunking % 4 == 1 ? std::max<std::size_t>(16 + chunking / 4, size / 8) : size + 1;
     doc.m_FileName = "fuzz.txt";
     doc.open_input = input::MemoryOpener(std::string(text));
     doc.ReadFile();
