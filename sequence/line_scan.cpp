@@ -335,8 +335,28 @@ class Tiler {
     QUORVEL_AVX2_INLINE void AddBlock(__m256i low, uint32_t bases) {
         uint64_t select = _pdep_u64(bases, 0x5555555555555555u);
         select |= select << 1;
-        const uint64_t piece = _pext_u64(Pack(Codes(low)), select);
-        const unsigned piece_bits = 2 * static_cast<unsigned>(std::popcount(bases));
+        AddPiece(_pext_u64(Pack(Codes(low)), select),
+                 2 * static_cast<unsigned>(std::popcount(bases)));
+    }
+    // Adds the bases of the `count` bytes from `first`, at most kShortTail of them, one by one,
+    // when they are all bases or blanks; false, adding nothing, when some are not.
+    QUORVEL_AVX2_INLINE bool AddBytes(const char* first, int count) {
+        uint64_t piece = 0;
+        unsigned piece_bits = 0;
+        bool other = false;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t cls = char_class::ClassOf(first[i]);
+            const bool base = cls <= char_class::kT;
+            piece |= uint64_t{base ? cls : 0u} << piece_bits;
+            piece_bits += 2 * base;
+            other |= cls == char_class::kOther;
+        }
+        if (other) return false;
+        AddPiece(piece, piece_bits);
+        return true;
+    }
+    // Appends `piece_bits` bits, at most 64.
+    QUORVEL_AVX2_INLINE void AddPiece(uint64_t piece, unsigned piece_bits) {
         acc_ |= piece << acc_bits_;
         stream_[filled_] = acc_;
         // The bits that did not fit go to the next word.
@@ -468,9 +488,16 @@ const char* TileLineAvx2(const char* p, const char* end, int64_t* counts, Tiling
     const char* const last = p + 32 * (Tiler<W>::kMostBlocks - 1);
     for (const char* q = p; end - q >= 32 && q <= last; q += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const uint32_t line_feeds = LineFeeds(v);
+        // A line feed among the first few bytes: they are cheaper one by one.
+        if (line_feeds != 0 && std::countr_zero(line_feeds) <= kShortTail) {
+            if (!tiler.AddBytes(q, std::countr_zero(line_feeds))) break;
+            tiler.CountWords();
+            tiler.Store(tiling);
+            return q + std::countr_zero(line_feeds);
+        }
         const __m256i low = LowHalf(v);
         const __m256i classes = ClassesOf(v, low);
-        const uint32_t line_feeds = LineFeeds(v);
         const uint32_t before = (line_feeds & -line_feeds) - 1;  // All bytes when there is none.
         const uint32_t bases = Bases(classes) & before;
         // A character other than a base or a blank, a byte no group may begin with among them,
