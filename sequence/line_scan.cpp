@@ -311,9 +311,9 @@ int64_t CountBasesAvx2(const char* p, const char* end) {
 // A tiling in progress, for words of W bits (at most 12). The bases of up to kMostBlocks
 // blocks are packed two bits each into a stream of their own, which does not wait for the
 // words before; the words are then read from it, past the bases left over before it, four at
-// a time, each of the four into its own lane, so that the number of words decides only how
-// often one loop turns. The stream is written and read in whole aligned 64-bit words, so that
-// each read is handed the value of one write.
+// a time (eight when they fit in 64 bits), each into its own lane, so that the number of words
+// decides only how often one loop turns. The stream is written and read in whole aligned 64-bit
+// words, so that each read is handed the value of one write.
 template <unsigned W>
 class Tiler {
   public:
@@ -375,27 +375,27 @@ class Tiler {
         const unsigned total = before + 64 * filled_ + acc_bits_;
         const unsigned words = total / W;
         constexpr uint64_t kMask = (uint64_t{1} << W) - 1;
+        // Words read from one 64 bits of the stream: a multiple of the four lanes.
+        constexpr unsigned kGroup = 8 * W <= 64 ? 8 : 4;
         if (words == 0) {
             pending_ |= stream_[0] << before;
         } else {
             ++counts_[((pending_ | stream_[0] << before) & kMask) * 4 + lane_];
-            int64_t* const lane0 = counts_ + ((lane_ + 1) & 3);
-            int64_t* const lane1 = counts_ + ((lane_ + 2) & 3);
-            int64_t* const lane2 = counts_ + ((lane_ + 3) & 3);
-            int64_t* const lane3 = counts_ + lane_;
+            // The lanes of the second word on, in turn.
+            int64_t* const lanes[4] = {counts_ + ((lane_ + 1) & 3), counts_ + ((lane_ + 2) & 3),
+                                       counts_ + ((lane_ + 3) & 3), counts_ + lane_};
             unsigned at = W - before;  // The stream's bit where the second word begins.
             unsigned left = words - 1;
-            for (; left >= 4; left -= 4, at += 4 * W) {
-                const uint64_t four = Bits(at);
-                ++lane0[(four & kMask) * 4];
-                ++lane1[((four >> W) & kMask) * 4];
-                ++lane2[((four >> (2 * W)) & kMask) * 4];
-                ++lane3[((four >> (3 * W)) & kMask) * 4];
+            for (; left >= kGroup; left -= kGroup, at += kGroup * W) {
+                const uint64_t group = Bits(at);
+#pragma GCC unroll 8
+                for (unsigned i = 0; i < kGroup; ++i)
+                    ++lanes[i % 4][((group >> (i * W)) & kMask) * 4];
             }
             const uint64_t last = Bits(at);
-            if (left > 0) ++lane0[(last & kMask) * 4];
-            if (left > 1) ++lane1[((last >> W) & kMask) * 4];
-            if (left > 2) ++lane2[((last >> (2 * W)) & kMask) * 4];
+#pragma GCC unroll 8
+            for (unsigned i = 0; i + 1 < kGroup; ++i)
+                if (left > i) ++lanes[i % 4][((last >> (i * W)) & kMask) * 4];
             pending_ = Bits(words * W - before);
         }
         lane_ = (lane_ + words) & 3;
