@@ -583,14 +583,27 @@ void TileWords(const char* p, const char* end, int64_t* counts, Tiling& tiling) 
     TileWordsBytes(p, end, counts, tiling);
 }
 
-const char* TileLine(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
-#ifdef QUORVEL_LINE_SCAN_AVX2
-    if (Vectorised() && VectorisedLength(tiling.word_bits))
-        return kTileLine[tiling.word_bits / 2 - 1](p, end, counts, tiling);
-#endif
+namespace {
+
+const char* TileLineByCalls(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
     const char* const line_feed = GroupsLineEnd(p, end);
-    if (line_feed != nullptr) TileWordsBytes(p, line_feed, counts, tiling);
+    if (line_feed != nullptr) TileWords(p, line_feed, counts, tiling);
     return line_feed;
+}
+
+}  // namespace
+
+LineTiler LineTilerFor(unsigned word_bits) {
+#ifdef QUORVEL_LINE_SCAN_AVX2
+    if (Vectorised() && VectorisedLength(word_bits)) return kTileLine[word_bits / 2 - 1];
+#else
+    (void)word_bits;
+#endif
+    return TileLineByCalls;
+}
+
+const char* TileLine(const char* p, const char* end, int64_t* counts, Tiling& tiling) {
+    return LineTilerFor(tiling.word_bits)(p, end, counts, tiling);
 }
 
 }  // namespace line_scan

@@ -46,6 +46,9 @@ void TileWords(const char* p, const char* end, int64_t* counts, Tiling& tiling);
 // GroupsLineEnd(p, end) and, when it finds the line feed, TileWords up to it, in one pass
 // over the line: the line feed, or null with nothing taken.
 const char* TileLine(const char* p, const char* end, int64_t* counts, Tiling& tiling);
+// TileLine for words of `word_bits`, its path chosen once, now, rather than at every line.
+using LineTiler = const char* (*)(const char* p, const char* end, int64_t* counts, Tiling& tiling);
+LineTiler LineTilerFor(unsigned word_bits);
 
 // Whether the 32-byte path is taken; tests turn it off to compare it with the byte path.
 bool Vectorised();

@@ -21,6 +21,7 @@ class alignas(64) TiledWordCounter {
     TiledWordCounter(unsigned length, const SectionReader& reader)
         : counts_((std::size_t{1} << (2 * length)) * kLanes),
           word_bits_(2 * length),
+          tile_line_(line_scan::LineTilerFor(word_bits_)),
           reader_(reader),
           trace_(AfxTraceEnabled()) {}
 
@@ -79,7 +80,7 @@ class alignas(64) TiledWordCounter {
     const char* OnLineGroupsUpTo(const char* p, const char* end) {
         if (head_pending_) return p;  // The head is kept aside; OnRun knows how.
         line_scan::Tiling tiling{word_bits_, code_, bits_, lane_, 0};
-        const char* const line_feed = line_scan::TileLine(p, end, counts_.data(), tiling);
+        const char* const line_feed = tile_line_(p, end, counts_.data(), tiling);
         if (line_feed == nullptr) return p;
         code_ = tiling.code;
         bits_ = tiling.bits;
@@ -122,6 +123,7 @@ class alignas(64) TiledWordCounter {
     // counters, not for those of the longest words.
     std::vector<int64_t> counts_;
     const unsigned word_bits_;
+    const line_scan::LineTiler tile_line_;
     const SectionReader& reader_;
     const bool trace_;
     unsigned code_ = 0;  // The word so far, first base lowest.
