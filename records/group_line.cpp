@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -248,6 +249,17 @@ QUORVEL_AVX2 inline PlainMasks MasksOf(const char* p) {
             both(InRange(low, '0', 9), InRange(high, '0', 9)), both(BaseMask(low), BaseMask(high))};
 }
 
+// Bit i of each mask says whether byte i of the block at `p` is a letter, and whether n or N.
+QUORVEL_AVX2 inline void LetterMasksOf(const char* p, uint64_t& letters, uint64_t& ns) {
+    const __m256i to_lower = _mm256_set1_epi8(0x20);
+    const __m256i low =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), to_lower);
+    const __m256i high =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), to_lower);
+    letters = uint64_t{InRange(low, 'a', 25)} | uint64_t{InRange(high, 'a', 25)} << 32;
+    ns = uint64_t{Equal(low, 'n')} | uint64_t{Equal(high, 'n')} << 32;
+}
+
 // What a run of plain blocks hands from one block to the next: whether the previous block's
 // last byte was a blank or line feed and whether a digit, and the carries of the two sums
 // that find the event after each line feed and after each number's first digit.
@@ -256,16 +268,16 @@ struct PlainCarry {
     unsigned char after_line_feed = 1, after_number = 0;
 };
 
-// Whether the block of `masks` is plain, the common case: its bytes are only a/c/g/t, blanks,
-// line feeds and digits, and every line in it (as far as it lies in the block and the plain
-// blocks before it) opens with blanks, a number of digits only and blanks, and goes on with
-// tokens of a/c/g/t only. Such lines are usual, and of their bytes only the bases count.
-// `carry` is moved on only when the block is plain.
-inline bool PlainBlock(const PlainMasks& m, PlainCarry& carry) {
+// Whether the block of `masks` is plain, the common case: its bytes are only blanks, line
+// feeds, digits and the bytes of `letters` (a/c/g/t, or every letter), and every line in it (as
+// far as it lies in the block and the plain blocks before it) opens with blanks, a number of
+// digits only and blanks, and goes on with tokens of `letters` only. Such lines are usual, and
+// of their bytes only the letters count. `carry` is moved on only when the block is plain.
+inline bool PlainBlock(const PlainMasks& m, uint64_t letters, PlainCarry& carry) {
     const uint64_t space_before = m.space << 1 | carry.space;
     const uint64_t digit_before = m.digit << 1 | carry.digit;
     const uint64_t numbers = m.digit & space_before;  // Where tokens of digits begin.
-    const uint64_t groups = m.base & space_before;    // Where tokens of bases begin.
+    const uint64_t groups = letters & space_before;   // Where tokens of letters begin.
     const uint64_t events = numbers | groups | m.line_feed;
     // A one added at an event that is also let through carries over the bytes between to the
     // next event, and sets it: the first event after each line feed and after each number.
@@ -281,7 +293,7 @@ inline bool PlainBlock(const PlainMasks& m, PlainCarry& carry) {
     // open with a number, or a number that does not open its line; a number with no group
     // after it.
     const uint64_t broken =
-        ~(m.space | m.digit | m.base) | (~m.space & ~space_before & (m.digit ^ digit_before)) |
+        ~(m.space | m.digit | letters) | (~m.space & ~space_before & (m.digit ^ digit_before)) |
         ((after_line_feeds & events) ^ numbers) | (after_numbers & events & ~groups);
     if (broken != 0) return false;
     carry = {m.space >> 63, m.digit >> 63, line_feed_carry, number_carry};
@@ -298,32 +310,68 @@ inline const char* AddSums(const Sums& sums, LetterCounts& counts, const char* s
     return stop;
 }
 
+// Goes over the plain blocks of a/c/g/t from `at` on, adding their bases to `bases`, and
+// returns where the first other block begins, or the last bytes too few for a block.
+QUORVEL_AVX2 inline const char* PlainRun(const char* at, const char* end, PlainCarry& carry,
+                                         int64_t& bases) {
+    // Copies, which the loop keeps in registers.
+    PlainCarry moved = carry;
+    int64_t sum = 0;
+    for (; end - at >= 64; at += 64) {
+        const PlainMasks masks = MasksOf(at);
+        if (!PlainBlock(masks, masks.base, moved)) break;
+        sum += std::popcount(masks.base);
+    }
+    carry = moved;
+    bases += sum;
+    return at;
+}
+
+// The carry after the block at `at` when it is plain once every letter may be in its groups,
+// its bases, n and letters then added to `lettered`; nothing otherwise. Blocks whose groups
+// hold other letters, n above all, are common in some sequences, and cost only a look at their
+// letters more.
+QUORVEL_AVX2 std::optional<PlainCarry> LetterBlock(const char* at, PlainCarry carry,
+                                                   Sums& lettered) {
+    const PlainMasks masks = MasksOf(at);
+    uint64_t letters = 0, ns = 0;
+    LetterMasksOf(at, letters, ns);
+    if (!PlainBlock(masks, letters, carry)) return std::nullopt;
+    lettered.bases += std::popcount(masks.base);
+    lettered.n += std::popcount(ns);
+    lettered.letters += std::popcount(letters);
+    return carry;
+}
+
+// Where the line that holds `at` begins, after plain blocks from `from` on, a line start, with
+// `plain_bases` bases in those of a/c/g/t and `lettered` in the others; adds their counts
+// before that line to `kept`: those after it are in a line that is to be taken again.
+inline const char* KeepPlainLines(const char* from, const char* at, int64_t plain_bases,
+                                  const Sums& lettered, Sums& kept) {
+    const char* line = at;
+    while (line > from && line[-1] != '\n') --line;
+    LetterCounts partial;
+    CountLetters(line, at, partial);
+    kept.bases += plain_bases + lettered.bases - partial.bases;
+    kept.n += lettered.n - partial.n;
+    kept.letters += plain_bases + lettered.letters - partial.letters;
+    return line;
+}
+
 // Bytes of plain blocks in a row that make up for the line a miss after them takes again.
 constexpr std::ptrdiff_t kPlainRunThatPays = 512;
 
 QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
     Sums kept;                // The lines taken one by one and those of plain blocks before `from`.
     const char* from = p;     // Where the plain blocks since the last lines taken one by one begin.
-    int64_t plain_bases = 0;  // The bases of those blocks.
-    // Where the line that holds `at` begins, and the plain blocks' bases before it added to
-    // `kept`: those after it are in a line that is to be taken again from its start.
-    auto keep_plain_lines = [&](const char* at) {
-        const char* line = at;
-        while (line > from && line[-1] != '\n') --line;
-        LetterCounts partial;
-        CountLetters(line, at, partial);
-        kept.bases += plain_bases - partial.bases;
-        kept.letters += plain_bases - partial.bases;
-        plain_bases = 0;
-        return line;
-    };
+    int64_t plain_bases = 0;  // The bases of those blocks of a/c/g/t, held apart from the
+    Sums lettered;            // counts of the others, to stay in a register.
     PlainCarry carry;
     unsigned misses = 0;  // Runs of plain blocks in a row too short to pay for a miss.
     const char* at = p;
-    while (end - at >= 64) {
-        const PlainMasks masks = MasksOf(at);
-        if (PlainBlock(masks, carry)) {
-            plain_bases += std::popcount(masks.base);
+    while ((at = PlainRun(at, end, carry, plain_bases)), end - at >= 64) {
+        if (const std::optional<PlainCarry> next = LetterBlock(at, carry, lettered)) {
+            carry = *next;
             at += 64;
             continue;
         }
@@ -331,14 +379,17 @@ QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, Let
         // and, where plain blocks keep missing soon, further on: a miss costs a line taken
         // twice.
         misses = at - from < kPlainRunThatPays ? misses + 1 : 0;
-        const char* const line = keep_plain_lines(at);
+        const char* const line = KeepPlainLines(from, at, plain_bases, lettered, kept);
+        plain_bases = 0;
+        lettered = Sums{};
         const std::ptrdiff_t span = std::ptrdiff_t{64} << std::min(misses, 10u);
         const char* const limit = at + std::min(span, end - at);
         from = at = CountLinesOneByOne(line, end, limit, kept);
         if (at < limit) return AddSums(kept, counts, at);  // A line that is not usual.
         carry = PlainCarry{};
     }
-    return AddSums(kept, counts, CountLinesOneByOne(keep_plain_lines(at), end, end, kept));
+    const char* const line = KeepPlainLines(from, at, plain_bases, lettered, kept);
+    return AddSums(kept, counts, CountLinesOneByOne(line, end, end, kept));
 }
 
 bool Avx2Available() {

@@ -171,13 +171,13 @@ void ExpectBothPathsAgree(const std::string& text, const std::string& where) {
     ASSERT_EQ(counts[1].digits, counts[0].digits) << where;
 }
 
-// Lines that hold only a/c/g/t, blanks and their numbers, in several layouts: each fills
-// many 64-byte blocks that the vector path takes whole.
-std::vector<std::string> PlainTexts() {
+// Lines that hold only letters (a/c/g/t, or others too), blanks and their numbers, in several
+// layouts: each fills many 64-byte blocks that the vector path takes whole.
+std::vector<std::string> WholeBlockTexts() {
     std::mt19937 random(31);
-    auto bases = [&](size_t n, const char* alphabet) {
+    auto bases = [&](size_t n, const char* alphabet, size_t letters = 4) {
         std::string out;
-        for (size_t i = 0; i < n; ++i) out += alphabet[random() % 4];
+        for (size_t i = 0; i < n; ++i) out += alphabet[random() % letters];
         return out;
     };
     std::vector<std::string> texts;
@@ -185,6 +185,13 @@ std::vector<std::string> PlainTexts() {
     for (int first = 1; first < 300; first += 60) {  // The usual six groups of ten.
         text += std::string(9 - std::to_string(first).size(), ' ') + std::to_string(first);
         for (int group = 0; group < 6; ++group) text += " " + bases(10, "acgt");
+        text += "\n";
+    }
+    texts.push_back(text);
+    text.clear();
+    for (int first = 1; first < 300; first += 60) {  // The same with n and other letters.
+        text += std::string(9 - std::to_string(first).size(), ' ') + std::to_string(first);
+        for (int group = 0; group < 6; ++group) text += " " + bases(10, "acgtnNrykmZ", 11);
         text += "\n";
     }
     texts.push_back(text);
@@ -200,11 +207,11 @@ std::vector<std::string> PlainTexts() {
     return texts;
 }
 
-TEST(GroupLine, PlainBlocksCountAsTheBytePathWhateverByteIsChanged) {
+TEST(GroupLine, WholeBlocksCountAsTheBytePathWhateverByteIsChanged) {
     if (!records::GroupLineVectorised()) GTEST_SKIP() << "no 32-byte path on this processor";
     const char odd_bytes[] = {'n',  'N',  'x', 'Z', '0',    '7',    ' ', '\t', '\r',
                               '\n', '\0', '/', '{', '\x7f', '\xe1', 'a', 'T'};
-    for (const std::string& plain : PlainTexts()) {
+    for (const std::string& plain : WholeBlockTexts()) {
         // A longer first line moves the blocks against the lines.
         for (const size_t shift : {0, 1, 5, 13, 31, 32, 33, 63}) {
             std::string text = plain;
