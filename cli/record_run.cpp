@@ -152,13 +152,18 @@ int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     if (++records_seen_ == 2) Flush();  // The run has several records: head the first one too.
     std::string problem;
     auto open = [&files](const std::string&) { return input::Opened{files.Open(), {}}; };
-    // On one thread a GenBank file that may hold one record is indexed from the bytes the
-    // document reads anyway, so that the file is read once; its result stands once the index
-    // has found one record.
+    // A GenBank file that may hold one record is indexed from the bytes the document reads
+    // anyway, so that the file is read once: on one thread as the document reads it, on
+    // several, by a command that can, as the threads index its chunks. The result stands
+    // once the index has found one record.
     bool indexed_while_read = false;
-    if (records::ThreadsFor(threads_) == 1 && !args_.record && files.IndexWhileRead()) {
+    const bool one_thread = records::ThreadsFor(threads_) == 1;
+    if (!args_.record &&
+        (one_thread ? files.IndexWhileRead()
+                    : command_.CountsChunksAsIndexed() && files.IndexWhileCounted())) {
         problem = command_.Compute(open, files);
-        indexed_while_read = files.FinishIndexWhileRead();
+        indexed_while_read =
+            one_thread ? files.FinishIndexWhileRead() : files.FinishIndexWhileCounted();
         if (files.Failed()) return kExitUnreadable;  // Reported by Run.
         if (indexed_while_read && !files.Report().problem.empty()) problem = files.Report().problem;
     }

@@ -42,6 +42,9 @@ class RecordCommand {
     // record, as often as needed for a seekable one). Returns why there is no result, or
     // nothing to say when there is one (a failed read is noticed by the caller).
     virtual std::string Compute(const input::Opener& opener, const records::RecordFiles& files) = 0;
+    // Whether Compute counts the chunks that records::RecordFiles::CountingChunks hands out,
+    // when there are any.
+    virtual bool CountsChunksAsIndexed() const { return false; }
     // Writes the results last computed.
     virtual void Write(const RecordLabel& label, Format format, std::ostream& out) = 0;
     // Draws the results last computed into the picture file; the exit code.

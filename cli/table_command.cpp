@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/file_arguments.h"
+#include "cli/indexed_chunks.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -33,7 +34,10 @@ class TableCommand final : public cli::RecordCommand {
 
     std::string Compute(const input::Opener& opener, const records::RecordFiles& files) override {
         doc_ = std::make_unique<CDnaDoc>();
-        // The record index has seen every line already: the threads need not tally them.
+        // The record index reads the chunks as the threads count them, or has seen every line
+        // already: the threads need not tally them.
+        if (records::SingleGenBankChunks* chunks = files.CountingChunks())
+            doc_->known_chunks = std::make_shared<cli::IndexedChunks>(*chunks);
         for (const records::SequenceLineStart& start : files.SequenceChunkStarts())
             doc_->known_starts.push_back({start.offset, start.bases_before, start.expects_group});
         doc_->OnNewDocument();
@@ -47,6 +51,8 @@ class TableCommand final : public cli::RecordCommand {
         if (doc_->m_InputChanged) return std::string(cli::kChangedWhileRead);
         return {};
     }
+
+    bool CountsChunksAsIndexed() const override { return true; }
 
     void Write(const cli::RecordLabel& label, cli::Format format, std::ostream& out) override {
         const CDnaDoc& doc = *doc_;

@@ -430,6 +430,51 @@ bool RecordFiles::IndexWhileRead() {
     return true;
 }
 
+bool RecordFiles::IndexWhileCounted(std::size_t chunk_bytes) {
+    if (fasta_ || single_record_ || !MayIndexOnThreads() || format() != Format::kGenBank)
+        return false;
+    const int64_t size = input_.Identity().size;
+    const int64_t begin = scanner_.begin();
+    if (size < begin) return false;
+    auto chunks = std::make_unique<SingleGenBankChunks>(input_, begin, size, chunk_bytes);
+    if (!chunks->Start()) return false;  // IndexOnThreads reads it as it would have.
+    place_.begin = begin;
+    place_.end = size;
+    counting_ = std::move(chunks);
+    counting_result_.reset();
+    counting_rest_.reset();
+    return true;
+}
+
+bool RecordFiles::FinishIndexWhileCounted() {
+    if (counting_result_) return *counting_result_;
+    if (!counting_) return false;
+    std::string error;
+    std::optional<SequenceLineStart> rest;
+    std::optional<SingleGenBankRecord> record = counting_->Finish(error, rest);
+    counting_result_ = false;
+    if (!error.empty()) {
+        *read_error_ = error;
+        return false;
+    }
+    if (!record) {
+        // IndexOnThreads would find the same, unless not every chunk was read.
+        tried_on_threads_ = counting_->ReadEveryChunk();
+        return false;
+    }
+    groups_ = record->groups;
+    single_has_section_ = record->has_section;
+    single_record_ = indexed_ = true;
+    sequence_chunk_starts_ = std::move(record->chunk_starts);
+    for (SequenceLineStart& start : sequence_chunk_starts_) start.offset -= place_.begin;
+    if (rest) {
+        counting_rest_ = rest;
+        counting_rest_->offset -= place_.begin;
+    }
+    counting_result_ = true;
+    return true;
+}
+
 bool RecordFiles::FinishIndexWhileRead() {
     const std::shared_ptr<InOrderReading> reading = std::move(in_order_);
     in_order_.reset();

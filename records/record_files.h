@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,19 @@ class RecordFiles {
     // end and the input holds one record, which is then indexed as by IndexOnThreads. False
     // otherwise: the record then stands as before IndexWhileRead.
     bool FinishIndexWhileRead();
+    // For a command that counts the chunks of a GenBank input on several threads as they are
+    // indexed: whether the input may hold one record, as IndexOnThreads would take it. If so,
+    // CountingChunks hands them out (already started), and FinishIndexWhileCounted, once
+    // the counting threads are done, says what they found.
+    bool IndexWhileCounted(std::size_t chunk_bytes = kSingleRecordChunkBytes);
+    SingleGenBankChunks* CountingChunks() const { return counting_.get(); }
+    // True when every chunk was read and the input holds one record, which is then indexed
+    // as by IndexOnThreads; false otherwise (the record then stands as before, unless a read
+    // failed). The same answer when asked again.
+    bool FinishIndexWhileCounted();
+    // After FinishIndexWhileCounted: the start of the chunk that holds the line "//", as an
+    // offset in the sources that Open hands out, if one does.
+    const std::optional<SequenceLineStart>& CountingRest() const { return counting_rest_; }
     // After IndexOnThreads found a GenBank input of one record: where the chunks of its
     // sequence lines begin, as offsets in the sources that Open hands out. Empty otherwise.
     const std::vector<SequenceLineStart>& SequenceChunkStarts() const {
@@ -114,6 +128,10 @@ class RecordFiles {
     bool single_record_ = false;
     bool single_has_section_ = false;
     std::vector<SequenceLineStart> sequence_chunk_starts_;  // Of a single GenBank record.
+    // The chunks of IndexWhileCounted, until FinishIndexWhileCounted, and what it found.
+    std::unique_ptr<SingleGenBankChunks> counting_;
+    std::optional<bool> counting_result_;
+    std::optional<SequenceLineStart> counting_rest_;
     // The reading of IndexWhileRead, until FinishIndexWhileRead; handed out by Open once.
     std::shared_ptr<InOrderReading> in_order_;
     mutable bool in_order_handed_out_ = false;

@@ -1,8 +1,11 @@
 #include "records/single_genbank_record.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -115,6 +118,7 @@ struct Chunk {
     int locus_lines = 0;
     GroupFilter groups;  // Counted as if the line before ended in a group.
     std::string error;
+    std::size_t lines_at = 0;  // Where its first line stands in the bytes read for it.
 };
 
 // Counts the lines [p, end) into `groups`, line by line as the scanner hands them on.
@@ -216,11 +220,20 @@ class ChunkCounter {
             lines = static_cast<const char*>(found) + 1;
         }
         chunk.begin = first + (lines - bytes.data());
+        chunk.lines_at = static_cast<std::size_t>(lines - bytes.data());
         const char* sequence_end = end;
         ReadLines(lines, end, chunk, sequence_end);
         chunk.ends_sequence = sequence_end < end;
         chunk.sequence_end = first + (sequence_end - bytes.data());
         return chunk;
+    }
+
+    // Counts the sequence lines of a chunk that Count read into `bytes` again, after a line
+    // that ended in a position number.
+    static void RecountHeld(Chunk& chunk, const ReadBytes& bytes) {
+        const char* const lines = bytes.data() + chunk.lines_at;
+        chunk.groups = GroupFilter(true);
+        CountLines(lines, lines + (chunk.sequence_end - chunk.begin), chunk.groups);
     }
 
     // Counts the chunk's sequence lines again, after a line that ended in a position number.
@@ -291,6 +304,164 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input,
     // The starts hold for scans that read lines as these counts do, and for the others as long
     // as no line opened with a number right after a position number.
     if (record.groups.number_opened_line_after_number()) record.chunk_starts.clear();
+    return record;
+}
+
+struct SingleGenBankChunks::State {
+    State(input::Source& input, int64_t begin, int64_t size, std::size_t chunk_bytes)
+        : input(input),
+          begin(begin),
+          size(size),
+          chunk_bytes(std::max<std::size_t>(chunk_bytes, 1)) {}
+
+    // What the threads know of one chunk.
+    struct Slot {
+        Chunk chunk;
+        bool indexed = false;        // `chunk` holds its final counts.
+        bool needs_recount = false;  // The line before it ended in a position number.
+        SequenceLineStart start;     // Known once every chunk before it is indexed.
+        std::condition_variable* waiting = nullptr;  // Its thread, waiting for its start.
+    };
+
+    // Takes the chunks whose starts have become known, in file order; asks the thread of a
+    // chunk after a line that ended in a position number to count it again first. Under
+    // `mutex`.
+    void Advance() {
+        while (known < slots.size() && slots[known].indexed) {
+            Slot& slot = slots[known];
+            Chunk& chunk = slot.chunk;
+            const bool has_lines = !ended && chunk.begin < chunk.sequence_end;
+            if (has_lines && merged.expects_group() && !slot.needs_recount && !recounted[known]) {
+                slot.needs_recount = true;
+                slot.indexed = false;
+                if (slot.waiting != nullptr) slot.waiting->notify_one();
+                return;
+            }
+            slot.start = {chunk.begin, merged.bases(), merged.expects_group()};
+            if (!ended && (has_lines || chunk.ends_sequence)) starts.push_back(slot.start);
+            if (has_lines) merged.Add(chunk.groups);
+            if (!ended && chunk.ends_sequence) {
+                ended = true;
+                rest = slot.start;
+            }
+            locus_lines += chunk.locus_lines;
+            if (!chunk.error.empty() && error.empty()) error = chunk.error;
+            if (locus_lines > 1 || !error.empty()) stopped = true;
+            if (slot.waiting != nullptr) slot.waiting->notify_one();
+            ++known;
+        }
+    }
+
+    input::Source& input;
+    const int64_t begin;
+    const int64_t size;
+    const std::size_t chunk_bytes;
+    std::optional<ChunkCounter> counter;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped_fast{false};  // Read without the lock: no chunk is claimed.
+
+    std::mutex mutex;  // Guards everything below.
+    std::vector<Slot> slots;
+    std::vector<bool> recounted;
+    std::size_t known = 0;  // Chunks whose starts are known.
+    GroupFilter merged;     // The chunks up to `known`, up to the line "//".
+    bool ended = false;     // A chunk up to `known` holds the line "//".
+    std::optional<SequenceLineStart> rest;
+    std::vector<SequenceLineStart> starts;
+    int locus_lines = 0;
+    bool has_section = false;
+    bool stopped = false;
+    std::string error;
+};
+
+SingleGenBankChunks::SingleGenBankChunks(input::Source& input, int64_t begin, int64_t size,
+                                         std::size_t chunk_bytes)
+    : state_(std::make_unique<State>(input, begin, size, chunk_bytes)) {}
+
+SingleGenBankChunks::~SingleGenBankChunks() = default;
+
+bool SingleGenBankChunks::Start() {
+    State& state = *state_;
+    Header header;
+    if (!ReadHeader(state.input, state.begin, state.size, header, state.error)) return false;
+    state.locus_lines = header.locus_lines;
+    state.has_section = header.sequence_begin >= 0;
+    if (!state.has_section || header.sequence_begin >= state.size || header.locus_lines > 1)
+        return false;
+    state.counter.emplace(state.input, header.sequence_begin, state.size, state.chunk_bytes);
+    state.slots.resize(state.counter->ChunkCount());
+    state.recounted.assign(state.slots.size(), false);
+    return true;
+}
+
+bool SingleGenBankChunks::Next(Piece& piece) {
+    State& state = *state_;
+    // Each thread's bytes, kept from one chunk to the next.
+    static thread_local ReadBytes bytes;
+    std::condition_variable known;
+    for (;;) {
+        if (state.stopped_fast.load(std::memory_order_relaxed)) return false;
+        const std::size_t index = state.next.fetch_add(1);
+        if (index >= state.slots.size()) return false;
+        Chunk chunk = state.counter->Count(index, bytes);
+        std::unique_lock lock(state.mutex);
+        State::Slot& slot = state.slots[index];
+        slot.chunk = std::move(chunk);
+        slot.indexed = true;
+        slot.waiting = &known;
+        state.Advance();
+        for (;;) {
+            known.wait(lock,
+                       [&] { return state.known > index || slot.needs_recount || state.stopped; });
+            if (state.known > index || state.stopped) break;
+            // Counted again here, where its bytes are.
+            lock.unlock();
+            ChunkCounter::RecountHeld(slot.chunk, bytes);
+            lock.lock();
+            slot.needs_recount = false;
+            state.recounted[index] = true;
+            slot.indexed = true;
+            state.Advance();
+        }
+        slot.waiting = nullptr;
+        if (state.stopped) {
+            state.stopped_fast.store(true, std::memory_order_relaxed);
+            for (State::Slot& other : state.slots)
+                if (other.waiting != nullptr) other.waiting->notify_one();
+            return false;
+        }
+        // Only the chunks before the one that holds the line "//" are handed out.
+        const Chunk& held = slot.chunk;
+        const bool before_end = !state.rest || state.rest->offset > held.begin;
+        if (before_end && held.begin < held.sequence_end && !held.ends_sequence) {
+            piece.bytes = bytes.data() + held.lines_at;
+            piece.size = bytes.size() - held.lines_at;
+            piece.index = index;
+            piece.start = slot.start;
+            return true;
+        }
+    }
+}
+
+int64_t SingleGenBankChunks::begin() const { return state_->begin; }
+
+bool SingleGenBankChunks::ReadEveryChunk() const {
+    return state_->stopped || state_->known == state_->slots.size();
+}
+
+std::optional<SingleGenBankRecord> SingleGenBankChunks::Finish(
+    std::string& error, std::optional<SequenceLineStart>& rest) {
+    State& state = *state_;
+    error = state.error;
+    rest.reset();
+    if (!error.empty() || state.locus_lines > 1 || state.known < state.slots.size())
+        return std::nullopt;
+    SingleGenBankRecord record;
+    record.has_section = state.has_section;
+    record.groups = state.merged;
+    record.chunk_starts = state.starts;
+    if (record.groups.number_opened_line_after_number()) record.chunk_starts.clear();
+    rest = state.rest;
     return record;
 }
 

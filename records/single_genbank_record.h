@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,5 +46,47 @@ inline constexpr std::size_t kSingleRecordChunkBytes = std::size_t{1} << 20;
 std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(
     input::Source& input, int64_t begin, int64_t size, int threads, std::string& error,
     std::size_t chunk_bytes = kSingleRecordChunkBytes);
+
+// The same reading of a GenBank input that may hold one record, a chunk at a time, by the
+// threads of a reader that counts the same chunks: each chunk is read once, indexed, and
+// handed over with its start, known once every chunk before it is indexed (a thread waits
+// for that). The chunk that holds the line "//" and those after it are read and indexed, not
+// handed over: the reader takes the rest of the input from that chunk's start itself. The
+// reading stops early once it finds a second LOCUS line or a read fails.
+class SingleGenBankChunks {
+  public:
+    struct Piece {
+        const char* bytes = nullptr;  // Whole lines.
+        std::size_t size = 0;
+        std::size_t index = 0;  // In file order.
+        SequenceLineStart start;
+    };
+
+    // Reads [begin, size) of `input`, which must be seekable and outlive this object.
+    SingleGenBankChunks(input::Source& input, int64_t begin, int64_t size,
+                        std::size_t chunk_bytes = kSingleRecordChunkBytes);
+    ~SingleGenBankChunks();
+
+    // Reads the header lines; false when there are no sequence lines to hand over, the
+    // header holds two LOCUS lines, or a read failed. Finish then says what was found.
+    bool Start();
+    // On any number of threads at once: the next chunk; false when none is left or the
+    // reading has stopped. Its bytes stay valid until the thread's next call.
+    bool Next(Piece& piece);
+    // Once every thread is done: what ReadSingleGenBankRecord finds, nothing when the input
+    // holds several records or a read failed (`error` then says why); `rest` is the start of
+    // the chunk that holds the line "//", if one does.
+    std::optional<SingleGenBankRecord> Finish(std::string& error,
+                                              std::optional<SequenceLineStart>& rest);
+    // The input offset of the record's first byte.
+    int64_t begin() const;
+    // Whether every chunk was read and indexed, or the reading stopped at a second LOCUS
+    // line or a failed read; false when the threads stopped asking for chunks before that.
+    bool ReadEveryChunk() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace records

@@ -103,8 +103,15 @@ void CDnaDoc::ReadFileTable() {
             // Several threads count the same words; the trace names lines in file order, so
             // it keeps the one scan.
             if (ThreadsToUse() > 1 && !AfxTraceEnabled()) {
-                if (!parallel_table::CountFromStarts(fp, m_Length, ThreadsToUse(), known_starts,
-                                                     kMostKnownChunkBytes, *counts))
+                const std::shared_ptr<parallel_table::KnownChunks> handed = std::move(known_chunks);
+                known_chunks.reset();
+                const bool counted =
+                    (handed &&
+                     parallel_table::CountFromKnownChunks(fp, m_Length, ThreadsToUse(), *handed,
+                                                          kMostKnownChunkBytes, *counts)) ||
+                    parallel_table::CountFromStarts(fp, m_Length, ThreadsToUse(), known_starts,
+                                                    kMostKnownChunkBytes, *counts);
+                if (!counted)
                     parallel_table::Count(fp, m_Length, ThreadsToUse(), chunk_bytes, *counts);
             } else {
                 auto counter = std::make_unique<TiledWordCounter>(m_Length, reader_);

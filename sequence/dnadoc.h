@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ class CDnaDoc : public CDocument {
     // found (the command line's record index): the word table's threads then count from
     // them without tallying the chunks first. Left empty by the windows.
     std::vector<parallel_table::KnownStart> known_starts;
+    // Chunks of the sequence section that another reading of the same file hands over as it
+    // reads them (the command line's record index): the word table's threads then count
+    // them without reading the file a second time. Used by one computation, then dropped.
+    std::shared_ptr<parallel_table::KnownChunks> known_chunks;
 
     ByteStream fp;  // The sequence file while a computation runs.
     // Opens OldFileName for each computation: the file itself in the windows; the command

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -245,6 +246,22 @@ class Run {
     std::vector<std::thread> workers_;  // The workers besides the calling thread.
 };
 
+// The bytes [begin, end) of the stream's input, fewer at its end; false when a read failed.
+bool ReadRange(ByteStream& stream, int64_t begin, int64_t end, std::vector<char>& bytes) {
+    const std::size_t wanted = static_cast<std::size_t>(end - begin);
+    bytes.resize(wanted);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const std::ptrdiff_t read =
+            stream.ReadAt(bytes.data() + got, wanted - got, begin + static_cast<int64_t>(got));
+        if (read < 0) return false;
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
+    return true;
+}
+
 // A chunk that runs from a known start to the next, and what its count left.
 struct KnownChunk {
     int64_t begin = 0;
@@ -304,20 +321,8 @@ class KnownRun {
         counters_.push_back(std::move(counter));
     }
 
-    // The chunk's bytes, to its end or to the end of the input; false when a read failed.
     bool Read(const KnownChunk& chunk, std::vector<char>& bytes) {
-        const std::size_t wanted = static_cast<std::size_t>(chunk.end - chunk.begin);
-        bytes.resize(wanted);
-        std::size_t got = 0;
-        while (got < wanted) {
-            const std::ptrdiff_t read = stream_.ReadAt(bytes.data() + got, wanted - got,
-                                                       chunk.begin + static_cast<int64_t>(got));
-            if (read < 0) return false;
-            if (read == 0) break;
-            got += static_cast<std::size_t>(read);
-        }
-        bytes.resize(got);
-        return true;
+        return ReadRange(stream_, chunk.begin, chunk.end, bytes);
     }
 
     ByteStream& stream_;
@@ -327,6 +332,68 @@ class KnownRun {
     std::atomic<bool> failed_{false};
     std::mutex mutex_;  // Guards counters_.
     std::vector<std::unique_ptr<TiledWordCounter>> counters_;
+};
+
+// A chunk that another reading handed over, by its number, and what its count left.
+struct HandedChunk {
+    std::size_t index = 0;
+    ChunkEnds ends;
+};
+
+// The threads of CountFromKnownChunks: each counts the chunks it is handed, with no lock.
+class HandedRun {
+  public:
+    HandedRun(unsigned length, KnownChunks& chunks) : length_(length), chunks_(chunks) {}
+
+    // The chunks' ends in file order, and their words into `words`.
+    std::vector<HandedChunk> Go(int threads, int64_t* words, bool& any_group) {
+        std::vector<std::thread> workers;
+        try {
+            const int helpers = std::max(threads, 1) - 1;
+            workers.reserve(static_cast<std::size_t>(helpers));
+            for (int i = 0; i < helpers; ++i) workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+        Work();
+        for (std::thread& worker : workers) worker.join();
+        std::vector<HandedChunk> all;
+        any_group = false;
+        for (const Worker& worker : done_) {
+            all.insert(all.end(), worker.chunks.begin(), worker.chunks.end());
+            worker.counter->AddCountsTo(words);
+            any_group = any_group || worker.counter->any_group;
+        }
+        std::sort(all.begin(), all.end(),
+                  [](const HandedChunk& a, const HandedChunk& b) { return a.index < b.index; });
+        return all;
+    }
+
+  private:
+    struct Worker {
+        std::unique_ptr<TiledWordCounter> counter;
+        std::vector<HandedChunk> chunks;
+    };
+
+    void Work() {
+        ByteStream stream;
+        SectionReader reader;
+        Worker worker{std::make_unique<TiledWordCounter>(length_, reader), {}};
+        for (KnownChunks::Piece piece; chunks_.Next(piece);) {
+            HandedChunk& chunk = worker.chunks.emplace_back();
+            chunk.index = piece.index;
+            chunk.ends.phase =
+                static_cast<unsigned>(static_cast<uint64_t>(piece.start.bases_before) % length_);
+            CountChunk(piece.bytes, piece.size, piece.start.expects_group, stream, reader,
+                       *worker.counter, chunk.ends);
+        }
+        std::lock_guard lock(mutex_);
+        done_.push_back(std::move(worker));
+    }
+
+    const unsigned length_;
+    KnownChunks& chunks_;
+    std::mutex mutex_;  // Guards done_.
+    std::vector<Worker> done_;
 };
 
 }  // namespace
@@ -365,6 +432,48 @@ bool CountFromStarts(ByteStream& stream, unsigned length, int threads,
     }
     KnownRun run(stream, length, chunks);
     run.Go(threads, counts);
+    return true;
+}
+
+bool CountFromKnownChunks(ByteStream& stream, unsigned length, int threads, KnownChunks& chunks,
+                          std::size_t most_rest_bytes, Counts& counts) {
+    if (!stream.Seekable()) return false;
+    auto words = std::make_unique<std::array<int64_t, 4096>>();
+    bool any_group = false;
+    HandedRun run(length, chunks);
+    std::vector<HandedChunk> handed = run.Go(threads, words->data(), any_group);
+    const KnownChunks::Outcome outcome = chunks.Finish();
+    if (outcome.abandoned) {
+        counts = {};
+        return true;
+    }
+    if (!outcome.held || outcome.section_begin != stream.Tell()) return false;
+    if (outcome.has_rest) {
+        // The rest of the section, from the chunk that ends the sequence lines to the end.
+        std::vector<char> bytes;
+        const int64_t end = outcome.rest.offset + static_cast<int64_t>(most_rest_bytes);
+        char beyond;
+        const std::ptrdiff_t past = stream.ReadAt(&beyond, 1, end);
+        if (past > 0) return false;
+        if (past < 0 || !ReadRange(stream, outcome.rest.offset, end, bytes)) {
+            stream.MarkReadFailed();
+            return true;
+        }
+        ByteStream view;
+        SectionReader reader;
+        TiledWordCounter counter(length, reader);
+        HandedChunk& rest = handed.emplace_back();
+        rest.index = SIZE_MAX;
+        rest.ends.phase =
+            static_cast<unsigned>(static_cast<uint64_t>(outcome.rest.bases_before) % length);
+        CountChunk(bytes.data(), bytes.size(), outcome.rest.expects_group, view, reader, counter,
+                   rest.ends);
+        counter.AddCountsTo(words->data());
+        any_group = any_group || counter.any_group;
+    }
+    AddSpanningWords(handed, length, words->data());
+    counts.words = *words;
+    counts.any_group = any_group;
     return true;
 }
 

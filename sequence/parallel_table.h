@@ -48,4 +48,40 @@ bool CountFromStarts(ByteStream& stream, unsigned length, int threads,
                      const std::vector<KnownStart>& starts, std::size_t most_chunk_bytes,
                      Counts& counts);
 
+// Chunks of the sequence section read and handed over by another reading of the same input,
+// to several threads at once, each with its known start: a table counts each chunk as it
+// comes, without reading the input itself.
+class KnownChunks {
+  public:
+    struct Piece {
+        const char* bytes = nullptr;  // Valid until the thread's next call of Next.
+        std::size_t size = 0;
+        std::size_t index = 0;  // In file order.
+        KnownStart start;
+    };
+    // What the reading found, once every thread is done with it.
+    struct Outcome {
+        // The reading found that the input is not what the chunks were read as (it holds
+        // several records, or a read failed): the pieces' result is not wanted at all.
+        bool abandoned = false;
+        bool held = false;          // Every piece and its start are the input's.
+        int64_t section_begin = 0;  // Where the first piece begins.
+        bool has_rest = false;      // The section goes on past the last piece, from `rest`.
+        KnownStart rest;
+    };
+
+    virtual ~KnownChunks() = default;
+    // The next chunk; false when none is left.
+    virtual bool Next(Piece& piece) = 0;
+    virtual Outcome Finish() = 0;
+};
+
+// Counts as Count does from the chunks that `chunks` hands over on `threads` threads, and
+// the rest of the section, which it reads from `stream` (positioned at the section's
+// start). False when the chunks did not hold, or the rest is longer than
+// `most_rest_bytes`: the counts are then not set and the stream not read. True with no counts
+// when the reading was abandoned.
+bool CountFromKnownChunks(ByteStream& stream, unsigned length, int threads, KnownChunks& chunks,
+                          std::size_t most_rest_bytes, Counts& counts);
+
 }  // namespace parallel_table

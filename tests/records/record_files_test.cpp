@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "input/memory_source.h"
@@ -362,6 +365,50 @@ void ExpectSingleRecordReadingAgrees(const std::string& content) {
             // The record stands as before: the line-by-line index takes it.
             ASSERT_TRUE(files.Index());
             EXPECT_EQ(ReadAll(*files.Open()), expected[0]);
+        }
+    }
+    // Indexed by the threads of a reader that takes its chunks as they are read: they tile
+    // the sequence lines up to the chunk that holds "//".
+    for (const int threads : {2, 8}) {
+        for (const size_t chunk_bytes : {size_t{1}, size_t{3}, size_t{64}, size_t{1} << 20}) {
+            SCOPED_TRACE("handed over on " + std::to_string(threads) + " threads, chunks of " +
+                         std::to_string(chunk_bytes));
+            const auto input = input::MemorySource("in", content);
+            records::RecordFiles files(*input);
+            ASSERT_TRUE(files.Start());
+            ASSERT_TRUE(files.Next());
+            if (!files.IndexWhileCounted(chunk_bytes)) continue;
+            std::mutex mutex;
+            std::map<size_t, std::pair<int64_t, std::string>> pieces;
+            std::vector<std::thread> readers;
+            for (int t = 0; t < threads; ++t) {
+                readers.emplace_back([&] {
+                    for (records::SingleGenBankChunks::Piece piece;
+                         files.CountingChunks()->Next(piece);) {
+                        const std::lock_guard lock(mutex);
+                        pieces[piece.index] = {piece.start.offset,
+                                               std::string(piece.bytes, piece.size)};
+                    }
+                });
+            }
+            for (std::thread& reader : readers) reader.join();
+            const bool single = files.FinishIndexWhileCounted();
+            ASSERT_EQ(single, expected.size() == 1);
+            if (!single) continue;
+            const records::RecordReport report = files.Report();
+            EXPECT_EQ(report.characters, reports[0].characters);
+            EXPECT_EQ(report.skipped, reports[0].skipped);
+            EXPECT_EQ(report.problem, reports[0].problem);
+            std::string tiled;
+            for (const auto& [index, piece] : pieces) {
+                EXPECT_EQ(piece.first,
+                          static_cast<int64_t>(pieces.begin()->second.first + tiled.size()));
+                tiled += piece.second;
+            }
+            const int64_t first = pieces.empty() ? 0 : pieces.begin()->second.first;
+            const int64_t stop = files.CountingRest() ? files.CountingRest()->offset
+                                                      : static_cast<int64_t>(content.size());
+            if (!pieces.empty()) EXPECT_EQ(tiled, content.substr(first, stop - first));
         }
     }
     if (content.size() >= 2) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/indexed_chunks.h"
 #include "input/memory_source.h"
 #include "records/record_files.h"
 #include "sequence/dnadoc.h"
@@ -18,28 +19,52 @@ struct Table {
     friend bool operator==(const Table&, const Table&) = default;
 };
 
+// How the table's threads learn the state at the start of each chunk.
+enum class From { kOneScan, kStarts, kChunks };
+
+// The index's chunks with every start claiming `shift` bases more.
+class Shifted final : public parallel_table::KnownChunks {
+  public:
+    Shifted(records::SingleGenBankChunks& chunks, int shift) : chunks_(chunks), shift_(shift) {}
+    bool Next(Piece& piece) override {
+        if (!chunks_.Next(piece)) return false;
+        piece.start.bases_before += shift_;
+        return true;
+    }
+    Outcome Finish() override { return chunks_.Finish(); }
+
+  private:
+    cli::IndexedChunks chunks_;
+    const int shift_;
+};
+
 // The table of `content`'s one GenBank record, its lines indexed on `threads` threads in
 // chunks of `chunk_bytes`; with `shift`, every known start claims that many bases more.
 Table TableOf(const std::string& content, int length, int threads, std::size_t chunk_bytes,
-              bool use_starts, int shift = 0) {
+              From from, int shift = 0) {
     const auto input = input::MemorySource("in", content);
     records::RecordFiles files(*input);
     EXPECT_TRUE(files.Start());
     EXPECT_TRUE(files.Next());
-    EXPECT_TRUE(files.IndexOnThreads(threads, chunk_bytes));
     CDnaDoc doc;
     doc.OldFileName = "record";
     doc.open_input = [&files](const std::string&) { return input::Opened{files.Open(), {}}; };
     doc.m_Ready = 1;
     doc.m_Length = static_cast<uint16_t>(length);
-    doc.threads = use_starts ? threads : 1;
-    if (use_starts) {
+    doc.threads = from == From::kOneScan ? 1 : threads;
+    const bool counted = from == From::kChunks && files.IndexWhileCounted(chunk_bytes);
+    if (counted) {
+        doc.known_chunks = std::make_shared<Shifted>(*files.CountingChunks(), shift);
+    } else {
+        EXPECT_TRUE(files.IndexOnThreads(threads, chunk_bytes));
         for (const records::SequenceLineStart& start : files.SequenceChunkStarts())
             doc.known_starts.push_back(
                 {start.offset, start.bases_before + shift, start.expects_group});
+        if (from == From::kOneScan) doc.known_starts.clear();
     }
     doc.ReadFileTable();
     EXPECT_FALSE(doc.m_OpenFailed);
+    if (counted) EXPECT_TRUE(files.FinishIndexWhileCounted());
     Table table;
     for (int i = 0; i < doc.limit_array; ++i) table.counts.push_back(doc.sort_arr[i].app);
     table.no_sequence = doc.m_NoSequence;
@@ -73,7 +98,7 @@ std::string RandomRecord(std::mt19937& random) {
     return file;
 }
 
-TEST(KnownStarts, CountFromTheIndexAsOneScanDoes) {
+TEST(TableFromIndex, CountsAsOneScanDoes) {
     std::mt19937 random(20261222);
     std::vector<std::string> contents = {
         "LOCUS A\nORIGIN\n        1 acgtacgtac gtacgtacgt\n       21 ttttt\n//\n",
@@ -81,32 +106,37 @@ TEST(KnownStarts, CountFromTheIndexAsOneScanDoes) {
         "LOCUS A\nORIGIN\n  1 acg 7\n-cgt acg\n 1 acg 61\n\n  tt\n  9\n*ga\n//\nafter 1\n",
         "LOCUS A\nORIGIN\n 1 ACGTAC\r\n 7 gtnnac\r\n//\r\n",
         "LOCUS A\nORIGIN\n1\n2\n3 acg\n",
+        "LOCUS A\nORIGIN\n 1 acg\n//\n 2 ttt gga\n 3 cc\n",
     };
     for (int i = 0; i < 120; ++i) contents.push_back(RandomRecord(random));
     for (const std::string& content : contents) {
         SCOPED_TRACE(content);
         for (const int length : {3, 5, 6}) {
-            const Table expected = TableOf(content, length, 1, 64, false);
-            for (const std::size_t chunk_bytes : {1, 2, 7, 40, 1 << 20}) {
-                for (const int threads : {2, 8}) {
-                    EXPECT_EQ(TableOf(content, length, threads, chunk_bytes, true), expected)
-                        << "L " << length << ", " << threads << " threads, chunks of "
-                        << chunk_bytes;
+            const Table expected = TableOf(content, length, 1, 64, From::kOneScan);
+            for (const From from : {From::kStarts, From::kChunks}) {
+                for (const std::size_t chunk_bytes : {1, 2, 7, 40, 1 << 20}) {
+                    for (const int threads : {2, 8}) {
+                        EXPECT_EQ(TableOf(content, length, threads, chunk_bytes, from), expected)
+                            << "L " << length << ", " << threads << " threads, chunks of "
+                            << chunk_bytes << (from == From::kChunks ? ", as read" : "");
+                    }
                 }
             }
         }
     }
 }
 
-TEST(KnownStarts, AreWhatTheCountGoesBy) {
+TEST(TableFromIndex, GoesByTheStartsTheIndexGives) {
     // Wrong starts give a wrong table: the threads count from them and tally nothing.
     std::string content = "LOCUS A\nORIGIN\n";
     for (int line = 0; line < 50; ++line)
         content += "        " + std::to_string(1 + 60 * line) + " acgtaacgta ccgtacggta\n";
     content += "//\n";
-    const Table expected = TableOf(content, 3, 1, 64, false);
-    EXPECT_EQ(TableOf(content, 3, 4, 64, true), expected);
-    EXPECT_NE(TableOf(content, 3, 4, 64, true, 1), expected);
+    const Table expected = TableOf(content, 3, 1, 64, From::kOneScan);
+    for (const From from : {From::kStarts, From::kChunks}) {
+        EXPECT_EQ(TableOf(content, 3, 4, 64, from), expected);
+        EXPECT_NE(TableOf(content, 3, 4, 64, from, 1), expected);
+    }
 }
 
 }  // namespace
