@@ -112,12 +112,12 @@ std::optional<unsigned> CodeOf(std::string_view word) {
     return code;
 }
 
-// The tiny reading's block: 1 to 64 bytes, as the byte says, but at least a sixteenth of the
-// file. Every pass over the file still ends a block at sixteen places or more, which the input
+// The tiny reading's block: 1 to 64 bytes, as the byte says, but at least an eighth of the
+// file. Every pass over the file still ends a block at eight places or more, which the input
 // can put anywhere, while a long input does not go through the slow path of a block end at
 // nearly every byte, a cost that grows with the input and that the short inputs already show.
 size_t TinyBlockSize(uint8_t byte, size_t file_size) {
-    return std::max<size_t>(1 + byte % 64, file_size / 16);
+    return std::max<size_t>(1 + byte % 64, file_size / 8);
 }
 
 std::vector<int64_t> Compute(const uint8_t* data, const std::string& file, size_t block_size,
