@@ -242,7 +242,23 @@ const char* GroupsLineEndAvx2(const char* p, const char* end) {
     return GroupsLineEndByTokens(p, end);
 }
 
-QUORVEL_AVX2_INLINE void AddCharacters(__m256i v, uint32_t take, Counts& counts) {
+// The sums CountCharacters keeps, in registers until its end: the bases with each bit of
+// their code set (g 1 and t 3 have bit 0, c 2 and t bit 1), and those with both.
+struct Tally {
+    int64_t chars = 0;
+    int64_t bases = 0;
+    int64_t bit0 = 0;
+    int64_t bit1 = 0;
+    int64_t both = 0;
+    Counts ToCounts() const {
+        Counts counts;
+        counts.chars = chars;
+        counts.by_code = {bases - bit0 - bit1 + both, bit0 - both, bit1 - both, both};
+        return counts;
+    }
+};
+
+QUORVEL_AVX2_INLINE void AddCharacters(__m256i v, uint32_t take, Tally& tally) {
     const __m256i low = LowHalf(v);
     const __m256i classes = ClassesOf(v, low);
     const uint32_t bases = Bases(classes) & take;
@@ -250,36 +266,38 @@ QUORVEL_AVX2_INLINE void AddCharacters(__m256i v, uint32_t take, Counts& counts)
     // The codes' two bits, each moved to the top of its byte.
     const uint32_t bit0 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(codes, 7)));
     const uint32_t bit1 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(codes, 6)));
-    const int all = std::popcount(bases);
-    const int t = std::popcount(bases & bit0 & bit1);
-    const int g_t = std::popcount(bases & bit0);
-    const int c_t = std::popcount(bases & bit1);
-    counts.chars += std::popcount(NonBlank(classes) & take);
-    counts.by_code[0] += all - g_t - c_t + t;
-    counts.by_code[1] += g_t - t;
-    counts.by_code[2] += c_t - t;
-    counts.by_code[3] += t;
+    tally.chars += std::popcount(NonBlank(classes) & take);
+    tally.bases += std::popcount(bases);
+    tally.bit0 += std::popcount(bases & bit0);
+    tally.bit1 += std::popcount(bases & bit1);
+    tally.both += std::popcount(bases & bit0 & bit1);
 }
 
 Counts CountCharactersAvx2(const char* p, const char* end) QUORVEL_AVX2;
 Counts CountCharactersAvx2(const char* p, const char* end) {
-    Counts counts;
-    if (p == end) return counts;
+    Tally tally;
+    if (p == end) return tally.ToCounts();
     if (end - p < 32) {
-        AddCharacters(Padded(p, end), (1u << (end - p)) - 1, counts);
-        return counts;
+        AddCharacters(Padded(p, end), (1u << (end - p)) - 1, tally);
+        return tally.ToCounts();
     }
     for (; end - p >= 32; p += 32)
-        AddCharacters(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), ~0u, counts);
+        AddCharacters(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), ~0u, tally);
     if (end - p > kShortTail) {
         AddCharacters(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)),
-                      ~0u << (32 - (end - p)), counts);
-    } else if (p < end) {
-        const Counts tail = CountCharactersBytes(p, end);
-        counts.chars += tail.chars;
-        for (int code = 0; code < 4; ++code) counts.by_code[code] += tail.by_code[code];
+                      ~0u << (32 - (end - p)), tally);
+    } else {
+        for (; p < end; ++p) {
+            const uint8_t cls = char_class::ClassOf(*p);
+            const bool base = cls <= char_class::kT;
+            tally.chars += cls < char_class::kBlank;
+            tally.bases += base;
+            tally.bit0 += base && (cls & 1) != 0;
+            tally.bit1 += base && (cls & 2) != 0;
+            tally.both += cls == char_class::kT;
+        }
     }
-    return counts;
+    return tally.ToCounts();
 }
 
 QUORVEL_AVX2_INLINE int BasesIn(__m256i v, uint32_t take) {
