@@ -120,13 +120,13 @@ bool SectionReader::Scan(Visitor& visitor) {
                     const char* q = p + 1;
                     while (q < end && *q == ' ') ++q;
                     const char* const digits = q;
+                    // Nine digits or fewer never reach 2^31: summed as they are read.
+                    int32_t value = 0;
+                    for (; q < end && q - digits < 9 && *q >= '0' && *q <= '9'; ++q)
+                        value = value * 10 + (*q - '0');
                     while (q < end && *q >= '0' && *q <= '9') ++q;
                     if (q > digits && q + 1 < end && *q == ' ' && !IsBlank(q[1])) {
                         if (q - digits <= 9) {
-                            // Nine digits or fewer never reach 2^31: summed at once.
-                            int32_t value = 0;
-                            for (const char* d = digits; d < q; ++d)
-                                value = value * 10 + (*d - '0');
                             number_ = value;
                         } else {
                             parser_.Reset();
