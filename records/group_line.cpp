@@ -361,6 +361,7 @@ inline const char* KeepPlainLines(const char* from, const char* at, int64_t plai
 // Bytes of plain blocks in a row that make up for the line a miss after them takes again.
 constexpr std::ptrdiff_t kPlainRunThatPays = 512;
 
+// Plain blocks taken 64 bytes at a time, and the lines of the others one by one.
 QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, LetterCounts& counts) {
     Sums kept;                // The lines taken one by one and those of plain blocks before `from`.
     const char* from = p;     // Where the plain blocks since the last lines taken one by one begin.
@@ -369,7 +370,9 @@ QUORVEL_AVX2 const char* CountUsualLinesAvx2(const char* p, const char* end, Let
     PlainCarry carry;
     unsigned misses = 0;  // Runs of plain blocks in a row too short to pay for a miss.
     const char* at = p;
-    while ((at = PlainRun(at, end, carry, plain_bases)), end - at >= 64) {
+    for (;;) {
+        at = PlainRun(at, end, carry, plain_bases);
+        if (end - at < 64) break;
         if (const std::optional<PlainCarry> next = LetterBlock(at, carry, lettered)) {
             carry = *next;
             at += 64;
