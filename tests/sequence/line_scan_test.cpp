@@ -1,8 +1,9 @@
 // The 32-byte path of the line scans gives exactly what the byte path gives: for lines of every
 // length up to past four blocks, for words of one to six bases, with every unusual byte (upper
 // case, n, digits, NUL, Ctrl-Z, bytes of 128 and above, the blanks, the bytes around the
-// group-start ranges) at every place, each line ending at the end of readable memory so that a read
-// past it would fault. Then the documents give the same tables and walks either way.
+// group-start ranges) at every place, each line (or the next line after it) ending at the end of
+// readable memory so that a read past it would fault. Then the documents give the same tables and
+// walks either way.
 #include "sequence/line_scan.h"
 
 #include <gtest/gtest.h>
