@@ -19,8 +19,9 @@
 //                                every later token up to the line feed begins like a group:
 //                                takes all the line's group characters, the bytes of
 //                                [p, line_feed) other than blanks, as OnGroup and OnRun
-//                                would have, and returns line_feed; or takes none and
-//                                returns p, and the groups come one by one
+//                                would have, and returns line_feed (where the scan goes on
+//                                with the next line, calling no OnRun there); or takes none
+//                                and returns p, and the groups come one by one
 //   const char* OnLineGroupsUpTo(const char* p, const char* end)   (optional, in place of
 //                                OnLineGroups) the same, the visitor itself looking for the
 //                                line feed in [p, end): returns it having taken the line's
@@ -102,8 +103,11 @@ bool SectionReader::Scan(Visitor& visitor) {
         const char* const end = stream_->BlockEnd();
 
         if (state_.in_group) {
-            for (;;) {
-                p = visitor.OnRun(p, end);
+            // A line whose groups were taken at once stands at its line feed, where OnRun would
+            // take nothing.
+            for (bool line_taken = false;;) {
+                if (!line_taken) p = visitor.OnRun(p, end);
+                line_taken = false;
                 if (visitor.stopped || p == end) break;
                 // One blank and another group, the usual case, stay in this loop.
                 if (*p == ' ' && p + 1 < end && StartsGroup(p[1])) {
@@ -148,12 +152,15 @@ bool SectionReader::Scan(Visitor& visitor) {
                         }
                         // A visitor that can may take the line's groups at once when every
                         // later token begins like a group: they are all groups then.
+                        const char* taken = p;
                         if constexpr (requires { visitor.OnLineGroupsUpTo(p, p); }) {
-                            p = visitor.OnLineGroupsUpTo(p, end);
+                            taken = visitor.OnLineGroupsUpTo(p, end);
                         } else if constexpr (requires { visitor.OnLineGroups(p, p); }) {
                             if (const char* const line_feed = line_scan::GroupsLineEnd(p, end))
-                                p = visitor.OnLineGroups(p, line_feed);
+                                taken = visitor.OnLineGroups(p, line_feed);
                         }
+                        line_taken = taken != p;
+                        p = taken;
                         continue;
                     }
                 }
