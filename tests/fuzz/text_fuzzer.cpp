@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // chooses the chunk size too), in at most about eight chunks. Otherwise the whole input is
     // one chunk, counted by the same code on the calling thread alone: a second thread, its
     // start and each time one thread waits for the other, costs more than all the counting of
-    // a short input, so only the inputs that ask for it pay. (The long kept sample text takes
-    // one chunk, its short neighbours take several.)
+    // a short input, so only the inputs that ask for it pay. (The kept "sample" text is one
+    // chunk; "sample_chunked", its beginning, is nine.)
     doc.threads = 2;
     const std::uint8_t chunking = size > 1 ? data[1] : 0;
     doc.chunk_bytes =
