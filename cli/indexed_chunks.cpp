@@ -7,9 +7,10 @@ namespace cli {
 
 bool IndexedChunks::Next(Piece& piece) {
     records::SingleGenBankChunks::Piece read;
-    if (!chunks_.Next(read)) return false;
-    piece = {read.bytes, read.size, read.index, Start(read.start)};
-    return true;
+    read.held = piece.held;
+    const bool got = chunks_.Next(read);
+    piece = {read.bytes, read.size, read.index, Start(read.start), read.held};
+    return got;
 }
 
 parallel_table::KnownChunks::Outcome IndexedChunks::Finish() {

@@ -160,7 +160,7 @@ int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     const bool one_thread = records::ThreadsFor(threads_) == 1;
     if (!args_.record &&
         (one_thread ? files.IndexWhileRead()
-                    : command_.CountsChunksAsIndexed() && files.IndexWhileCounted())) {
+                    : command_.CountsChunksAsIndexed() && files.IndexWhileCounted(threads_))) {
         problem = command_.Compute(open, files);
         indexed_while_read =
             one_thread ? files.FinishIndexWhileRead() : files.FinishIndexWhileCounted();

@@ -430,13 +430,13 @@ bool RecordFiles::IndexWhileRead() {
     return true;
 }
 
-bool RecordFiles::IndexWhileCounted(std::size_t chunk_bytes) {
+bool RecordFiles::IndexWhileCounted(int threads, std::size_t chunk_bytes) {
     if (fasta_ || single_record_ || !MayIndexOnThreads() || format() != Format::kGenBank)
         return false;
     const int64_t size = input_.Identity().size;
     const int64_t begin = scanner_.begin();
     if (size < begin) return false;
-    auto chunks = std::make_unique<SingleGenBankChunks>(input_, begin, size, chunk_bytes);
+    auto chunks = std::make_unique<SingleGenBankChunks>(input_, begin, size, threads, chunk_bytes);
     if (!chunks->Start()) return false;  // IndexOnThreads reads it as it would have.
     place_.begin = begin;
     place_.end = size;

@@ -71,7 +71,8 @@ class RecordFiles {
     // indexed: whether the input may hold one record, as IndexOnThreads would take it. If so,
     // CountingChunks hands them out (already started), and FinishIndexWhileCounted, once
     // the counting threads are done, says what they found.
-    bool IndexWhileCounted(std::size_t chunk_bytes = kSingleRecordChunkBytes);
+    // `threads`: how many threads will count them (0: one per core).
+    bool IndexWhileCounted(int threads, std::size_t chunk_bytes = kSingleRecordChunkBytes);
     SingleGenBankChunks* CountingChunks() const { return counting_.get(); }
     // True when every chunk was read and the input holds one record, which is then indexed
     // as by IndexOnThreads; false otherwise (the record then stands as before, unless a read

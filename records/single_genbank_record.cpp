@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -308,33 +309,34 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(input::Source& input,
 }
 
 struct SingleGenBankChunks::State {
-    State(input::Source& input, int64_t begin, int64_t size, std::size_t chunk_bytes)
+    State(input::Source& input, int64_t begin, int64_t size, int threads, std::size_t chunk_bytes)
         : input(input),
           begin(begin),
           size(size),
-          chunk_bytes(std::max<std::size_t>(chunk_bytes, 1)) {}
+          chunk_bytes(std::max<std::size_t>(chunk_bytes, 1)),
+          most_buffers(2 * static_cast<std::size_t>(std::max(threads, 1)) + 2) {}
 
     // What the threads know of one chunk.
     struct Slot {
         Chunk chunk;
         bool indexed = false;        // `chunk` holds its final counts.
-        bool needs_recount = false;  // The line before it ended in a position number.
+        std::size_t buffer = kNone;  // Where its bytes are held, until it is counted.
         SequenceLineStart start;     // Known once every chunk before it is indexed.
-        std::condition_variable* waiting = nullptr;  // Its thread, waiting for its start.
     };
+    static constexpr std::size_t kNone = SIZE_MAX;
 
-    // Takes the chunks whose starts have become known, in file order; asks the thread of a
-    // chunk after a line that ended in a position number to count it again first. Under
-    // `mutex`.
+    // Takes the chunks whose starts have become known, in file order: a chunk to hand over
+    // becomes ready, any other gives its bytes back; a chunk after a line that ended in a
+    // position number is queued to be counted again first. Under `mutex`.
     void Advance() {
         while (known < slots.size() && slots[known].indexed) {
             Slot& slot = slots[known];
             Chunk& chunk = slot.chunk;
             const bool has_lines = !ended && chunk.begin < chunk.sequence_end;
-            if (has_lines && merged.expects_group() && !slot.needs_recount && !recounted[known]) {
-                slot.needs_recount = true;
+            if (has_lines && merged.expects_group() && !recounted[known]) {
                 slot.indexed = false;
-                if (slot.waiting != nullptr) slot.waiting->notify_one();
+                recounts.push_back(known);
+                changed.notify_all();
                 return;
             }
             slot.start = {chunk.begin, merged.bases(), merged.expects_group()};
@@ -347,25 +349,41 @@ struct SingleGenBankChunks::State {
             locus_lines += chunk.locus_lines;
             if (!chunk.error.empty() && error.empty()) error = chunk.error;
             if (locus_lines > 1 || !error.empty()) stopped = true;
-            if (slot.waiting != nullptr) slot.waiting->notify_one();
+            // Only the chunks before the one that holds the line "//" are handed over.
+            if (has_lines && !chunk.ends_sequence && !stopped)
+                ready.push_back(known);
+            else
+                Release(slot);
             ++known;
         }
+        changed.notify_all();
+    }
+
+    void Release(Slot& slot) {
+        if (slot.buffer == kNone) return;
+        free_buffers.push_back(slot.buffer);
+        slot.buffer = kNone;
     }
 
     input::Source& input;
     const int64_t begin;
     const int64_t size;
     const std::size_t chunk_bytes;
+    const std::size_t most_buffers;  // Chunks held at once, read and not yet counted.
     std::optional<ChunkCounter> counter;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stopped_fast{false};  // Read without the lock: no chunk is claimed.
 
-    std::mutex mutex;  // Guards everything below.
+    std::mutex mutex;                 // Guards everything below.
+    std::condition_variable changed;  // A chunk became ready, a buffer free, or it stopped.
     std::vector<Slot> slots;
     std::vector<bool> recounted;
-    std::size_t known = 0;  // Chunks whose starts are known.
-    GroupFilter merged;     // The chunks up to `known`, up to the line "//".
-    bool ended = false;     // A chunk up to `known` holds the line "//".
+    std::size_t next = 0;               // The next chunk to read.
+    std::size_t known = 0;              // Chunks whose starts are known.
+    std::deque<std::size_t> ready;      // Known, to be handed over.
+    std::vector<std::size_t> recounts;  // Read, to be counted again.
+    std::vector<std::unique_ptr<ReadBytes>> buffers;
+    std::vector<std::size_t> free_buffers;
+    GroupFilter merged;  // The chunks up to `known`, up to the line "//".
+    bool ended = false;  // A chunk up to `known` holds the line "//".
     std::optional<SequenceLineStart> rest;
     std::vector<SequenceLineStart> starts;
     int locus_lines = 0;
@@ -375,8 +393,8 @@ struct SingleGenBankChunks::State {
 };
 
 SingleGenBankChunks::SingleGenBankChunks(input::Source& input, int64_t begin, int64_t size,
-                                         std::size_t chunk_bytes)
-    : state_(std::make_unique<State>(input, begin, size, chunk_bytes)) {}
+                                         int threads, std::size_t chunk_bytes)
+    : state_(std::make_unique<State>(input, begin, size, threads, chunk_bytes)) {}
 
 SingleGenBankChunks::~SingleGenBankChunks() = default;
 
@@ -396,50 +414,64 @@ bool SingleGenBankChunks::Start() {
 
 bool SingleGenBankChunks::Next(Piece& piece) {
     State& state = *state_;
-    // Each thread's bytes, kept from one chunk to the next.
-    static thread_local ReadBytes bytes;
-    std::condition_variable known;
+    std::unique_lock lock(state.mutex);
+    // The bytes of the piece handed over before are free again.
+    if (piece.held != State::kNone) {
+        state.Release(state.slots[piece.held]);
+        piece.held = State::kNone;
+        state.changed.notify_all();
+    }
     for (;;) {
-        if (state.stopped_fast.load(std::memory_order_relaxed)) return false;
-        const std::size_t index = state.next.fetch_add(1);
-        if (index >= state.slots.size()) return false;
-        Chunk chunk = state.counter->Count(index, bytes);
-        std::unique_lock lock(state.mutex);
-        State::Slot& slot = state.slots[index];
-        slot.chunk = std::move(chunk);
-        slot.indexed = true;
-        slot.waiting = &known;
-        state.Advance();
-        for (;;) {
-            known.wait(lock,
-                       [&] { return state.known > index || slot.needs_recount || state.stopped; });
-            if (state.known > index || state.stopped) break;
-            // Counted again here, where its bytes are.
+        if (state.stopped) return false;
+        if (!state.ready.empty()) {
+            const std::size_t index = state.ready.front();
+            state.ready.pop_front();
+            State::Slot& slot = state.slots[index];
+            const ReadBytes& bytes = *state.buffers[slot.buffer];
+            piece.bytes = bytes.data() + slot.chunk.lines_at;
+            piece.size = bytes.size() - slot.chunk.lines_at;
+            piece.index = index;
+            piece.start = slot.start;
+            piece.held = index;
+            return true;
+        }
+        if (!state.recounts.empty()) {
+            // Counted again from the bytes it was read into.
+            const std::size_t index = state.recounts.back();
+            state.recounts.pop_back();
+            State::Slot& slot = state.slots[index];
+            const ReadBytes& bytes = *state.buffers[slot.buffer];
             lock.unlock();
             ChunkCounter::RecountHeld(slot.chunk, bytes);
             lock.lock();
-            slot.needs_recount = false;
             state.recounted[index] = true;
             slot.indexed = true;
             state.Advance();
+            continue;
         }
-        slot.waiting = nullptr;
-        if (state.stopped) {
-            state.stopped_fast.store(true, std::memory_order_relaxed);
-            for (State::Slot& other : state.slots)
-                if (other.waiting != nullptr) other.waiting->notify_one();
-            return false;
+        if (state.next < state.slots.size() &&
+            (!state.free_buffers.empty() || state.buffers.size() < state.most_buffers)) {
+            const std::size_t index = state.next++;
+            if (state.free_buffers.empty()) {
+                state.free_buffers.push_back(state.buffers.size());
+                state.buffers.push_back(std::make_unique<ReadBytes>());
+            }
+            const std::size_t buffer = state.free_buffers.back();
+            state.free_buffers.pop_back();
+            ReadBytes& bytes = *state.buffers[buffer];
+            lock.unlock();
+            Chunk chunk = state.counter->Count(index, bytes);
+            lock.lock();
+            State::Slot& slot = state.slots[index];
+            slot.chunk = std::move(chunk);
+            slot.buffer = buffer;
+            slot.indexed = true;
+            state.Advance();
+            continue;
         }
-        // Only the chunks before the one that holds the line "//" are handed out.
-        const Chunk& held = slot.chunk;
-        const bool before_end = !state.rest || state.rest->offset > held.begin;
-        if (before_end && held.begin < held.sequence_end && !held.ends_sequence) {
-            piece.bytes = bytes.data() + held.lines_at;
-            piece.size = bytes.size() - held.lines_at;
-            piece.index = index;
-            piece.start = slot.start;
-            return true;
-        }
+        if (state.known == state.slots.size()) return false;
+        // Until the chunks being read are known, or a buffer is free.
+        state.changed.wait(lock);
     }
 }
 

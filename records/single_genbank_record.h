@@ -49,10 +49,10 @@ std::optional<SingleGenBankRecord> ReadSingleGenBankRecord(
 
 // The same reading of a GenBank input that may hold one record, a chunk at a time, by the
 // threads of a reader that counts the same chunks: each chunk is read once, indexed, and
-// handed over with its start, known once every chunk before it is indexed (a thread waits
-// for that). The chunk that holds the line "//" and those after it are read and indexed, not
-// handed over: the reader takes the rest of the input from that chunk's start itself. The
-// reading stops early once it finds a second LOCUS line or a read fails.
+// handed over with its start, known once every chunk before it is indexed. The chunk that holds the
+// line "//" and those after it are read and indexed, not handed over: the reader takes the rest of
+// the input from that chunk's start itself. The reading stops early once it finds a second LOCUS
+// line or a read fails.
 class SingleGenBankChunks {
   public:
     struct Piece {
@@ -60,18 +60,24 @@ class SingleGenBankChunks {
         std::size_t size = 0;
         std::size_t index = 0;  // In file order.
         SequenceLineStart start;
+        // The chunk whose bytes the piece holds: a thread hands the same piece back to Next,
+        // which frees them.
+        std::size_t held = SIZE_MAX;
     };
 
-    // Reads [begin, size) of `input`, which must be seekable and outlive this object.
-    SingleGenBankChunks(input::Source& input, int64_t begin, int64_t size,
+    // Reads [begin, size) of `input`, which must be seekable and outlive this object, for
+    // `threads` threads: a few chunks more than those are held at once.
+    SingleGenBankChunks(input::Source& input, int64_t begin, int64_t size, int threads,
                         std::size_t chunk_bytes = kSingleRecordChunkBytes);
     ~SingleGenBankChunks();
 
     // Reads the header lines; false when there are no sequence lines to hand over, the
     // header holds two LOCUS lines, or a read failed. Finish then says what was found.
     bool Start();
-    // On any number of threads at once: the next chunk; false when none is left or the
-    // reading has stopped. Its bytes stay valid until the thread's next call.
+    // On any number of threads at once: a chunk whose start is known, read and indexed,
+    // in no particular order; false when none is left or the reading has stopped. A thread
+    // that reads a chunk whose start is not known yet goes on to the next. Its bytes stay
+    // valid until the same piece is handed back.
     bool Next(Piece& piece);
     // Once every thread is done: what ReadSingleGenBankRecord finds, nothing when the input
     // holds several records or a read failed (`error` then says why); `rest` is the start of

@@ -58,6 +58,9 @@ class KnownChunks {
         std::size_t size = 0;
         std::size_t index = 0;  // In file order.
         KnownStart start;
+        // What the supplier keeps for the thread's piece: a thread hands the same piece
+        // back to Next.
+        std::size_t held = SIZE_MAX;
     };
     // What the reading found, once every thread is done with it.
     struct Outcome {

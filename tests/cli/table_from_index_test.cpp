@@ -52,7 +52,7 @@ Table TableOf(const std::string& content, int length, int threads, std::size_t c
     doc.m_Ready = 1;
     doc.m_Length = static_cast<uint16_t>(length);
     doc.threads = from == From::kOneScan ? 1 : threads;
-    const bool counted = from == From::kChunks && files.IndexWhileCounted(chunk_bytes);
+    const bool counted = from == From::kChunks && files.IndexWhileCounted(threads, chunk_bytes);
     if (counted) {
         doc.known_chunks = std::make_shared<Shifted>(*files.CountingChunks(), shift);
     } else {

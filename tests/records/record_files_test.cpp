@@ -377,7 +377,7 @@ void ExpectSingleRecordReadingAgrees(const std::string& content) {
             records::RecordFiles files(*input);
             ASSERT_TRUE(files.Start());
             ASSERT_TRUE(files.Next());
-            if (!files.IndexWhileCounted(chunk_bytes)) continue;
+            if (!files.IndexWhileCounted(threads, chunk_bytes)) continue;
             std::mutex mutex;
             std::map<size_t, std::pair<int64_t, std::string>> pieces;
             std::vector<std::thread> readers;
