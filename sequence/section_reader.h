@@ -29,7 +29,9 @@
 // No Qt; one thread.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "input/byte_stream.h"
 #include "sequence/char_class.h"
@@ -73,6 +75,42 @@ class SectionReader {
     bool Scan(Visitor& visitor);
 
   private:
+    // The value of the digits from q on, at most nine of them (which never reach 2^31), into
+    // `value`, and where they end: the first eight at once when eight bytes can be read.
+    static const char* SumDigits(const char* q, const char* end, int32_t& value) {
+        const char* const first = q;
+        int32_t sum = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (end - q >= 8) {
+                uint64_t bytes;
+                std::memcpy(&bytes, q, sizeof bytes);
+                // The top bit of each byte that is no digit: 128 and above, or below '0', or
+                // above '9' (seven bits at a time, so that no sum carries into the next byte).
+                const uint64_t seven = bytes & 0x7f7f7f7f7f7f7f7fu;
+                const uint64_t other =
+                    (bytes | (seven + 0x4646464646464646u) | ~(seven + 0x5050505050505050u)) &
+                    0x8080808080808080u;
+                const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
+                if (count == 0) return q;
+                // The digits moved to the top bytes, the first one lowest, then summed in
+                // pairs, fours and eights.
+                uint64_t d = (bytes - 0x3030303030303030u) << (8 * (8 - count));
+                d = (d * 10 + (d >> 8)) & 0x00ff00ff00ff00ffu;
+                d = (d * 100 + (d >> 16)) & 0x0000ffff0000ffffu;
+                d = (d * 10000 + (d >> 32)) & 0xffffffffu;
+                sum = static_cast<int32_t>(d);
+                q += count;
+                if (count < 8) {
+                    value = sum;
+                    return q;
+                }
+            }
+        }
+        for (; q < end && q - first < 9 && *q >= '0' && *q <= '9'; ++q) sum = sum * 10 + (*q - '0');
+        value = sum;
+        return q;
+    }
+
     ByteStream* stream_ = nullptr;
     bool lines_ = false;
     State state_;
@@ -124,10 +162,8 @@ bool SectionReader::Scan(Visitor& visitor) {
                     const char* q = p + 1;
                     while (q < end && *q == ' ') ++q;
                     const char* const digits = q;
-                    // Nine digits or fewer never reach 2^31: summed as they are read.
                     int32_t value = 0;
-                    for (; q < end && q - digits < 9 && *q >= '0' && *q <= '9'; ++q)
-                        value = value * 10 + (*q - '0');
+                    q = SumDigits(q, end, value);
                     while (q < end && *q >= '0' && *q <= '9') ++q;
                     if (q > digits && q + 1 < end && *q == ' ' && !IsBlank(q[1])) {
                         if (q - digits <= 9) {

@@ -24,17 +24,13 @@ struct LineNumbers {
 };
 
 TEST(SectionReader, LineNumbersOfAnyLengthKeepTheirValue) {
-    const std::vector<std::string> numbers = {"1",
-                                              "61",
-                                              "999999999",
-                                              "1000000000",
-                                              "2147483646",
-                                              "2147483647",
-                                              "2147483648",
-                                              "4294967357",
-                                              "12345678901",
-                                              "0000000061",
-                                              "000000000000000000061"};
+    const std::vector<std::string> numbers = {"1",          "61",
+                                              "1234567",    "12345678",
+                                              "123456789",  "999999999",
+                                              "1000000000", "2147483646",
+                                              "2147483647", "2147483648",
+                                              "4294967357", "12345678901",
+                                              "0000000061", "000000000000000000061"};
     std::string text;
     std::vector<int32_t> expected;
     for (const std::string& number : numbers) {
