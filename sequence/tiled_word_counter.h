@@ -23,15 +23,17 @@ class alignas(64) TiledWordCounter {
           word_bits_(2 * length),
           tile_line_(line_scan::LineTilerFor(word_bits_)),
           reader_(reader),
-          trace_(AfxTraceEnabled()) {}
+          trace_(AfxTraceEnabled()) {
+        tiling_.word_bits = word_bits_;
+    }
 
     // The number of word codes of the counter's length, 4^L: Count takes codes below it.
     int Codes() const { return static_cast<int>(counts_.size() / kLanes); }
 
     // Starts a piece whose first word already has `bases_before` of its bases (0 to L - 1).
     void StartPiece(unsigned bases_before) {
-        code_ = 0;
-        bits_ = 2 * bases_before;
+        tiling_.code = 0;
+        tiling_.bits = 2 * bases_before;
         head_pending_ = bases_before > 0;
         head_ = 0;
     }
@@ -42,9 +44,9 @@ class alignas(64) TiledWordCounter {
         return true;
     }
     const char* OnRun(const char* p, const char* end) {
-        unsigned code = code_;
-        unsigned bits = bits_;
-        unsigned lane = lane_;
+        unsigned code = tiling_.code;
+        unsigned bits = tiling_.bits;
+        unsigned lane = tiling_.lane;
         int64_t skipped = 0;
         for (; p < end; ++p) {
             const uint8_t cls = char_class::ClassOf(*p);
@@ -67,26 +69,23 @@ class alignas(64) TiledWordCounter {
                 bits = 0;
             }
         }
-        code_ = code;
-        bits_ = bits;
-        lane_ = lane;
+        tiling_.code = code;
+        tiling_.bits = bits;
+        tiling_.lane = lane;
         // Traced here, not in the loop, so that the loop keeps its values in registers.
         if (trace_)
             for (; skipped > 0; --skipped) AfxTrace("problem  in line %d!!!\n", reader_.number());
         return p;
     }
 
-    // The line's check and its words in one pass.
+    // The line's check and its words in one pass, on the counter's own tiling.
     const char* OnLineGroupsUpTo(const char* p, const char* end) {
         if (head_pending_) return p;  // The head is kept aside; OnRun knows how.
-        line_scan::Tiling tiling{word_bits_, code_, bits_, lane_, 0};
-        const char* const line_feed = tile_line_(p, end, counts_.data(), tiling);
+        tiling_.skipped = 0;
+        const char* const line_feed = tile_line_(p, end, counts_.data(), tiling_);
         if (line_feed == nullptr) return p;
-        code_ = tiling.code;
-        bits_ = tiling.bits;
-        lane_ = tiling.lane;
         if (trace_)
-            for (; tiling.skipped > 0; --tiling.skipped)
+            for (; tiling_.skipped > 0; --tiling_.skipped)
                 AfxTrace("problem  in line %d!!!\n", reader_.number());
         return line_feed;
     }
@@ -109,8 +108,8 @@ class alignas(64) TiledWordCounter {
     const unsigned* Head() const { return head_pending_ ? nullptr : &head_; }
     // The word left over at the end: its bases so far (with those of earlier pieces when the
     // head was never completed), and two bits per base.
-    unsigned LeftOverCode() const { return code_; }
-    unsigned LeftOverBits() const { return bits_; }
+    unsigned LeftOverCode() const { return tiling_.code; }
+    unsigned LeftOverBits() const { return tiling_.bits; }
 
     static constexpr bool stopped = false;
     bool any_group = false;  // Some base group was read.
@@ -126,9 +125,8 @@ class alignas(64) TiledWordCounter {
     const line_scan::LineTiler tile_line_;
     const SectionReader& reader_;
     const bool trace_;
-    unsigned code_ = 0;  // The word so far, first base lowest.
-    unsigned bits_ = 0;  // Two bits per base taken.
-    unsigned lane_ = 0;
+    // The word so far (first base lowest), two bits per base taken, the next word's lane.
+    line_scan::Tiling tiling_;
     bool head_pending_ = false;  // The piece's first word is not complete yet.
     unsigned head_ = 0;
 };
