@@ -468,7 +468,14 @@ void TileWordsAvx2(const char* p, const char* end, int64_t* counts, Tiling& tili
     Tiler<W> tiler(counts, tiling, stream);
     Block block;
     int blocks = 0;
-    while (NextBlock(p, begin, end, block)) {
+    for (;;) {
+        // The last few bytes one by one rather than a block read again from the end.
+        if (end - p <= kShortTail) {
+            if (p < end && !tiler.AddBytes(p, static_cast<int>(end - p)))
+                tiler.TakeBytes(p, end - p);
+            break;
+        }
+        NextBlock(p, begin, end, block);
         const __m256i low = LowHalf(block.v);
         const __m256i classes = ClassesOf(block.v, low);
         const uint32_t chars = NonBlank(classes) & block.take;
