@@ -333,6 +333,7 @@ struct SingleGenBankChunks::State {
             Slot& slot = slots[known];
             Chunk& chunk = slot.chunk;
             const bool has_lines = !ended && chunk.begin < chunk.sequence_end;
+            const bool ends_here = !ended && chunk.ends_sequence;
             if (has_lines && merged.expects_group() && !recounted[known]) {
                 slot.indexed = false;
                 recounts.push_back(known);
@@ -349,11 +350,15 @@ struct SingleGenBankChunks::State {
             locus_lines += chunk.locus_lines;
             if (!chunk.error.empty() && error.empty()) error = chunk.error;
             if (locus_lines > 1 || !error.empty()) stopped = true;
-            // Only the chunks before the one that holds the line "//" are handed over.
-            if (has_lines && !chunk.ends_sequence && !stopped)
+            // The chunks before the one that holds the line "//" are handed over, and that one
+            // when it is the last: the reader takes the rest from it itself otherwise.
+            const bool last = known + 1 == slots.size();
+            if (!stopped && (has_lines || ends_here) && (!ends_here || last)) {
                 ready.push_back(known);
-            else
+                if (ends_here) rest.reset();
+            } else {
                 Release(slot);
+            }
             ++known;
         }
         changed.notify_all();

@@ -451,7 +451,10 @@ bool CountFromKnownChunks(ByteStream& stream, unsigned length, int threads, Know
     if (outcome.has_rest) {
         // The rest of the section, from the chunk that ends the sequence lines to the end.
         std::vector<char> bytes;
-        const int64_t end = outcome.rest.offset + static_cast<int64_t>(most_rest_bytes);
+        const int64_t most_end = outcome.rest.offset + static_cast<int64_t>(most_rest_bytes);
+        const int64_t size = stream.Identity().size;
+        const int64_t end = size >= outcome.rest.offset ? size : most_end;
+        if (end > most_end) return false;
         char beyond;
         const std::ptrdiff_t past = stream.ReadAt(&beyond, 1, end);
         if (past > 0) return false;
