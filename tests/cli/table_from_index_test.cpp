@@ -64,7 +64,9 @@ Table TableOf(const std::string& content, int length, int threads, std::size_t c
     }
     doc.ReadFileTable();
     EXPECT_FALSE(doc.m_OpenFailed);
-    if (counted) EXPECT_TRUE(files.FinishIndexWhileCounted());
+    if (counted) {
+        EXPECT_TRUE(files.FinishIndexWhileCounted());
+    }
     Table table;
     for (int i = 0; i < doc.limit_array; ++i) table.counts.push_back(doc.sort_arr[i].app);
     table.no_sequence = doc.m_NoSequence;
