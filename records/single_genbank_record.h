@@ -37,8 +37,9 @@ struct SingleGenBankRecord {
     std::vector<SequenceLineStart> chunk_starts;
 };
 
-// Bytes of a chunk of sequence lines.
-inline constexpr std::size_t kSingleRecordChunkBytes = std::size_t{1} << 20;
+// Bytes of a chunk of sequence lines: small enough to stay in a core's own cache from the
+// index's pass over it to the count of its words.
+inline constexpr std::size_t kSingleRecordChunkBytes = std::size_t{1} << 18;
 
 // Reads [begin, size) of `input`, which must be seekable; `threads` 0 means one per core.
 // Nothing when the input has more than one LOCUS line, or a read failed (`error` then says
