@@ -314,7 +314,7 @@ struct SingleGenBankChunks::State {
           begin(begin),
           size(size),
           chunk_bytes(std::max<std::size_t>(chunk_bytes, 1)),
-          most_buffers(2 * static_cast<std::size_t>(std::max(threads, 1)) + 2) {}
+          most_buffers(2 * std::size_t{ThreadsFor(threads)} + 2) {}
 
     // What the threads know of one chunk.
     struct Slot {

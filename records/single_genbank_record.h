@@ -67,7 +67,7 @@ class SingleGenBankChunks {
     };
 
     // Reads [begin, size) of `input`, which must be seekable and outlive this object, for
-    // `threads` threads: a few chunks more than those are held at once.
+    // `threads` threads (0: one per core): a few chunks more than those are held at once.
     SingleGenBankChunks(input::Source& input, int64_t begin, int64_t size, int threads,
                         std::size_t chunk_bytes = kSingleRecordChunkBytes);
     ~SingleGenBankChunks();
