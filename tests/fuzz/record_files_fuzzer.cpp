@@ -1,17 +1,23 @@
 // Feeds arbitrary bytes, from memory, to the record files: each record streamed in order, and
 // the same record indexed (on threads when the input is FASTA or holds one record, else line
-// by line) and read back at any offset, must be the same bytes with the same report.
+// by line) and read back at any offset, must be the same bytes with the same report. A
+// GenBank input is also indexed as a reader reads it in order, and as threads take its
+// chunks: one record found so is the streamed one, and the chunks tile its sequence lines.
 //
 // Input: byte 0 picks the threads (1 to 8) and the chunk size (1 to 32 bytes); the rest is the
 // file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "input/memory_source.h"
+#include "records/in_order_genbank_index.h"
 #include "records/record_files.h"
 
 namespace {
@@ -42,6 +48,56 @@ bool SameReport(const records::RecordReport& a, const records::RecordReport& b) 
            a.problem == b.problem;
 }
 
+// A GenBank input indexed from a reading of its first record's source in order, and from
+// its chunks as `threads` threads take them.
+void CheckIndexedAsRead(const std::string& file, const std::vector<Record>& streamed, int threads,
+                        std::size_t chunk_bytes) {
+    const bool one = streamed.size() == 1;
+    {
+        const auto input = input::MemorySource("fuzz", file);
+        records::RecordFiles files(*input);
+        if (!files.Start() || !files.Next() || !files.IndexWhileRead()) return;
+        const std::string bytes = ReadAll(*files.Open());
+        const bool single = files.FinishIndexWhileRead();
+        if (file.size() <= records::InOrderGenBankIndex::kMostLineBytes)
+            Check(single == one, "a reading in order finds one record exactly when there is one");
+        if (single) {
+            Check(bytes == streamed[0].bytes, "the record read in order is the streamed one");
+            Check(SameReport(files.Report(), streamed[0].report), "the same report read in order");
+        }
+    }
+    const auto input = input::MemorySource("fuzz", file);
+    records::RecordFiles files(*input);
+    if (!files.Start() || !files.Next() || !files.IndexWhileCounted(threads, chunk_bytes)) return;
+    std::mutex mutex;
+    std::map<std::size_t, std::pair<int64_t, std::string>> pieces;
+    std::vector<std::thread> takers;
+    for (int t = 0; t < threads; ++t) {
+        takers.emplace_back([&] {
+            for (records::SingleGenBankChunks::Piece piece; files.CountingChunks()->Next(piece);) {
+                const std::lock_guard lock(mutex);
+                pieces[piece.index] = {piece.start.offset, std::string(piece.bytes, piece.size)};
+            }
+        });
+    }
+    for (std::thread& taker : takers) taker.join();
+    const bool single = files.FinishIndexWhileCounted();
+    Check(single == one, "the chunks find one record exactly when there is one");
+    if (!single) return;
+    Check(SameReport(files.Report(), streamed[0].report), "the same report from the chunks");
+    std::string tiled;
+    const int64_t first = pieces.empty() ? 0 : pieces.begin()->second.first;
+    for (const auto& [index, piece] : pieces) {
+        Check(piece.first == first + static_cast<int64_t>(tiled.size()), "chunks follow on");
+        tiled += piece.second;
+    }
+    const int64_t stop =
+        files.CountingRest() ? files.CountingRest()->offset : static_cast<int64_t>(file.size());
+    Check(pieces.empty() || tiled == file.substr(static_cast<std::size_t>(first),
+                                                 static_cast<std::size_t>(stop - first)),
+          "the chunks tile the sequence lines");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Check(!files.Failed(), "memory reads without a failure");
     }
+
+    CheckIndexedAsRead(file, streamed, threads, chunk_bytes);
 
     const auto input = input::MemorySource("fuzz", file);
     records::RecordFiles files(*input);
