@@ -73,6 +73,21 @@ QUORVEL_AVX2 inline uint32_t Equal(__m256i v, char c) {
 struct Sums {
     int64_t bases = 0, n = 0, letters = 0, others = 0, digits = 0;
     uint32_t breaks = 0;  // Bytes that begin a token unlike a group.
+
+    void Add(const LetterCounts& counts) {
+        bases += counts.bases;
+        n += counts.n;
+        letters += counts.letters;
+        others += counts.other_bytes;
+        digits += counts.digits;
+    }
+    void AddTo(LetterCounts& counts) const {
+        counts.bases += bases;
+        counts.n += n;
+        counts.letters += letters;
+        counts.other_bytes += others;
+        counts.digits += digits;
+    }
 };
 
 // Adds the bytes of `v` whose bits are set in `keep`; `check` (within `keep`) marks the bytes
@@ -119,11 +134,7 @@ QUORVEL_AVX2 bool CountUsualGroupsAvx2(const char* line, const char* groups, con
         AddBlock(v, keep, keep & (first_check << taken), 0, sums);
     }
     if (sums.breaks) return false;
-    counts.bases += sums.bases;
-    counts.n += sums.n;
-    counts.letters += sums.letters;
-    counts.other_bytes += sums.others;
-    counts.digits += sums.digits;
+    sums.AddTo(counts);
     return true;
 }
 
@@ -153,11 +164,7 @@ QUORVEL_AVX2 inline const char* AddUsualLine(const char* line, const char* at, c
     if (next - line < 32) {
         LetterCounts counts;
         if (!CountUsualGroupsBytes(groups, next, counts)) sums.breaks = 1;
-        sums.bases += counts.bases;
-        sums.n += counts.n;
-        sums.letters += counts.letters;
-        sums.others += counts.other_bytes;
-        sums.digits += counts.digits;
+        sums.Add(counts);
         return next;
     }
     // The last 32 bytes of the line read again, the bytes already taken left out.
@@ -302,11 +309,7 @@ inline bool PlainBlock(const PlainMasks& m, uint64_t letters, PlainCarry& carry)
 
 // Adds `sums` to `counts` and returns `stop`.
 inline const char* AddSums(const Sums& sums, LetterCounts& counts, const char* stop) {
-    counts.bases += sums.bases;
-    counts.n += sums.n;
-    counts.letters += sums.letters;
-    counts.other_bytes += sums.others;
-    counts.digits += sums.digits;
+    sums.AddTo(counts);
     return stop;
 }
 

@@ -418,24 +418,24 @@ bool RecordFiles::MayIndexOnThreads() const {
            !tried_on_threads_ && !in_order_;
 }
 
+bool RecordFiles::MayReadGenBankOnce() const {
+    return !fasta_ && !single_record_ && MayIndexOnThreads() && format() == Format::kGenBank &&
+           input_.Identity().size >= scanner_.begin();
+}
+
 bool RecordFiles::IndexWhileRead() {
-    if (fasta_ || single_record_ || !MayIndexOnThreads() || format() != Format::kGenBank)
-        return false;
-    const int64_t size = input_.Identity().size;
-    if (size < scanner_.begin()) return false;
+    if (!MayReadGenBankOnce()) return false;
     place_.begin = scanner_.begin();
-    place_.end = size;
+    place_.end = input_.Identity().size;
     in_order_ = std::make_shared<InOrderReading>();
     in_order_handed_out_ = false;
     return true;
 }
 
 bool RecordFiles::IndexWhileCounted(int threads, std::size_t chunk_bytes) {
-    if (fasta_ || single_record_ || !MayIndexOnThreads() || format() != Format::kGenBank)
-        return false;
+    if (!MayReadGenBankOnce()) return false;
     const int64_t size = input_.Identity().size;
     const int64_t begin = scanner_.begin();
-    if (size < begin) return false;
     auto chunks = std::make_unique<SingleGenBankChunks>(input_, begin, size, threads, chunk_bytes);
     if (!chunks->Start()) return false;  // IndexOnThreads reads it as it would have.
     place_.begin = begin;

@@ -106,6 +106,9 @@ class RecordFiles {
     struct InOrderReading;
     // Whether IndexOnThreads may take the input: its first record, seekable, not read yet.
     bool MayIndexOnThreads() const;
+    // Whether IndexWhileRead and IndexWhileCounted may take it: a GenBank input, as above, not
+    // yet found to hold one record.
+    bool MayReadGenBankOnce() const;
 
     // IndexOnThreads for an EMBL or bare input, or a FASTA input that the first byte does not
     // open.

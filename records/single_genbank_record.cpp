@@ -320,6 +320,7 @@ struct SingleGenBankChunks::State {
     struct Slot {
         Chunk chunk;
         bool indexed = false;        // `chunk` holds its final counts.
+        bool recounted = false;      // Counted again after a line that ended in a number.
         std::size_t buffer = kNone;  // Where its bytes are held, until it is counted.
         SequenceLineStart start;     // Known once every chunk before it is indexed.
     };
@@ -334,7 +335,7 @@ struct SingleGenBankChunks::State {
             Chunk& chunk = slot.chunk;
             const bool has_lines = !ended && chunk.begin < chunk.sequence_end;
             const bool ends_here = !ended && chunk.ends_sequence;
-            if (has_lines && merged.expects_group() && !recounted[known]) {
+            if (has_lines && merged.expects_group() && !slot.recounted) {
                 slot.indexed = false;
                 recounts.push_back(known);
                 changed.notify_all();
@@ -380,7 +381,6 @@ struct SingleGenBankChunks::State {
     std::mutex mutex;                 // Guards everything below.
     std::condition_variable changed;  // A chunk became ready, a buffer free, or it stopped.
     std::vector<Slot> slots;
-    std::vector<bool> recounted;
     std::size_t next = 0;               // The next chunk to read.
     std::size_t known = 0;              // Chunks whose starts are known.
     std::deque<std::size_t> ready;      // Known, to be handed over.
@@ -413,7 +413,6 @@ bool SingleGenBankChunks::Start() {
         return false;
     state.counter.emplace(state.input, header.sequence_begin, state.size, state.chunk_bytes);
     state.slots.resize(state.counter->ChunkCount());
-    state.recounted.assign(state.slots.size(), false);
     return true;
 }
 
@@ -449,7 +448,7 @@ bool SingleGenBankChunks::Next(Piece& piece) {
             lock.unlock();
             ChunkCounter::RecountHeld(slot.chunk, bytes);
             lock.lock();
-            state.recounted[index] = true;
+            slot.recounted = true;
             slot.indexed = true;
             state.Advance();
             continue;

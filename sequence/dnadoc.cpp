@@ -104,7 +104,6 @@ void CDnaDoc::ReadFileTable() {
             // it keeps the one scan.
             if (ThreadsToUse() > 1 && !AfxTraceEnabled()) {
                 const std::shared_ptr<parallel_table::KnownChunks> handed = std::move(known_chunks);
-                known_chunks.reset();
                 const bool counted =
                     (handed &&
                      parallel_table::CountFromKnownChunks(fp, m_Length, ThreadsToUse(), *handed,

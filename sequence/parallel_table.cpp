@@ -262,76 +262,44 @@ bool ReadRange(ByteStream& stream, int64_t begin, int64_t end, std::vector<char>
     return true;
 }
 
-// A chunk that runs from a known start to the next, and what its count left.
-struct KnownChunk {
-    int64_t begin = 0;
-    int64_t end = 0;  // -1: the end of the input.
-    bool expects_group = false;
-    ChunkEnds ends;
-};
-
-// The threads of CountFromStarts: each takes the next chunk, reads it at its offset and
-// counts it, with no lock and no wait.
-class KnownRun {
+// The chunks from each known start to the next, the last to `last_end`, read from the
+// stream at their offsets by the threads that take them, with no lock.
+class StartsReader final : public KnownChunks {
   public:
-    KnownRun(ByteStream& stream, unsigned length, std::vector<KnownChunk>& chunks)
-        : stream_(stream), length_(length), chunks_(chunks) {}
+    StartsReader(ByteStream& stream, const std::vector<KnownStart>& starts, int64_t last_end)
+        : stream_(stream), starts_(starts), last_end_(last_end) {}
 
-    void Go(int threads, Counts& counts) {
-        const std::size_t helpers =
-            std::min(chunks_.size(), static_cast<std::size_t>(std::max(threads, 1))) - 1;
-        std::vector<std::thread> workers;
-        // Fewer threads than asked for, when the system refuses more, only take longer.
-        try {
-            workers.reserve(helpers);
-            for (std::size_t i = 0; i < helpers; ++i) workers.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+    bool Next(Piece& piece) override {
+        // Each thread's bytes, kept from one chunk to the next.
+        static thread_local std::vector<char> bytes;
+        const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= starts_.size() || failed_.load(std::memory_order_relaxed)) return false;
+        const int64_t end = i + 1 < starts_.size() ? starts_[i + 1].offset : last_end_;
+        if (!ReadRange(stream_, starts_[i].offset, end, bytes)) {
+            failed_.store(true, std::memory_order_relaxed);
+            return false;
         }
-        Work();
-        for (std::thread& worker : workers) worker.join();
+        piece = {bytes.data(), bytes.size(), i, starts_[i]};
+        return true;
+    }
+    Outcome Finish() override {
+        Outcome outcome;
         if (failed_.load(std::memory_order_relaxed)) {
             stream_.MarkReadFailed();
-            return;
+            outcome.abandoned = true;
+            return outcome;
         }
-        counts.words = {};
-        AddSpanningWords(chunks_, length_, counts.words.data());
-        counts.any_group = false;
-        for (const auto& counter : counters_) {
-            counter->AddCountsTo(counts.words.data());
-            counts.any_group = counts.any_group || counter->any_group;
-        }
+        outcome.held = true;
+        outcome.section_begin = starts_.front().offset;
+        return outcome;
     }
 
   private:
-    void Work() {
-        ByteStream stream;
-        SectionReader reader;
-        auto counter = std::make_unique<TiledWordCounter>(length_, reader);
-        std::vector<char> bytes;
-        for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < chunks_.size();) {
-            KnownChunk& chunk = chunks_[i];
-            if (!Read(chunk, bytes)) {
-                failed_.store(true, std::memory_order_relaxed);
-                break;
-            }
-            CountChunk(bytes.data(), bytes.size(), chunk.expects_group, stream, reader, *counter,
-                       chunk.ends);
-        }
-        std::lock_guard lock(mutex_);
-        counters_.push_back(std::move(counter));
-    }
-
-    bool Read(const KnownChunk& chunk, std::vector<char>& bytes) {
-        return ReadRange(stream_, chunk.begin, chunk.end, bytes);
-    }
-
     ByteStream& stream_;
-    const unsigned length_;
-    std::vector<KnownChunk>& chunks_;
+    const std::vector<KnownStart>& starts_;
+    const int64_t last_end_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> failed_{false};
-    std::mutex mutex_;  // Guards counters_.
-    std::vector<std::unique_ptr<TiledWordCounter>> counters_;
 };
 
 // A chunk that another reading handed over, by its number, and what its count left.
@@ -409,30 +377,21 @@ bool CountFromStarts(ByteStream& stream, unsigned length, int threads,
                      Counts& counts) {
     if (starts.empty() || !stream.Seekable() || starts.front().offset != stream.Tell())
         return false;
-    std::vector<KnownChunk> chunks(starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const KnownStart& start = starts[i];
-        KnownChunk& chunk = chunks[i];
-        chunk.begin = start.offset;
-        chunk.end = i + 1 < starts.size() ? starts[i + 1].offset
-                                          : start.offset + static_cast<int64_t>(most_chunk_bytes);
-        if (chunk.end < chunk.begin ||
-            chunk.end - chunk.begin > static_cast<int64_t>(most_chunk_bytes))
-            return false;
-        chunk.expects_group = start.expects_group;
-        chunk.ends.phase =
-            static_cast<unsigned>(static_cast<uint64_t>(start.bases_before) % length);
+    const int64_t most = static_cast<int64_t>(most_chunk_bytes);
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        const int64_t span = starts[i + 1].offset - starts[i].offset;
+        if (span < 0 || span > most) return false;
     }
     // The last chunk runs to the end of the input, which must come within its bounds.
+    const int64_t last_end = starts.back().offset + most;
     char beyond;
-    const std::ptrdiff_t past = stream.ReadAt(&beyond, 1, chunks.back().end);
+    const std::ptrdiff_t past = stream.ReadAt(&beyond, 1, last_end);
     if (past != 0) {
         if (past < 0) stream.MarkReadFailed();
         return past < 0;
     }
-    KnownRun run(stream, length, chunks);
-    run.Go(threads, counts);
-    return true;
+    StartsReader chunks(stream, starts, last_end);
+    return CountFromKnownChunks(stream, length, threads, chunks, 0, counts);
 }
 
 bool CountFromKnownChunks(ByteStream& stream, unsigned length, int threads, KnownChunks& chunks,

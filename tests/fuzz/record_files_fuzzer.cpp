@@ -19,6 +19,7 @@
 #include "input/memory_source.h"
 #include "records/in_order_genbank_index.h"
 #include "records/record_files.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ void Check(bool condition, const char* what) {
     }
 }
 
-std::string ReadAll(input::Source& source) {
-    std::string bytes;
-    char buffer[97];
-    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    return bytes;
-}
+std::string ReadAll(input::Source& source) { return test_support::ReadAll(source, 97); }
 
 struct Record {
     std::string bytes;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/memory_source.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
@@ -39,13 +40,8 @@ class FileSourceTest : public testing::Test {
     fs::path dir_;
 };
 
-std::string ReadAll(input::Source& source) {
-    std::string bytes;
-    char buffer[3];  // Tiny reads: every block boundary is crossed.
-    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(got));
-    return bytes;
-}
+// Tiny reads: every block boundary is crossed.
+std::string ReadAll(input::Source& source) { return test_support::ReadAll(source, 3); }
 
 TEST_F(FileSourceTest, ReadsARegularFileWithItsIdentity) {
     const std::string path = Write("a.dna", "ORIGIN\n 1 acgt\n");

@@ -18,6 +18,7 @@
 #include "input/shared_opener.h"
 #include "input/spool.h"
 #include "tests/input/compressors.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
@@ -58,13 +59,7 @@ class OpenInputTest : public testing::Test {
     std::optional<std::string> old_tmpdir_;
 };
 
-std::string ReadAll(input::Source& source) {
-    std::string bytes;
-    char buffer[5];
-    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    return bytes;
-}
+std::string ReadAll(input::Source& source) { return test_support::ReadAll(source, 5); }
 
 std::string ReadAt(input::Source& source, std::int64_t offset, std::size_t n) {
     std::string bytes(n, '\0');

@@ -99,6 +99,26 @@ TEST(GroupLine, VectorPathCountsAsTheBytePathAndTheTokenRules) {
     }
 }
 
+// CountUsualLines over `text` on the 32-byte path and the byte path, with `text` copied
+// `offset` bytes into a buffer of its own: the same stop and counts.
+void ExpectBothPathsAgree(const std::string& text, const std::string& where, size_t offset = 0) {
+    const auto buffer = std::make_unique<char[]>(offset + text.size() + 1);
+    char* const p = buffer.get() + offset;
+    std::copy(text.begin(), text.end(), p);
+    const char* stops[2];
+    records::LetterCounts counts[2];
+    for (const bool on : {true, false}) {
+        const VectorisedPath path(on);
+        stops[on] = records::CountUsualLines(p, p + text.size(), counts[on]);
+    }
+    ASSERT_EQ(stops[1] - p, stops[0] - p) << where;
+    ASSERT_EQ(counts[1].bases, counts[0].bases) << where;
+    ASSERT_EQ(counts[1].n, counts[0].n) << where;
+    ASSERT_EQ(counts[1].letters, counts[0].letters) << where;
+    ASSERT_EQ(counts[1].other_bytes, counts[0].other_bytes) << where;
+    ASSERT_EQ(counts[1].digits, counts[0].digits) << where;
+}
+
 TEST(GroupLine, RunsOfUsualLinesStopAtTheFirstOtherLineOnBothPaths) {
     if (!records::GroupLineVectorised()) GTEST_SKIP() << "no 32-byte path on this processor";
     std::mt19937 random(29);
@@ -115,60 +135,33 @@ TEST(GroupLine, RunsOfUsualLinesStopAtTheFirstOtherLineOnBothPaths) {
         }
         if (random() % 3 == 0) text.pop_back();  // The last line without its line feed.
         for (size_t offset = 0; offset < 32; ++offset) {
+            const std::string where =
+                "text " + testing::PrintToString(text) + " at " + std::to_string(offset);
+            ExpectBothPathsAgree(text, where, offset);
+            if (testing::Test::HasFatalFailure()) return;
             const auto buffer = std::make_unique<char[]>(offset + text.size());
             char* const p = buffer.get() + offset;
             std::copy(text.begin(), text.end(), p);
-            const char* stops[2];
-            records::LetterCounts counts[2];
-            for (const bool on : {true, false}) {
-                const VectorisedPath path(on);
-                stops[on] = records::CountUsualLines(p, p + text.size(), counts[on]);
-            }
-            const std::string where =
-                "text " + testing::PrintToString(text) + " at " + std::to_string(offset);
-            ASSERT_EQ(stops[0] - p, stops[1] - p) << where;
-            ASSERT_EQ(counts[0].bases, counts[1].bases) << where;
-            ASSERT_EQ(counts[0].n, counts[1].n) << where;
-            ASSERT_EQ(counts[0].letters, counts[1].letters) << where;
-            ASSERT_EQ(counts[0].other_bytes, counts[1].other_bytes) << where;
-            ASSERT_EQ(counts[0].digits, counts[1].digits) << where;
+            records::LetterCounts counts;
+            const char* const stop = records::CountUsualLines(p, p + text.size(), counts);
             // The lines taken are counted as the token rules count them, line by line.
             records::GroupFilter plain, usual;
-            plain.Run(p, stops[0], [](const char*, size_t) {});
-            ASSERT_EQ(usual.CountUsualLines(p, p + text.size()), stops[0]) << where;
+            plain.Run(p, stop, [](const char*, size_t) {});
+            ASSERT_EQ(usual.CountUsualLines(p, p + text.size()), stop) << where;
             ASSERT_EQ(usual.characters(), plain.characters()) << where;
             ASSERT_EQ(usual.skipped(), plain.skipped()) << where;
             ASSERT_EQ(usual.bases(), plain.bases()) << where;
             // The line it stops at is not one it could have taken.
-            if (stops[0] < p + text.size()) {
+            if (stop < p + text.size()) {
                 const char* const line_feed = static_cast<const char*>(
-                    std::memchr(stops[0], '\n', static_cast<size_t>(p + text.size() - stops[0])));
+                    std::memchr(stop, '\n', static_cast<size_t>(p + text.size() - stop)));
                 if (line_feed != nullptr && text.size() > 0) {
                     records::GroupFilter one;
-                    ASSERT_EQ(one.CountUsualLines(stops[0], line_feed + 1), stops[0]) << where;
+                    ASSERT_EQ(one.CountUsualLines(stop, line_feed + 1), stop) << where;
                 }
             }
         }
     }
-}
-
-// The stop and counts of CountUsualLines over `text` on the 32-byte path and the byte path.
-void ExpectBothPathsAgree(const std::string& text, const std::string& where) {
-    const auto buffer = std::make_unique<char[]>(text.size() + 1);
-    char* const p = buffer.get();
-    std::copy(text.begin(), text.end(), p);
-    const char* stops[2];
-    records::LetterCounts counts[2];
-    for (const bool on : {true, false}) {
-        const VectorisedPath path(on);
-        stops[on] = records::CountUsualLines(p, p + text.size(), counts[on]);
-    }
-    ASSERT_EQ(stops[1] - p, stops[0] - p) << where;
-    ASSERT_EQ(counts[1].bases, counts[0].bases) << where;
-    ASSERT_EQ(counts[1].n, counts[0].n) << where;
-    ASSERT_EQ(counts[1].letters, counts[0].letters) << where;
-    ASSERT_EQ(counts[1].other_bytes, counts[0].other_bytes) << where;
-    ASSERT_EQ(counts[1].digits, counts[0].digits) << where;
 }
 
 // Lines that hold only letters (a/c/g/t, or others too), blanks and their numbers, in several

@@ -12,6 +12,7 @@
 
 #include "input/memory_source.h"
 #include "records/genbank_layout.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ std::string LayoutOf(const std::string& letters) {
     return text + "//\n";
 }
 
-std::string ReadAll(input::Source& source) {
-    std::string bytes;
-    char buffer[1000];
-    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(got));
-    return bytes;
-}
+std::string ReadAll(input::Source& source) { return test_support::ReadAll(source, 1000); }
 
 std::string RandomLetters(size_t count, unsigned seed) {
     std::mt19937 random(seed);

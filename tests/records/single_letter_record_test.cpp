@@ -17,16 +17,11 @@
 #include "records/fasta_records.h"
 #include "records/letter_index.h"
 #include "records/record_files.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
-std::string ReadAll(input::Source& source) {
-    std::string bytes;
-    char buffer[777];
-    for (std::ptrdiff_t got; (got = source.Read(buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(got));
-    return bytes;
-}
+std::string ReadAll(input::Source& source) { return test_support::ReadAll(source, 777); }
 
 // Random FASTA, EMBL and bare files, mostly of one record, with what makes letters hard to
 // find: soft-masked runs, N runs, CR LF, digits, blanks, '-', '*' and '.' in sequence lines,
