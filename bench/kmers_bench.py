@@ -19,26 +19,15 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import best_of  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def measure(command, runs):
-    """Best wall time in seconds and the peak RSS in MiB of that run (of the largest process
-    for a pipeline), or None when the command failed."""
-    best = None
-    with tempfile.NamedTemporaryFile("r") as report:
-        for _ in range(runs):
-            done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name, "sh", "-c",
-                                   command + " > /dev/null"], stderr=subprocess.PIPE, text=True)
-            if done.returncode != 0:
-                print(f"  failed: {command}\n  {done.stderr.strip()[-300:]}")
-                return None
-            report.seek(0)
-            seconds, kilobytes = report.read().split()[-2:]
-            result = (float(seconds), int(kilobytes) / 1024)
-            if best is None or result[0] < best[0]:
-                best = result
-    return best
+    """The best of `runs` runs of a shell line, or None when it failed."""
+    return best_of(command, runs, shell=True, check=False)
 
 
 def ensure_peer(package, binary):
@@ -71,8 +60,8 @@ def row(name, threads, result, reference):
     if result is None:
         print(f"  {name:<34} {threads:>7}   failed")
         return
-    ratio = "" if reference is None else f"{result[0] / reference[0]:8.2f}x"
-    print(f"  {name:<34} {threads:>7} {result[0]:9.2f} s {result[1]:9.0f} MiB {ratio}")
+    ratio = "" if reference is None else f"{result.seconds / reference.seconds:8.2f}x"
+    print(f"  {name:<34} {threads:>7} {result.seconds:9.2f} s {result.peak_mib:9.0f} MiB {ratio}")
 
 
 def main():

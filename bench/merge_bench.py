@@ -20,27 +20,18 @@ import os
 import random
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import best_of  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLI = os.path.join(ROOT, "build", "cli", "quorvel-cli")
 
 
 def measure(command, runs, output):
-    """Best wall time in seconds and the peak RSS in MiB of that run."""
-    best = None
-    with tempfile.NamedTemporaryFile("r") as report:
-        for _ in range(runs):
-            done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name] + command +
-                                  ["-o", output], stderr=subprocess.PIPE, text=True)
-            if done.returncode != 0:
-                sys.exit(f"failed: {' '.join(command)}\n{done.stderr[-500:]}")
-            report.seek(0)
-            seconds, kilobytes = report.read().split()[-2:]
-            result = (float(seconds), int(kilobytes) / 1024)
-            if best is None or result[0] < best[0]:
-                best = result
-    return best
+    """Best wall time in seconds and the peak RSS in MiB of `command` writing to `output`."""
+    timing = best_of(command + ["-o", output], runs)
+    return timing.seconds, timing.peak_mib
 
 
 def make_data(folder, files, words, snp, kinds):

@@ -18,7 +18,9 @@ import argparse
 import os
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import best_of  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -36,17 +38,11 @@ def simulate(path, args, ploidy, seed):
 
 def profile(path, ploidy, threads):
     """The TSV fields of the profile, the wall seconds and the peak RSS in MiB."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        done = subprocess.run(
-            ["/usr/bin/time", "-f", "%e %M", "-o", report.name,
-             os.path.join(ROOT, "build/cli/quorvel-cli"), "profile", path, "--ploidy", str(ploidy),
-             "--threads", str(threads), "--format", "tsv"],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if done.returncode != 0:
-            sys.exit(f"profile failed on {path}: {done.stderr.strip()}")
-        seconds, kilobytes = report.read().split()[-2:]
-    fields = dict(line.split("\t", 1) for line in done.stdout.splitlines())
-    return fields, float(seconds), int(kilobytes) / 1024
+    timing = best_of([os.path.join(ROOT, "build/cli/quorvel-cli"), "profile", path,
+                      "--ploidy", str(ploidy), "--threads", str(threads), "--format", "tsv"],
+                     runs=1, capture=True)
+    fields = dict(line.split("\t", 1) for line in timing.output.decode().splitlines())
+    return fields, timing.seconds, timing.peak_mib
 
 
 def main():

@@ -20,37 +20,44 @@ import time
 
 @dataclasses.dataclass
 class Timing:
-    seconds: float  # The best wall time of the runs.
-    peak_kib: int   # The largest peak resident memory of the runs, in KiB.
-    output: bytes   # What the last run wrote on standard output, when it was captured.
+    seconds: float      # The best wall time of the runs.
+    peak_kib: int       # The largest peak resident memory of the runs, in KiB.
+    output: bytes       # What the last run wrote on standard output, when it was captured.
+    cpu_seconds: float  # Processor seconds (user and system, all threads) of the best run.
 
     @property
     def peak_mib(self):
         return self.peak_kib / 1024
 
 
-def best_of(command, runs, shell=False, capture=False, stderr=None):
+def best_of(command, runs, shell=False, capture=False, stderr=None, check=True):
     """Runs `command` (a list of arguments, or with `shell` a line for sh -c) `runs` times and
-    returns its Timing. Standard output is thrown away unless `capture`. Exits with the
-    command's standard error when a run fails."""
+    returns its Timing. Standard output is thrown away unless `capture`. When a run fails,
+    exits with the command's standard error, or with `check` false prints it and returns
+    None, so that a benchmark can go on with its other rows."""
     argv = ["sh", "-c", command] if shell else list(command)
-    best, peak, output = float("inf"), 0, b""
+    best, peak, output, cpu = float("inf"), 0, b"", 0.0
     with tempfile.NamedTemporaryFile("r", prefix="rss-") as report:
         for _ in range(max(1, runs)):
             start = time.perf_counter()
-            done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + argv,
+            done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", report.name] + argv,
                                   stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
                                   stderr=subprocess.PIPE if stderr is None else stderr)
             elapsed = time.perf_counter() - start
             if done.returncode != 0:
                 message = done.stderr.decode(errors="replace") if done.stderr else ""
                 shown = command if shell else " ".join(command)
-                sys.exit(f"failed: {shown}\n{message}")
+                if check:
+                    sys.exit(f"failed: {shown}\n{message}")
+                print(f"  failed: {shown}\n  {message.strip()[-300:]}")
+                return None
             report.seek(0)
-            best = min(best, elapsed)
-            peak = max(peak, int(report.read().split()[-1]))
+            kib, user, system = report.read().split()[-3:]
+            if elapsed < best:
+                best, cpu = elapsed, float(user) + float(system)
+            peak = max(peak, int(kib))
             output = done.stdout or b""
-    return Timing(best, peak, output)
+    return Timing(best, peak, output, cpu)
 
 
 def into_page_cache(path):

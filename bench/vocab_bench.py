@@ -19,7 +19,9 @@ import random
 import shlex
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import best_of  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "bench", "data")
@@ -28,18 +30,9 @@ RUSSIAN_WORDS = "/usr/share/hunspell/ru_RU.dic"
 
 def measure(command, runs):
     """Best wall time in seconds, the peak RSS in MiB and the processor seconds (user and
-    system, all threads) of that run."""
-    best = None
-    with tempfile.NamedTemporaryFile("r") as report:
-        for _ in range(runs):
-            subprocess.run(["/usr/bin/time", "-f", "%e %M %U %S", "-o", report.name, "sh", "-c",
-                            command + " > /dev/null"], check=True)
-            report.seek(0)
-            seconds, kilobytes, user, system = report.read().split()[-4:]
-            result = (float(seconds), int(kilobytes) / 1024, float(user) + float(system))
-            if best is None or result[0] < best[0]:
-                best = result
-    return best
+    system, all threads) of a shell line."""
+    timing = best_of(command, runs, shell=True)
+    return timing.seconds, timing.peak_mib, timing.cpu_seconds
 
 
 def make_russian(path, megabytes, seed=20261222):

@@ -17,24 +17,17 @@ import os
 import shlex
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from timing import best_of  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def measure(command, runs):
-    """Best wall time in seconds and the peak RSS in MiB of that run."""
-    best = None
-    with tempfile.NamedTemporaryFile("r") as report:
-        for _ in range(runs):
-            subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", report.name, "sh", "-c",
-                            command + " > /dev/null"], check=True)
-            report.seek(0)
-            seconds, kilobytes = report.read().split()[-2:]
-            result = (float(seconds), int(kilobytes) / 1024)
-            if best is None or result[0] < best[0]:
-                best = result
-    return best
+    """Best wall time in seconds and the peak RSS in MiB of a shell line."""
+    timing = best_of(command, runs, shell=True)
+    return timing.seconds, timing.peak_mib
 
 
 def make_distinct_words(path, letters):
