@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 double NiceTickStep(double span, int most) {
     const double rough = span / most;
@@ -14,16 +16,17 @@ double NiceTickStep(double span, int most) {
 std::string BasesLabel(std::int64_t bases) {
     const std::int64_t magnitude = bases < 0 ? -bases : bases;
     if (magnitude < 1000) return std::to_string(bases);
-    const char* suffix = "k";
-    double scaled = static_cast<double>(bases) / 1e3;
-    if (magnitude >= 1000000000) {
-        suffix = "G", scaled = static_cast<double>(bases) / 1e9;
-    } else if (magnitude >= 1000000) {
-        suffix = "M", scaled = static_cast<double>(bases) / 1e6;
+    // The unit is the largest whose one-decimal figure stays below 1000, judged after the
+    // rounding: 999,997 reads "1M", not "1000k".
+    static constexpr std::pair<double, const char*> kUnits[] = {{1e3, "k"}, {1e6, "M"}, {1e9, "G"}};
+    std::string label;
+    const char* suffix = "";
+    for (const auto& [unit, name] : kUnits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bases) / unit);
+        label = text, suffix = name;
+        if (std::abs(std::strtod(text, nullptr)) < 1000) break;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", scaled);
-    std::string label = text;
     if (label.size() > 2 && label.compare(label.size() - 2, 2, ".0") == 0)
         label.resize(label.size() - 2);
     return label + suffix;

@@ -8,6 +8,9 @@ TEST(WalkAxis, BasesLabels) {
     const std::pair<std::int64_t, const char*> cases[] = {
         {0, "0"},        {999, "999"},      {1000, "1k"},       {1500, "1.5k"},   {250000, "250k"},
         {2000000, "2M"}, {4600000, "4.6M"}, {3000000000, "3G"}, {-50000, "-50k"},
+        // Rounding that reaches the next unit takes it.
+        {999949, "999.9k"}, {999950, "1M"}, {999997, "1M"}, {-999997, "-1M"},
+        {999999999, "1G"}, {5000000000000, "5000G"},
     };
     for (const auto& [bases, label] : cases) EXPECT_EQ(BasesLabel(bases), label) << bases;
 }
