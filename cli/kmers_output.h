@@ -1,6 +1,6 @@
 // How the kmers and merge commands write a spectrum: its totals and either its ranked rows
 // or its count-of-counts histogram, as text, TSV or JSON Lines. The TSV and JSON of
-// complete rows are what merge reads back (cli/kmers_input.h).
+// complete rows are what merge reads back (analysis/kmers/kmer_table_reader.h).
 //
 // TSV: a header line `file [record index] kmer count frequency` once, then for each result
 // a totals line `# file=F [record=R index=I] words=W distinct=D skipped=S entropy_bits=E k=K

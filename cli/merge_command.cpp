@@ -5,8 +5,8 @@
 #include "analysis/kmers/kmer_counts_file.h"
 #include "analysis/kmers/kmer_merge.h"
 #include "analysis/kmers/kmer_row_sort.h"
+#include "analysis/kmers/kmer_table_reader.h"
 #include "cli/commands.h"
-#include "cli/kmers_input.h"
 #include "cli/kmers_options.h"
 #include "cli/kmers_output.h"
 #include "cli/memory_option.h"
@@ -128,7 +128,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return fail(path,
                         "cannot read: " + (opened.error.empty() ? "cannot be opened" : opened.error),
                         false);
-        if (const auto problem = cli::ReadKmerTables(std::move(opened.source), path, merge))
+        if (const auto problem = analysis::ReadKmerTables(std::move(opened.source), path, merge))
             return fail(path, problem->message, problem->refused);
     }
 

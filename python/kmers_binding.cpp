@@ -5,12 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <variant>
 
 #include "analysis/kmers/kmer_code.h"
 #include "analysis/kmers/kmer_merge.h"
 #include "analysis/kmers/kmer_summary.h"
+#include "analysis/kmers/kmer_table_reader.h"
 #include "analysis/kmers/kmers.h"
 #include "analysis_view/kmers_renderer.h"
+#include "input/open_input.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
 #include "python/errors.h"
@@ -49,38 +52,69 @@ std::shared_ptr<KmerResult> Summed(const std::string& file, analysis::KmerSpectr
     return result;
 }
 
-// The sum of `parts`, as the merge command sums complete count tables: named "merged".
-std::shared_ptr<KmerResult> Merge(const Results& parts, int threads) {
-    py::gil_scoped_release release;
-    analysis::KmerMerge merge;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const analysis::KmerSpectrum& part = parts[i]->spectrum;
-        const analysis::KmerTableTotals totals{part.k,     part.step,  part.canonical, true,
-                                               part.words, part.skipped};
-        const auto fail = [&](const std::string& why, bool refused) {
-            throw Failure(refused ? ErrorKind::kUsage : ErrorKind::kUnreadable,
-                          "merge: result " + std::to_string(i + 1) + " (" +
-                              Quoted(parts[i]->file) + "): " + why);
-        };
-        if (const auto problem = merge.BeginTable(totals)) fail(problem->message, problem->refused);
-        std::optional<std::string> problem;
-        part.counts.ForEach([&](std::uint64_t code, std::uint64_t count) {
-            if (!problem) problem = merge.AddRow(code, count);
-        });
-        if (!problem) problem = merge.EndTable();
-        if (problem) fail(*problem, false);
-    }
-    const analysis::KmerTableTotals& first = merge.First();
+// One table to sum: a spectrum counted here, or the path of a file that the kmers command
+// wrote (a counts file, TSV or JSON).
+using MergePart = std::variant<std::shared_ptr<KmerResult>, std::string>;
+
+// Adds the complete count table of `part` to `merge`: named "result N (FILE)" in messages.
+void AddSpectrum(analysis::KmerMerge& merge, const KmerResult& part, std::size_t number) {
+    const analysis::KmerSpectrum& spectrum = part.spectrum;
+    const analysis::KmerTableTotals totals{spectrum.k,     spectrum.step,   spectrum.canonical,
+                                           true,           spectrum.words,  spectrum.skipped};
+    const auto fail = [&](const std::string& why, bool refused) {
+        throw Failure(refused ? ErrorKind::kUsage : ErrorKind::kUnreadable,
+                      "merge: result " + std::to_string(number) + " (" + Quoted(part.file) +
+                          "): " + why);
+    };
+    if (const auto problem = merge.BeginTable(totals)) fail(problem->message, problem->refused);
+    std::optional<std::string> problem;
+    spectrum.counts.ForEach([&](std::uint64_t code, std::uint64_t count) {
+        if (!problem) problem = merge.AddRow(code, count);
+    });
+    if (!problem) problem = merge.EndTable();
+    if (problem) fail(*problem, false);
+}
+
+// The sum of `parts`, as the merge command sums complete count tables: named "merged". Files
+// are read by the reader of the merge command, and fail with its messages.
+std::shared_ptr<KmerResult> Merge(const std::vector<MergePart>& parts, int threads) {
+    analysis::KmerSortLimits limits;
+    limits.threads = threads;
+    analysis::KmerMerge merge(limits);
+    const auto fail = [](const std::string& name, const std::string& why, bool refused) {
+        throw Failure(refused ? ErrorKind::kUsage : ErrorKind::kUnreadable,
+                      "merge: " + (name.empty() ? "" : Quoted(name) + ": ") + why);
+    };
     analysis::KmerSpectrum sum;
-    sum.k = first.k;
-    sum.step = first.step;
-    sum.canonical = first.canonical;
-    sum.words = merge.Words();
-    sum.skipped = merge.Skipped();
-    sum.counts = first.k <= analysis::kDenseMaxK ? analysis::KmerCounts::Dense(first.k)
-                                                 : analysis::KmerCounts::Hashed();
-    if (!merge.Merge([&](const analysis::KmerRow& row) { sum.counts.Add(row.code, row.count); }))
-        throw Failure(ErrorKind::kUnreadable, "merge: " + merge.Error());
+    RunInterruptibly([&](const StopFlag& stop) {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (const auto* spectrum = std::get_if<std::shared_ptr<KmerResult>>(&parts[i])) {
+                AddSpectrum(merge, **spectrum, i + 1);
+                continue;
+            }
+            const std::string& path = std::get<std::string>(parts[i]);
+            input::Opened opened = input::OpenInput(path);
+            if (!opened)
+                fail(path, "cannot read: " + (opened.error.empty() ? "cannot be opened" : opened.error),
+                     false);
+            auto source = std::make_unique<StoppableSource>(std::move(opened.source), stop);
+            if (const auto problem = analysis::ReadKmerTables(std::move(source), path, merge)) {
+                if (stop) return;
+                fail(path, problem->message, problem->refused);
+            }
+        }
+        const analysis::KmerTableTotals& first = merge.First();
+        sum.k = first.k;
+        sum.step = first.step;
+        sum.canonical = first.canonical;
+        sum.words = merge.Words();
+        sum.skipped = merge.Skipped();
+        sum.counts = first.k <= analysis::kDenseMaxK ? analysis::KmerCounts::Dense(first.k)
+                                                     : analysis::KmerCounts::Hashed();
+        if (!merge.Merge([&](const analysis::KmerRow& row) { sum.counts.Add(row.code, row.count); }) &&
+            !stop)
+            fail(merge.ErrorName(), merge.Error(), false);
+    });
     return Summed("merged", std::move(sum), threads);
 }
 

@@ -739,29 +739,44 @@ def words(path=None, *, text=None, threads=None):
     return [WordsResult(d) for d in _core.words(paths, memory, threads)]
 
 
-def merge(results, *, top=None, all=False, min_count=None, max_count=None, histogram=False,
+def merge(tables, *, top=None, all=False, min_count=None, max_count=None, histogram=False,
           threads=None, picture=None):
-    """merge(results, *, top=None, all=False, min_count=None, max_count=None, histogram=False,
+    """merge(tables, *, top=None, all=False, min_count=None, max_count=None, histogram=False,
           threads=None, picture=None) -> KmerResult
 
-    Sums the spectra `results` (KmerResult objects of quorvel.kmers, each with every row,
-    whatever top or min_count it was asked with), so that a corpus counted in parts, file by
-    file, is reduced to the count of the whole. The counts of each word add up, and so do
-    the counted and skipped words; the frequencies, the entropy and the order are worked out
-    again. Every spectrum must have the same k, step and canonical choice. The result is
+    Sums count tables, so that a corpus counted in parts, file by file or machine by
+    machine, is reduced to the count of the whole. `tables` is one table or a list of them,
+    each a KmerResult of quorvel.kmers (with every row, whatever top or min_count it was
+    asked with) or the path of a FILE that 'quorvel-cli kmers' wrote with every row: a
+    counts file (--format counts), or TSV or JSON (which keep every row unless --top or
+    --min-count cut them), told by the content. The counts of each word add up, and so do
+    the counted and skipped words; the frequencies, the entropy and the order are worked
+    out again. Every table must have the same k, step and canonical choice. The result is
     named "merged" and takes the same top, all, min_count, max_count, histogram and picture
     as kmers.
-    threads=T sums on T threads (default: every core).
-    Raises UsageError for spectra that cannot be summed (other settings) or bad options.
-    Example: quorvel.merge(quorvel.kmers(["a.fa", "b.fa"], k=21), histogram=True)
+    threads=T merges on T threads (default: every core); the result is the same for any T.
+    Raises UsageError for bad options or tables that cannot be summed (cut by top or
+    min_count, a histogram, other settings), UnreadableError for a FILE that cannot be
+    read, is not a count table or whose sums pass 2^64 - 1.
+    Example: quorvel.merge(["a.counts", "b.counts"], histogram=True)
     """
-    results = list(results)
-    if not results or not _builtins.all(isinstance(r, KmerResult) for r in results):
-        raise UsageError("merge: expects KmerResult objects of quorvel.kmers")
+    if isinstance(tables, (KmerResult, str, bytes, _os.PathLike)):
+        tables = [tables]
+    parts = []
+    for table in tables:
+        if isinstance(table, KmerResult):
+            parts.append(table._spectrum)
+        elif isinstance(table, (str, bytes, _os.PathLike)):
+            parts.append(_os.fsencode(table))
+        else:
+            raise UsageError("merge: expects KmerResult objects of quorvel.kmers or count FILEs, "
+                             f"not {type(table).__name__}")
+    if not parts:
+        raise UsageError("merge: expects COUNTS files")
     threads = _threads("merge", threads)
     _row_options("merge", top, all, min_count, max_count, histogram)
-    picture = _picture("merge", picture, [])
-    summed = _core.merge([r._spectrum for r in results], threads)
+    picture = _picture("merge", picture, [p for p in parts if isinstance(p, bytes)])
+    summed = _core.merge(parts, threads)
     if picture is not None:
         summed.draw(picture, bool(histogram), top, min_count or 1, max_count)
     return KmerResult(summed, top, min_count or 1, max_count, bool(histogram))

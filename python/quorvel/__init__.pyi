@@ -195,7 +195,7 @@ class WordsResult:
 def words(path: Optional[_Paths] = ..., *, text: Optional[_Memory] = ...,
           threads: Optional[int] = ...) -> list[WordsResult]: ...
 
-def merge(results: Sequence[KmerResult], *, top: Optional[int] = ..., all: bool = ...,
+def merge(tables: Union[KmerResult, _Path, Sequence[Union[KmerResult, _Path]]], *, top: Optional[int] = ..., all: bool = ...,
           min_count: Optional[int] = ..., max_count: Optional[int] = ..., histogram: bool = ...,
           threads: Optional[int] = ...,
           picture: Optional[_Path] = ...) -> KmerResult: ...

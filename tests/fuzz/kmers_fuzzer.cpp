@@ -13,8 +13,8 @@
 
 #include "analysis/kmers/kmer_code.h"
 #include "analysis/kmers/kmer_merge.h"
+#include "analysis/kmers/kmer_table_reader.h"
 #include "analysis/kmers/kmers.h"
-#include "cli/kmers_input.h"
 #include "input/memory_source.h"
 #include "records/read_records.h"
 
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.buffer_rows = 64;
     limits.fan_in = 3;
     analysis::KmerMerge merge(limits);
-    if (!cli::ReadKmerTables(input::MemorySource("fuzz", file), "fuzz", merge)) {
+    if (!analysis::ReadKmerTables(input::MemorySource("fuzz", file), "fuzz", merge)) {
         std::uint64_t words = 0;
         std::uint64_t previous = 0;
         bool ascending = true;

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import quorvel
-from conftest import CLI
+from conftest import CLI, cli_failure
 
 TOTALS = ["k", "step", "canonical", "words", "distinct", "skipped", "complete"]
 
@@ -202,3 +202,47 @@ def test_merge_sums_spectra_as_the_command_line_merges_tables(cli, tmp_path, fas
                 == [(r["kmer"], r["count"]) for r in want["rows"]]
     with pytest.raises(quorvel.UsageError, match="merge: result 2"):
         quorvel.merge([quorvel.kmers(fasta, k=3)[0], quorvel.kmers(fasta, k=4)[0]])
+
+
+def test_merge_reads_the_count_files_that_the_command_line_merges(cli, tmp_path, fasta, big_fasta):
+    """Counts files, TSV and JSON tables by path, alone or mixed with spectra counted here,
+    give the command line's sum; a file it refuses fails with its message."""
+    tables = {}
+    for form in ("counts", "tsv", "json"):
+        for i, path in enumerate((fasta, big_fasta)):
+            table = tables[form, i] = tmp_path / f"part{i}.{form}"
+            subprocess.run([CLI, "kmers", str(path), "-k", "5", "--all", "--format", form,
+                            "-o", str(table)], check=True)
+    [want] = cli("merge", tables["counts", 0], tables["tsv", 1])
+    expected = [(r["kmer"], r["count"]) for r in want["rows"]]
+    for given in ([tables["counts", 0], tables["tsv", 1]],
+                  [str(tables["json", 0]), os.fsencode(tables["counts", 1])],
+                  [quorvel.kmers(fasta, k=5)[0], tables["json", 1]]):
+        got = quorvel.merge(given, threads=2)
+        assert (got.file, got.words, got.distinct, got.skipped) == \
+            ("merged", want["words"], want["distinct"], want["skipped"])
+        assert [(r.decode(), int(c)) for r, c in zip(got.rows["kmer"], got.rows["count"])] \
+            == expected
+    assert quorvel.merge(tables["counts", 0]).words == quorvel.kmers(fasta, k=5)[0].words
+
+    histogram = tmp_path / "histogram.tsv"
+    histogram.write_bytes(subprocess.run([CLI, "kmers", str(fasta), "-k", "5", "--histogram",
+                                          "--format", "tsv"], capture_output=True,
+                                         check=True).stdout)
+    bad_row = tmp_path / "bad_row.tsv"
+    bad_row.write_text(tables["tsv", 0].read_text().replace("\tacgta\t", "\tacgtx\t"))
+    k4 = tmp_path / "k4.counts"
+    subprocess.run([CLI, "kmers", str(fasta), "-k", "4", "--all", "--format", "counts", "-o",
+                    str(k4)], check=True)
+    for files, kind in [([histogram], quorvel.UsageError),
+                        ([tables["tsv", 1], k4], quorvel.UsageError),
+                        ([bad_row], quorvel.UnreadableError),
+                        ([tmp_path / "missing.counts"], quorvel.UnreadableError),
+                        ([fasta], quorvel.UnreadableError)]:
+        code, message = cli_failure("merge", *files)
+        assert code == (2 if kind is quorvel.UsageError else 1)
+        with pytest.raises(kind) as raised:
+            quorvel.merge(files)
+        assert str(raised.value) == "merge: " + message
+    with pytest.raises(quorvel.UsageError):
+        quorvel.merge([])

@@ -1,4 +1,4 @@
-#include "cli/kmers_input.h"
+#include "analysis/kmers/kmer_table_reader.h"
 
 #include <charconv>
 #include <cstring>
@@ -7,23 +7,23 @@
 
 #include "analysis/kmers/kmer_code.h"
 #include "analysis/kmers/kmer_counts_file.h"
-#include "cli/messages.h"
 #include "input/byte_stream.h"
 #include "input/prefixed_source.h"
 
-namespace cli {
+namespace analysis {
 namespace {
-
-using analysis::KmerMerge;
-using analysis::KmerTableTotals;
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 // The longest line of TSV and the longest string of JSON that can belong to a count table:
 // anything longer is refused before it fills memory.
 constexpr std::size_t kLongest = std::size_t{1} << 20;
 
-TableProblem Malformed(std::string message) { return {false, std::move(message)}; }
-TableProblem Refused(std::string message) { return {true, std::move(message)}; }
+// A word or value of the file as messages show it; the caller makes the whole message safe
+// to print.
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+KmerMergeProblem Malformed(std::string message) { return {false, std::move(message)}; }
+KmerMergeProblem Refused(std::string message) { return {true, std::move(message)}; }
 
 std::optional<std::uint64_t> Unsigned(std::string_view text) {
     std::uint64_t value = 0;
@@ -88,18 +88,18 @@ class Text {
 std::string At(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
 // Checks what the totals say before they are summed.
-std::optional<TableProblem> Begin(KmerMerge& merge, const KmerTableTotals& totals) {
-    if (totals.k < 1 || totals.k > analysis::kMaxKmerLength || totals.step < 1)
+std::optional<KmerMergeProblem> Begin(KmerMerge& merge, const KmerTableTotals& totals) {
+    if (totals.k < 1 || totals.k > kMaxKmerLength || totals.step < 1)
         return Malformed("the totals give no valid k and step");
-    if (auto problem = merge.BeginTable(totals)) return TableProblem{problem->refused, problem->message};
+    if (auto problem = merge.BeginTable(totals)) return *problem;
     return std::nullopt;
 }
 
-std::optional<TableProblem> AddRow(KmerMerge& merge, int k, std::string_view kmer,
+std::optional<KmerMergeProblem> AddRow(KmerMerge& merge, int k, std::string_view kmer,
                                    std::uint64_t count) {
-    const std::optional<std::uint64_t> code = analysis::KmerCode(kmer);
+    const std::optional<std::uint64_t> code = KmerCode(kmer);
     if (!code || kmer.size() != static_cast<std::size_t>(k) || count == 0)
-        return Malformed(cli::Quoted(kmer) + " is not a counted word of " +
+        return Malformed(Quoted(kmer) + " is not a counted word of " +
                          std::to_string(k) + " bases");
     if (auto problem = merge.AddRow(*code, count)) return Malformed(*problem);
     return std::nullopt;
@@ -125,7 +125,7 @@ bool ParseTotals(std::string_view line, KmerTableTotals& totals) {
         if (name == "complete") complete = Boolean(value);
     }
     if (!words || !skipped || !k || !step || !canonical || !complete) return false;
-    if (*k > analysis::kMaxKmerLength || *step > INT32_MAX) return false;
+    if (*k > kMaxKmerLength || *step > INT32_MAX) return false;
     totals.words = *words;
     totals.skipped = *skipped;
     totals.k = static_cast<int>(*k);
@@ -135,7 +135,7 @@ bool ParseTotals(std::string_view line, KmerTableTotals& totals) {
     return true;
 }
 
-std::optional<TableProblem> ReadTsv(Text& text, KmerMerge& merge) {
+std::optional<KmerMergeProblem> ReadTsv(Text& text, KmerMerge& merge) {
     int k = 0;
     bool open = false;
     std::size_t number = 0;
@@ -187,7 +187,7 @@ std::optional<TableProblem> ReadTsv(Text& text, KmerMerge& merge) {
             return Malformed(where() + "this is not a row of a count table");
         }
         const std::optional<std::uint64_t> count = Unsigned(fields[1]);
-        if (!count) return Malformed(where() + cli::Quoted(fields[1]) + " is not a count");
+        if (!count) return Malformed(where() + Quoted(fields[1]) + " is not a count");
         if (auto problem = AddRow(merge, k, fields[0], *count)) {
             problem->message = where() + problem->message;
             return problem;
@@ -205,7 +205,7 @@ class JsonTables {
   public:
     JsonTables(Text& text, KmerMerge& merge) : text_(text), merge_(merge) {}
 
-    std::optional<TableProblem> Read() {
+    std::optional<KmerMergeProblem> Read() {
         int objects = 0;
         for (;;) {
             Blanks();
@@ -219,8 +219,8 @@ class JsonTables {
     }
 
   private:
-    TableProblem Wrong(const std::string& what) const { return Malformed(At(text_.Number()) + what); }
-    TableProblem Cut() const {
+    KmerMergeProblem Wrong(const std::string& what) const { return Malformed(At(text_.Number()) + what); }
+    KmerMergeProblem Cut() const {
         if (text_.Failed()) return Malformed(text_.Error());
         return Wrong("the JSON ends inside an object (it was cut short)");
     }
@@ -237,7 +237,7 @@ class JsonTables {
         return true;
     }
     // A string, its escapes undone (\u escapes as '?', since no word or key holds one).
-    std::optional<TableProblem> String(std::string& out) {
+    std::optional<KmerMergeProblem> String(std::string& out) {
         out.clear();
         if (!Take('"')) return text_.Peek() < 0 ? Cut() : Wrong("a string was expected");
         for (;;) {
@@ -260,7 +260,7 @@ class JsonTables {
         }
     }
     // A number, true, false or null, as its text.
-    std::optional<TableProblem> Scalar(std::string& out) {
+    std::optional<KmerMergeProblem> Scalar(std::string& out) {
         out.clear();
         Blanks();
         for (int c = text_.Peek();
@@ -272,7 +272,7 @@ class JsonTables {
         return std::nullopt;
     }
     // Passes over one value of any shape.
-    std::optional<TableProblem> SkipValue() {
+    std::optional<KmerMergeProblem> SkipValue() {
         std::string scratch;
         std::size_t depth = 0;
         do {
@@ -300,7 +300,7 @@ class JsonTables {
         return std::nullopt;
     }
     // Goes on after a member: true when another follows, false at the end of the object.
-    std::optional<TableProblem> Separator(bool& more) {
+    std::optional<KmerMergeProblem> Separator(bool& more) {
         Blanks();
         const int c = text_.Get();
         if (c < 0) return Cut();
@@ -310,7 +310,7 @@ class JsonTables {
     }
     // The members of an object; `member(key)` reads each value.
     template <class Member>
-    std::optional<TableProblem> Members(Member&& member) {
+    std::optional<KmerMergeProblem> Members(Member&& member) {
         if (!Take('{')) return text_.Peek() < 0 ? Cut() : Wrong("it is not a JSON object");
         if (Take('}')) return std::nullopt;
         std::string key;
@@ -322,14 +322,14 @@ class JsonTables {
         }
         return std::nullopt;
     }
-    std::optional<TableProblem> Number(const std::string& key, std::optional<std::uint64_t>& out) {
+    std::optional<KmerMergeProblem> Number(const std::string& key, std::optional<std::uint64_t>& out) {
         std::string text;
         if (auto problem = Scalar(text)) return problem;
         out = Unsigned(text);
         if (!out) return Wrong("\"" + key + "\" is not a whole number: " + Quoted(text));
         return std::nullopt;
     }
-    std::optional<TableProblem> Flag(const std::string& key, std::optional<bool>& out) {
+    std::optional<KmerMergeProblem> Flag(const std::string& key, std::optional<bool>& out) {
         std::string text;
         if (auto problem = Scalar(text)) return problem;
         out = Boolean(text);
@@ -337,14 +337,14 @@ class JsonTables {
         return std::nullopt;
     }
 
-    std::optional<TableProblem> Rows(const KmerTableTotals& totals) {
+    std::optional<KmerMergeProblem> Rows(const KmerTableTotals& totals) {
         if (!Take('[')) return text_.Peek() < 0 ? Cut() : Wrong("\"rows\" is not a list");
         if (Take(']')) return std::nullopt;
         std::string kmer, scratch;
         for (bool more = true; more;) {
             bool has_kmer = false;
             std::optional<std::uint64_t> count;
-            auto problem = Members([&](const std::string& key) -> std::optional<TableProblem> {
+            auto problem = Members([&](const std::string& key) -> std::optional<KmerMergeProblem> {
                 if (key == "kmer") {
                     has_kmer = true;
                     return String(kmer);
@@ -367,7 +367,7 @@ class JsonTables {
         return std::nullopt;
     }
 
-    std::optional<TableProblem> Object() {
+    std::optional<KmerMergeProblem> Object() {
         std::optional<std::uint64_t> k, step, words, skipped;
         std::optional<bool> canonical, complete;
         bool rows = false;
@@ -381,7 +381,7 @@ class JsonTables {
             if (!skipped) return "skipped";
             return nullptr;
         };
-        auto problem = Members([&](const std::string& key) -> std::optional<TableProblem> {
+        auto problem = Members([&](const std::string& key) -> std::optional<KmerMergeProblem> {
             if (key == "histogram")
                 return Refused(At(text_.Number()) +
                                "a histogram cannot be summed; count with rows (--all)");
@@ -395,7 +395,7 @@ class JsonTables {
             if (const char* absent = missing())
                 return Wrong(std::string("it is not a kmers result: its rows come before \"") +
                              absent + "\"");
-            if (*k < 1 || *k > static_cast<std::uint64_t>(analysis::kMaxKmerLength) || *step < 1 ||
+            if (*k < 1 || *k > static_cast<std::uint64_t>(kMaxKmerLength) || *step < 1 ||
                 *step > INT32_MAX)
                 return Wrong("the totals give no valid k and step");
             totals.k = static_cast<int>(*k);
@@ -427,8 +427,8 @@ class JsonTables {
 
 }  // namespace
 
-std::optional<TableProblem> ReadKmerTables(std::unique_ptr<input::Source> source,
-                                           const std::string& name, analysis::KmerMerge& merge) {
+std::optional<KmerMergeProblem> ReadKmerTables(std::unique_ptr<input::Source> source,
+                                               const std::string& name, KmerMerge& merge) {
     // The first bytes tell the format; they are handed back to whichever reader reads it.
     std::string first(4096, '\0');
     std::size_t have = 0;
@@ -439,14 +439,12 @@ std::optional<TableProblem> ReadKmerTables(std::unique_ptr<input::Source> source
     }
     first.resize(have);
     std::unique_ptr<input::Source> whole = input::Prefixed(first, std::move(source));
-    if (analysis::LooksLikeCounts(first)) {
+    if (LooksLikeCounts(first)) {
         std::string error;
-        std::unique_ptr<analysis::KmerCountsReader> counts =
-            analysis::KmerCountsReader::Open(std::move(whole), error);
+        std::unique_ptr<KmerCountsReader> counts =
+            KmerCountsReader::Open(std::move(whole), error);
         if (!counts) return Malformed(error);
-        if (auto problem = merge.AddCounts(std::move(counts), name))
-            return TableProblem{problem->refused, problem->message};
-        return std::nullopt;
+        return merge.AddCounts(std::move(counts), name);
     }
     Text text(std::move(whole));
     const std::size_t start = first.find_first_not_of(" \t\r\n");
@@ -454,4 +452,4 @@ std::optional<TableProblem> ReadKmerTables(std::unique_ptr<input::Source> source
     return ReadTsv(text, merge);
 }
 
-}  // namespace cli
+}  // namespace analysis
