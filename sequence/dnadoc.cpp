@@ -9,7 +9,6 @@
 #include "platform/trace.h"
 #include "sequence/char_class.h"
 #include "sequence/parallel_table.h"
-#include "sequence/tiled_word_counter.h"
 
 namespace {
 
@@ -100,26 +99,17 @@ void CDnaDoc::ReadFileTable() {
         // non-base character is skipped, and a partial word at the end is dropped.
         auto counts = std::make_unique<parallel_table::Counts>();
         if (SkipToSequenceSection()) {
-            // Several threads count the same words; the trace names lines in file order, so
-            // it keeps the one scan.
-            if (ThreadsToUse() > 1 && !AfxTraceEnabled()) {
-                const std::shared_ptr<parallel_table::KnownChunks> handed = std::move(known_chunks);
-                const bool counted =
-                    (handed &&
-                     parallel_table::CountFromKnownChunks(fp, m_Length, ThreadsToUse(), *handed,
-                                                          kMostKnownChunkBytes, *counts)) ||
-                    parallel_table::CountFromStarts(fp, m_Length, ThreadsToUse(), known_starts,
-                                                    kMostKnownChunkBytes, *counts);
-                if (!counted)
-                    parallel_table::Count(fp, m_Length, ThreadsToUse(), chunk_bytes, *counts);
-            } else {
-                auto counter = std::make_unique<TiledWordCounter>(m_Length, reader_);
-                reader_.Reset(&fp, false, SectionReader::State{});
-                reader_.Scan(*counter);
-                num = reader_.number();
-                counter->AddCountsTo(counts->words.data());
-                counts->any_group = counter->any_group;
-            }
+            // The trace names lines in file order, which the chunks keep on one thread.
+            const int threads = AfxTraceEnabled() ? 1 : ThreadsToUse();
+            const std::shared_ptr<parallel_table::KnownChunks> handed = std::move(known_chunks);
+            const bool counted =
+                threads > 1 &&
+                ((handed && parallel_table::CountFromKnownChunks(fp, m_Length, threads, *handed,
+                                                                 kMostKnownChunkBytes, *counts)) ||
+                 parallel_table::CountFromStarts(fp, m_Length, threads, known_starts,
+                                                 kMostKnownChunkBytes, *counts));
+            if (!counted) parallel_table::Count(fp, m_Length, threads, chunk_bytes, *counts);
+            if (counts->number_read) num = counts->last_number;
             if (!counts->any_group) m_NoSequence = kEmptySection;
         } else {
             m_NoSequence = kNoOrigin;

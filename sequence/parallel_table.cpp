@@ -113,14 +113,23 @@ struct Chunk {
     bool tallied = false;
     // The thread that waits until the chunk is known, woken alone when it is.
     std::condition_variable* waiting = nullptr;
-    // Known once every chunk before it is tallied: the entry state and the phase.
+    // Known once the chunk before it is known and tallied or counted: the entry state and
+    // the phase.
     bool expects_group = false;
     ChunkEnds ends;
+    // Found by counting it from its true entry state, which tells the next chunk's as well.
+    bool counted = false;
+    bool counted_exit_expects_group = false;
+    unsigned counted_exit_phase = 0;
+    bool number_read = false;  // Some position number was read in it,
+    int32_t number = 0;        // the last of them.
 };
 
-// The threads' shared state. Each thread takes the next chunk from the feed, tallies its
-// bases for both entry states, waits until the chunks before it are tallied, which gives its
-// true entry state and phase, and counts its words.
+// The threads' shared state. Each thread takes the next chunk from the feed. A chunk whose
+// entry state is known already (the chunk before it is counted: always so on one thread) is
+// counted at once; any other is first tallied for both entry states, and its thread waits
+// until the chunks before it are known, which gives its true entry state and phase, before
+// it counts its words.
 class Run {
   public:
     Run(ByteStream& stream, unsigned length, int threads, std::size_t chunk_bytes)
@@ -141,6 +150,11 @@ class Run {
         AddSpanningWords(chunks_, length_, counts.words.data());
         for (const auto& counter : counters_) counter->AddCountsTo(counts.words.data());
         counts.any_group = any_group_;
+        for (const Chunk& chunk : chunks_) {
+            if (!chunk.number_read) continue;
+            counts.number_read = true;
+            counts.last_number = chunk.number;
+        }
     }
 
   private:
@@ -153,46 +167,70 @@ class Run {
         for (ChunkFeed::Chunk piece; feed_.Next(buffer, piece);) {
             if (piece.index == 0 && !piece.reaches_end) StartHelpers();
             const std::size_t index = piece.index;
-            Chunk tallied = Tally(piece.bytes, piece.size, stream, reader);
+            bool expects_group = false;
+            ChunkEnds ends;
             {
                 std::unique_lock lock(mutex_);
                 if (chunks_.size() <= index) chunks_.resize(index + 1);
-                Chunk& chunk = chunks_[index];
-                chunk.bases[0] = tallied.bases[0];
-                chunk.bases[1] = tallied.bases[1];
-                chunk.exit_expects_group[0] = tallied.exit_expects_group[0];
-                chunk.exit_expects_group[1] = tallied.exit_expects_group[1];
-                chunk.tallied = true;
-                // Entry states and phases follow in file order as far as chunks are tallied.
-                while (known_ < chunks_.size() && chunks_[known_].tallied) {
-                    Chunk& next = chunks_[known_];
-                    if (known_ > 0) {
-                        const Chunk& before = chunks_[known_ - 1];
-                        const bool entry = before.expects_group;
-                        next.expects_group = before.exit_expects_group[entry];
-                        next.ends.phase = static_cast<unsigned>(
-                            (before.ends.phase + static_cast<uint64_t>(before.bases[entry])) %
-                            length_);
-                    }
-                    if (next.waiting != nullptr) next.waiting->notify_one();
-                    ++known_;
-                }
+                Resolve();
                 if (known_ <= index) {
-                    chunk.waiting = &known;
-                    known.wait(lock, [&] { return known_ > index; });
-                    chunk.waiting = nullptr;
+                    lock.unlock();
+                    const Chunk tallied = Tally(piece.bytes, piece.size, stream, reader);
+                    lock.lock();
+                    Chunk& chunk = chunks_[index];
+                    chunk.bases[0] = tallied.bases[0];
+                    chunk.bases[1] = tallied.bases[1];
+                    chunk.exit_expects_group[0] = tallied.exit_expects_group[0];
+                    chunk.exit_expects_group[1] = tallied.exit_expects_group[1];
+                    chunk.tallied = true;
+                    Resolve();
+                    if (known_ <= index) {
+                        chunk.waiting = &known;
+                        known.wait(lock, [&] { return known_ > index; });
+                        chunk.waiting = nullptr;
+                    }
                 }
-                tallied.expects_group = chunk.expects_group;
-                tallied.ends.phase = chunk.ends.phase;
+                expects_group = chunks_[index].expects_group;
+                ends.phase = chunks_[index].ends.phase;
             }
-            CountChunk(piece.bytes, piece.size, tallied.expects_group, stream, reader, *counter,
-                       tallied.ends);
+            CountChunk(piece.bytes, piece.size, expects_group, stream, reader, *counter, ends);
             std::lock_guard lock(mutex_);
-            chunks_[index].ends = tallied.ends;
+            Chunk& chunk = chunks_[index];
+            chunk.ends = ends;
+            chunk.counted = true;
+            chunk.counted_exit_expects_group = reader.state().expect_group;
+            chunk.counted_exit_phase = counter->LeftOverBits() / 2;
+            chunk.number_read = reader.number_read();
+            chunk.number = reader.number();
+            Resolve();
         }
         std::lock_guard lock(mutex_);
         any_group_ = any_group_ || counter->any_group;
         counters_.push_back(std::move(counter));
+    }
+
+    // Entry states and phases follow in file order as far as the chunks before are tallied
+    // or counted. Under the lock.
+    void Resolve() {
+        for (; known_ < chunks_.size(); ++known_) {
+            Chunk& next = chunks_[known_];
+            if (known_ > 0) {
+                const Chunk& before = chunks_[known_ - 1];
+                if (before.counted) {
+                    next.expects_group = before.counted_exit_expects_group;
+                    next.ends.phase = before.counted_exit_phase;
+                } else if (before.tallied) {
+                    const bool entry = before.expects_group;
+                    next.expects_group = before.exit_expects_group[entry];
+                    next.ends.phase = static_cast<unsigned>(
+                        (before.ends.phase + static_cast<uint64_t>(before.bases[entry])) %
+                        length_);
+                } else {
+                    return;
+                }
+            }
+            if (next.waiting != nullptr) next.waiting->notify_one();
+        }
     }
 
     // Starts the other workers. Fewer threads than asked for, when the system refuses more,

@@ -1,11 +1,12 @@
-// Counts the words of the word table on several threads, with exactly the counts of one
-// scan: the sequence section is cut into chunks just after a blank (ChunkFeed: each thread
-// reads its own chunks of a seekable input, a pipe is cut in order), where only
+// Counts the words of the word table on any number of threads, one included, with exactly the
+// counts of one scan: the sequence section is cut into chunks just after a blank (ChunkFeed:
+// each thread reads its own chunks of a seekable input, a pipe is cut in order), where only
 // one thing of the reader's state is open, whether the next token must be a group (the token before
-// was a position number). A first pass counts each chunk's bases for both answers, which gives each
-// chunk its true entry state and its tiling phase (the bases of the word it starts inside);
-// the second pass counts the words of every chunk from there, and the words that span chunk
-// ends are put together in file order. No Qt.
+// was a position number). A chunk whose predecessor is counted already knows its entry state and
+// its tiling phase (the bases of the word it starts inside) and is counted in one pass, as every
+// chunk is on one thread; any other is first tallied for both answers, which gives it its true
+// entry state and phase once the chunks before it are known. The words that span chunk ends
+// are put together in file order. No Qt.
 #pragma once
 
 #include <array>
@@ -24,11 +25,14 @@ inline constexpr std::size_t kDefaultChunkBytes = std::size_t{1} << 20;
 struct Counts {
     std::array<int64_t, 4096> words{};  // By word code.
     bool any_group = false;             // Some base group was read.
+    bool number_read = false;           // Some position number was read,
+    int32_t last_number = 0;            // the last of them.
 };
 
 // Counts the words of `length` bases from the current position of `stream` (the start of
 // the sequence section, the reader in its first state) to the end of its input, on
-// `threads` threads. A failed read shows in stream.ReadFailed().
+// `threads` threads; on one, the chunks are counted in file order. A failed read shows in
+// stream.ReadFailed().
 void Count(ByteStream& stream, unsigned length, int threads, std::size_t chunk_bytes,
            Counts& counts);
 

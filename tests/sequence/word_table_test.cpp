@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WordTableLayout,
                                          LayoutCase{"long_lines", 300, 10, "\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Counting on several threads gives the one-thread table wherever the chunks end, read at any
-// offset or only in order: inside a
+// Counting on several threads, or on one in small chunks, gives the one-thread table wherever
+// the chunks end, read at any offset or only in order: inside a
 // token, between a number and the group after it, inside a CR LF, around a Ctrl-Z, inside a
 // byte sequence of more than one byte, in words that span chunks, and after lines that end
 // with a number.
@@ -217,6 +217,9 @@ TEST(WordTable, ChunkEndsAnywhereGiveTheOneThreadTable) {
                 ASSERT_EQ(TableOf(path, length, 7, chunk, true), one)
                     << testing::PrintToString(content.substr(0, 40)) << " L = " << length
                     << ", read in order in chunks of " << chunk;
+                ASSERT_EQ(TableOf(path, length, 1, chunk), one)
+                    << testing::PrintToString(content.substr(0, 40)) << " L = " << length
+                    << ", one thread, chunks of " << chunk;
             }
             EXPECT_EQ(TableOf(path, length, 9, 4096), one);
         }
