@@ -46,6 +46,7 @@ void CDnaDoc::InitDocument() {
     m_Ready_Graph = m_Ready_Table = m_Ready = 0;
     NewFileName.clear();
     OldFileName.clear();
+    RecordName.clear();
     ThisFileTableDone = ThisFileGraphDone = 0;
     m_OpenFailed = false;
     m_InputChanged = false;

@@ -1,7 +1,8 @@
-// The sequence document: one sequence file (GenBank flat-file layout, *.dna), the user's
-// parameters, and the results of its two computations, the ranked word table and the walk
-// profile. It never holds the file: each computation opens it, streams it once or twice
-// through a fixed buffer and closes it, so memory does not depend on the file's size.
+// The sequence document: one sequence file (GenBank flat-file layout, *.dna), or one record
+// of any sequence file laid out so (open_input), the user's parameters, and the results of
+// its two computations, the ranked word table and the walk profile. It never holds the file: each
+// computation opens it, streams it once or twice through a fixed buffer and closes it, so memory
+// does not depend on the file's size.
 //
 // The views and dialogs drive it by writing its public members and calling ReadFileTable or
 // ReadFileGraph; each computation leaves its results in members, sets its ready flag and
@@ -93,6 +94,9 @@ class CDnaDoc : public CDocument {
     // line may hand over standard input or one record of a file instead.
     input::Opener open_input = input::OpenFile;
     std::string OldFileName;  // Path of the file chosen by the user.
+    // The record of OldFileName that open_input reads, when the file holds several: its
+    // name; empty when the file is read whole.
+    std::string RecordName;
     std::string NewFileName;  // Path of the file the last computation read.
     std::string string;       // The word text made by the last ConvertNumStr.
 

@@ -6,11 +6,13 @@
 
 #include "input/file_source.h"
 #include "platform/file_dialog.h"
+#include "platform/list_choice_dialog.h"
 #include "platform/message_box.h"
 #include "platform/resource_ids.h"
 #include "platform/status_bar.h"
 #include "platform/trace.h"
 #include "platform/win_app.h"
+#include "records/record_file.h"
 #include "sequence_view/agctdlg.h"
 #include "sequence_view/lendlg.h"
 #include "sequence_view/walk_graph_renderer.h"
@@ -47,6 +49,44 @@ std::function<void()> KeepShown(CDnaDoc& doc) {
 std::string UpperCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The Open dialog's filter: every name the window reads, then the sequence files of old.
+constexpr const char* kSequenceFilter =
+    "Sequence Files (*.dna, GenBank, FASTA, EMBL, FASTQ)|"
+    "*.dna;*.gb;*.gbk;*.genbank;*.fa;*.fasta;*.fna;*.ffn;*.frn;*.embl;*.fq;*.fastq;"
+    "*.dna.gz;*.gb.gz;*.gbk.gz;*.genbank.gz;*.fa.gz;*.fasta.gz;*.fna.gz;*.ffn.gz;*.frn.gz;"
+    "*.embl.gz;*.fq.gz;*.fastq.gz;"
+    "*.dna.bz2;*.gb.bz2;*.gbk.bz2;*.genbank.bz2;*.fa.bz2;*.fasta.bz2;*.fna.bz2;*.ffn.bz2;"
+    "*.frn.bz2;*.embl.bz2;*.fq.bz2;*.fastq.bz2;"
+    "*.dna.xz;*.gb.xz;*.gbk.xz;*.genbank.xz;*.fa.xz;*.fasta.xz;*.fna.xz;*.ffn.xz;*.frn.xz;"
+    "*.embl.xz;*.fq.xz;*.fastq.xz;"
+    "*.dna.zst;*.gb.zst;*.gbk.zst;*.genbank.zst;*.fa.zst;*.fasta.zst;*.fna.zst;*.ffn.zst;"
+    "*.frn.zst;*.embl.zst;*.fq.zst;*.fastq.zst|"
+    "Dna File (*.dna)|*.dna|| ";
+
+// Whether the file name `name` ends in one of the usual extensions of sequence files, each
+// also followed by that of a compressor, in any case.
+bool HasSequenceExtension(const std::string& name) {
+    static constexpr const char* kExtensions[] = {"DNA", "GB",  "GBK", "GENBANK", "FA", "FASTA",
+                                                  "FNA", "FFN", "FRN", "EMBL",    "FQ", "FASTQ"};
+    static constexpr const char* kCompressed[] = {"", ".GZ", ".BZ2", ".XZ", ".ZST"};
+    const std::string upper = UpperCase(name);
+    for (const char* extension : kExtensions) {
+        for (const char* compressed : kCompressed) {
+            const std::string suffix = std::string(".") + extension + compressed;
+            if (upper.size() > suffix.size() &&
+                upper.compare(upper.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The list entry of a record: its name, index and length, as the command line heads it.
+std::string RecordEntry(const records::ListedRecord& record) {
+    return record.info.name + " (index " + std::to_string(record.info.index) + ", " +
+           std::to_string(record.characters) + " bases)";
 }
 
 }  // namespace
@@ -128,7 +168,7 @@ void CDnaView::OnActivateView() { SetPaneText(1, CharFileName); }
 
 void CDnaView::OnFopen() {
     CFileDialog dialog(true, "dna", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       "Dna File (*.dna) | *.dna|| ");
+                       kSequenceFilter);
     dialog.DoModal();
     const std::string stem = dialog.GetFileName();
     const std::string path = dialog.GetPathName();
@@ -138,7 +178,8 @@ void CDnaView::OnFopen() {
     }
     // File dialogs report names as stored, so the extension is compared in upper case.
     const std::string extension = UpperCase(dialog.GetFileExt().substr(0, 3));
-    if (extension != "DNA") {
+    const bool dna_name = extension == "DNA";
+    if (!dna_name && !HasSequenceExtension(path)) {
         ShowExclamation("ONLY DNA FILES ! (*.dna)");
         AfxTrace("%s DNA\n", extension.c_str());
         return;
@@ -148,7 +189,50 @@ void CDnaView::OnFopen() {
         Invalidate(true);
         return;
     }
+    std::string record_name;
+    input::Opener opener = input::OpenFile;
+    BeginWaitCursor();  // Listing the records reads the whole file.
+    const std::shared_ptr<records::RecordFile> file = records::RecordFile::Read(path);
+    EndWaitCursor();
+    if (!file->error().empty()) {
+        // A plain *.dna file that holds no known layout is read as ever: its computations say
+        // what it lacks.
+        if (!(dna_name && !file->compressed() && file->error() == records::kNotSequenceFile)) {
+            ShowExclamation((path + ": " + file->error()).c_str());
+            Invalidate(true);
+            return;
+        }
+    } else if (file->compressed() || file->format() != records::Format::kGenBank ||
+               file->record_count() != 1) {
+        // Anything but a plain GenBank file of one record is read record by record; a file
+        // of several asks which one to show.
+        int chosen = 0;
+        if (file->record_count() > 1) {
+            std::vector<std::string> entries;
+            for (const records::ListedRecord& record : file->records())
+                entries.push_back(RecordEntry(record));
+            chosen = AfxChooseFromList(
+                "Records of " + stem,
+                "The file holds " + std::to_string(file->record_count()) + " records; show:",
+                entries);
+            if (chosen < 0) {
+                Invalidate(true);
+                return;
+            }
+            record_name = file->records()[static_cast<std::size_t>(chosen)].info.name;
+        }
+        opener = file->Opener(file->records()[static_cast<std::size_t>(chosen)].info.index);
+    }
     CDnaDoc* doc = GetDocument();
+    // The title names the record shown from a file of several.
+    std::string title = doc->GetTitle();
+    const std::string shown = " (" + doc->RecordName + ")";
+    if (!doc->RecordName.empty() && title.size() > shown.size() &&
+        title.compare(title.size() - shown.size(), shown.size(), shown) == 0)
+        title.resize(title.size() - shown.size());
+    doc->SetTitle(record_name.empty() ? title : title + " (" + record_name + ")");
+    doc->RecordName = record_name;
+    doc->open_input = opener;
     doc->OldFileName = path;
     CharFileName = stem;
     doc->m_Ready = 1;
