@@ -37,7 +37,13 @@ struct Chunk {
     // GenBank and EMBL: the state its first line was read in, and the state after its last
     // line; whether a line begins in it at all.
     LineState entry, exit;
+    // Whether it holds bytes of its own; whether they begin inside a line cut at its start.
     bool has_lines = false;
+    bool begins_mid_line = false;
+    // FASTA: whether the line it begins inside was read as a header line, and whether it
+    // ends inside a header line cut at its end.
+    bool in_header_entry = false;
+    bool in_header_exit = false;
     std::string error;
     // FASTQ: where its first read begins, -1 when none was found; just after the last line
     // it read; the lines it began from its first read on, and the fault it found there.
@@ -112,68 +118,154 @@ void AddSequence(const char* p, const char* end, Segment& segment, char*& out) {
     segment.skipped.other_characters += skipped.other_characters;
 }
 
-// Reads chunk `index` and finds its lines, the first of them read in `entry`.
-Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, std::size_t index,
-                const LineState& entry, std::string buffer) {
+// Whether the format's lines may be cut inside: FASTA and bare sequence, whose letters do not
+// depend on where their lines end, and whose only state inside a line is what kind it is.
+bool CutsLongLines(Format format) { return format == Format::kFasta || format == Format::kBare; }
+
+// The bytes of a chunk read so far, from `first` in the input on, grown on demand.
+class ChunkBytes {
+  public:
+    ChunkBytes(input::Source& source, int64_t first, std::string& bytes, std::string& error)
+        : source_(source), first_(first), bytes_(bytes), error_(error) {}
+
+    // Reads `n` bytes more, fewer at the input's end; false on a failed read.
+    bool Grow(std::size_t n) {
+        const std::size_t before = bytes_.size();
+        if (!ReadAppending(source_, first_ + static_cast<int64_t>(before), n, bytes_, error_))
+            return false;
+        ended_ = ended_ || bytes_.size() < before + n;
+        return true;
+    }
+    // Holds at least the bytes up to `at` (relative to `first`), or all there are.
+    bool HoldUpTo(std::size_t at) {
+        while (bytes_.size() < at && !ended_) {
+            if (!Grow(std::max(block_, at - bytes_.size()))) return false;
+        }
+        return true;
+    }
+
+    // Where the chunk that nominally begins at `nominal` (relative to `first`, past its first
+    // byte) begins: just after the first line feed from nominal - 1 on, or at nominal itself
+    // when `cut` is not 0 and no line feed lies in the `cut` bytes from nominal - 1 on, so
+    // that a line longer than that is cut at every chunk's nominal start. The same answer
+    // for the same nominal start, so each chunk ends where the next begins. Sets `mid_line`
+    // when the place lies inside a line; the input's end when no line begins later. Holds
+    // kLineStartBytes past a cut, so that a header line cut there still names its record.
+    bool Cut(std::size_t nominal, std::size_t cut, std::size_t& place, bool& mid_line) {
+        mid_line = false;
+        std::size_t at = nominal - 1;
+        const std::size_t limit = cut == 0 ? SIZE_MAX : nominal - 1 + cut;
+        for (;;) {
+            const std::size_t stop = std::min(bytes_.size(), limit);
+            if (at < stop) {
+                const void* const found = std::memchr(bytes_.data() + at, '\n', stop - at);
+                if (found) {
+                    place = static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                     bytes_.data()) + 1;
+                    return true;
+                }
+                at = stop;
+            }
+            if (at >= limit) {
+                place = nominal;
+                if (!HoldUpTo(nominal + kLineStartBytes)) return false;
+                mid_line = nominal < bytes_.size();
+                return true;
+            }
+            if (ended_) {
+                place = bytes_.size();
+                return true;
+            }
+            if (!Grow(block_)) return false;
+            // A little, then more: most lines end soon.
+            block_ = std::min(2 * block_, kLineBlock);
+        }
+    }
+    bool ended() const { return ended_; }
+
+  private:
+    input::Source& source_;
+    const int64_t first_;
+    std::string& bytes_;
+    std::string& error_;
+    std::size_t block_ = 256;
+    bool ended_ = false;
+};
+
+// Takes the rest of the line at `p`, which a chunk begins inside, when it is a sequence line,
+// into `segment`; returns where the next line begins, or `end`.
+const char* RestOfCutLine(const char* p, const char* end, bool in_header, Segment& segment,
+                          char*& out) {
+    const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* const next = found ? static_cast<const char*>(found) + 1 : end;
+    if (!in_header) AddSequence(p, next, segment, out);
+    return next;
+}
+
+// Whether the bytes [begin, end) of a FASTA chunk end inside a header line: their last line
+// is cut at `end` and began with '>', or began before `begin` (`begins_mid_line`) as a header
+// line (`in_header`).
+bool EndsInHeader(const char* begin, const char* end, bool begins_mid_line, bool in_header) {
+    if (begin == end || end[-1] == '\n') return false;
+    const void* const last = ::memrchr(begin, '\n', static_cast<std::size_t>(end - begin));
+    if (!last) return begins_mid_line ? in_header : *begin == '>';
+    return static_cast<const char*>(last)[1] == '>';
+}
+
+// Reads chunk `index` and finds its lines, the first of them read in `entry`, or, when the
+// chunk begins inside a cut line, that line's rest read as a header's when `in_header`.
+Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes,
+                std::size_t line_cut_bytes, std::size_t index, const LineState& entry,
+                bool in_header, std::string buffer) {
     Chunk chunk;
     chunk.index = index;
     chunk.entry = chunk.exit = entry;
+    chunk.in_header_entry = in_header;
     chunk.bytes = std::move(buffer);
     std::string& bytes = chunk.bytes;
     chunk.segments.emplace_back();
     const int64_t nominal = static_cast<int64_t>(index * chunk_bytes);
     // One byte before the chunk tells whether a line begins at its first byte.
     const int64_t first = index == 0 ? 0 : nominal - 1;
-    const std::size_t wanted = static_cast<std::size_t>(nominal - first) + chunk_bytes;
+    const std::size_t own_begin = static_cast<std::size_t>(nominal - first);
+    const std::size_t wanted = own_begin + chunk_bytes;
     bytes.clear();
-    if (!ReadAppending(source, first, wanted, bytes, chunk.error)) return chunk;
-    const std::size_t nominal_end = std::min(bytes.size(), wanted);
-    if (bytes.size() < wanted) chunk.last = true;
-    // The last line that begins in the chunk runs on to its line feed.
-    if (!chunk.last && !bytes.empty() && bytes.back() != '\n') {
-        for (;;) {
-            const std::size_t before = bytes.size();
-            if (!ReadAppending(source, first + static_cast<int64_t>(before), kLineBlock, bytes,
-                               chunk.error))
-                return chunk;
-            const void* const found =
-                std::memchr(bytes.data() + before, '\n', bytes.size() - before);
-            if (found) {
-                bytes.resize(
-                    static_cast<std::size_t>(static_cast<const char*>(found) + 1 - bytes.data()));
-                break;
-            }
-            if (bytes.size() < before + kLineBlock) break;  // The input ends in the line.
-        }
-    }
-    const char* p = bytes.data();
-    const char* const end = bytes.data() + bytes.size();
+    ChunkBytes held(source, first, bytes, chunk.error);
+    if (!held.Grow(wanted)) return chunk;
+    const std::size_t cut = CutsLongLines(format) ? line_cut_bytes : 0;
+    chunk.last = held.ended() && bytes.size() < wanted;
+    std::size_t begin = 0, end = bytes.size();
+    bool begins_mid_line = false, ends_mid_line = false;
+    if (index > 0 && !held.Cut(own_begin, cut, begin, begins_mid_line)) return chunk;
+    if (!chunk.last && !held.Cut(wanted, cut, end, ends_mid_line)) return chunk;
+    if (chunk.last) end = bytes.size();
+    // No byte of its own: the line that holds it belongs to the chunk before.
+    if (begin >= end) return chunk;
+    chunk.has_lines = true;
+    chunk.begins_mid_line = begins_mid_line;
+    const char* p = bytes.data() + begin;
+    const char* const stop = bytes.data() + end;
+    // Names are read from the bytes held, which run on past a cut.
+    const char* const held_end = bytes.data() + bytes.size();
     char* out = bytes.data();
-    if (index > 0) {
-        const char* const limit = bytes.data() + nominal_end;
-        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(limit - p));
-        // No line begins here: they all belong to the chunk before.
-        if (!found || static_cast<const char*>(found) + 1 >= limit) return chunk;
-        p = static_cast<const char*>(found) + 1;
-    }
-    chunk.has_lines = p < end;
     if (format == Format::kBare) {
-        AddSequence(p, end, chunk.segments.back(), out);
+        AddSequence(p, stop, chunk.segments.back(), out);
         return chunk;
     }
     if (format != Format::kFasta) {
         std::size_t moved = 0;
-        SplitLines(format, bytes.data(), static_cast<std::size_t>(p - bytes.data()),
-                   static_cast<std::size_t>(end - bytes.data()), moved, chunk.exit, chunk.segments);
+        SplitLines(format, bytes.data(), begin, end, moved, chunk.exit, chunk.segments);
         return chunk;
     }
+    chunk.in_header_exit = ends_mid_line && EndsInHeader(p, stop, begins_mid_line, in_header);
+    if (begins_mid_line) p = RestOfCutLine(p, stop, in_header, chunk.segments.back(), out);
     // FASTA: a line that begins with '>' opens a record; every other line is sequence.
-    while (p < end) {
+    while (p < stop) {
         const char* header = p;
         if (*p != '>') {
-            header = end;
-            for (const char* q = p; q < end;) {
-                const void* const found = std::memchr(q, '>', static_cast<std::size_t>(end - q));
+            header = stop;
+            for (const char* q = p; q < stop;) {
+                const void* const found = std::memchr(q, '>', static_cast<std::size_t>(stop - q));
                 if (!found) break;
                 const char* const at = static_cast<const char*>(found);
                 if (at[-1] == '\n') {
@@ -183,15 +275,15 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes, s
                 q = at + 1;
             }
             AddSequence(p, header, chunk.segments.back(), out);
-            if (header == end) break;
+            if (header == stop) break;
         }
-        const std::string_view line = LineStart(header, end);
+        const std::string_view line = LineStart(header, held_end);
         Segment& opened = chunk.segments.emplace_back();
         opened.opens = true;
         opened.letters_begin = static_cast<std::size_t>(out - bytes.data());
         opened.name = std::string(FirstToken(line.substr(1)));
-        const void* const next = std::memchr(header, '\n', static_cast<std::size_t>(end - header));
-        p = next ? static_cast<const char*>(next) + 1 : end;
+        const void* const next = std::memchr(header, '\n', static_cast<std::size_t>(stop - header));
+        p = next ? static_cast<const char*>(next) + 1 : stop;
     }
     return chunk;
 }
@@ -348,11 +440,12 @@ LineState GuessedEntry(Format format, std::size_t index) {
 // Chunks read by a pool of threads, taken in file order; at most `window` are held at once.
 class ChunkQueue {
   public:
-    ChunkQueue(input::Source& source, Format format, std::size_t chunk_bytes, int min_quality,
-               int threads)
+    ChunkQueue(input::Source& source, Format format, std::size_t chunk_bytes,
+               std::size_t line_cut_bytes, int min_quality, int threads)
         : source_(source),
           format_(format),
           chunk_bytes_(chunk_bytes),
+          line_cut_bytes_(line_cut_bytes),
           min_quality_(min_quality),
           window_(static_cast<std::size_t>(threads) + 2),
           slots_(window_) {
@@ -372,8 +465,9 @@ class ChunkQueue {
     }
 
     // The next chunk in file order. Without threads of its own the queue reads it here, from
-    // what the chunks before left: `state` (GenBank, EMBL) or `reads_end` (FASTQ).
-    Chunk Take(const LineState& state, int64_t reads_end) {
+    // what the chunks before left: `state` (GenBank, EMBL), `in_header` (FASTA) or
+    // `reads_end` (FASTQ).
+    Chunk Take(const LineState& state, bool in_header, int64_t reads_end) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (workers_.empty()) {
             const std::size_t index = taken_++;
@@ -382,7 +476,8 @@ class ChunkQueue {
             if (format_ == Format::kFastq)
                 return ReadFastqChunk(source_, chunk_bytes_, index, reads_end, min_quality_,
                                       std::move(buffer));
-            return ReadChunk(source_, format_, chunk_bytes_, index, state, std::move(buffer));
+            return ReadChunk(source_, format_, chunk_bytes_, line_cut_bytes_, index, state,
+                             in_header, std::move(buffer));
         }
         std::optional<Chunk>& slot = slots_[taken_ % window_];
         ready_.wait(lock, [&] { return slot.has_value(); });
@@ -407,8 +502,8 @@ class ChunkQueue {
         if (format_ == Format::kFastq)
             return ReadFastqChunk(source_, chunk_bytes_, index, index == 0 ? 0 : -1, min_quality_,
                                   std::move(buffer));
-        return ReadChunk(source_, format_, chunk_bytes_, index, GuessedEntry(format_, index),
-                         std::move(buffer));
+        return ReadChunk(source_, format_, chunk_bytes_, line_cut_bytes_, index,
+                         GuessedEntry(format_, index), false, std::move(buffer));
     }
 
     // A buffer read into before, while there is one: its pages are already mapped. Called
@@ -445,6 +540,7 @@ class ChunkQueue {
     input::Source& source_;
     const Format format_;
     const std::size_t chunk_bytes_;
+    const std::size_t line_cut_bytes_;
     const int min_quality_;
     const std::size_t window_;
     std::mutex mutex_;
@@ -488,18 +584,26 @@ void ReadRecordsOnThreads(input::Source& source, Format format, const std::strin
     if (format == Format::kBare || format == Format::kGenBank) open_record(first_name);
     const std::size_t chunk_bytes = std::max<std::size_t>(options.chunk_bytes, 1);
     // On one thread the chunks are read here, each from where the one before ends.
-    ChunkQueue queue(source, format, chunk_bytes, options.min_quality, threads > 1 ? threads : 0);
+    const std::size_t line_cut_bytes = std::max<std::size_t>(options.line_cut_bytes, 1);
+    ChunkQueue queue(source, format, chunk_bytes, line_cut_bytes, options.min_quality,
+                     threads > 1 ? threads : 0);
     // Only GenBank and EMBL lines are read in a state that the lines before decide.
     const bool by_lines = format == Format::kGenBank || format == Format::kEmbl;
     LineState state = FileStartState(format);
+    // FASTA: whether the chunks so far end inside a header line cut at their end.
+    bool in_header = false;
     // FASTQ: where the reads so far end, and the lines before there.
     int64_t reads_end = 0;
     int64_t lines_before = 0;
     for (;;) {
-        Chunk chunk = queue.Take(state, reads_end);
-        if (chunk.error.empty() && chunk.has_lines && by_lines && !(chunk.entry == state)) {
+        Chunk chunk = queue.Take(state, in_header, reads_end);
+        const bool other_state = by_lines ? !(chunk.entry == state)
+                                          : chunk.begins_mid_line &&
+                                                chunk.in_header_entry != in_header;
+        if (chunk.error.empty() && chunk.has_lines && other_state) {
             // Its lines were read in another state than the chunks before end in: again.
-            chunk = ReadChunk(source, format, chunk_bytes, chunk.index, state, {});
+            chunk = ReadChunk(source, format, chunk_bytes, line_cut_bytes, chunk.index, state,
+                              in_header, {});
         }
         if (format == Format::kFastq && chunk.error.empty() && chunk.fastq_begin != reads_end) {
             // Its first read was guessed elsewhere than the reads before end: again. Whether
@@ -519,7 +623,10 @@ void ReadRecordsOnThreads(input::Source& source, Format format, const std::strin
             reads_end = chunk.fastq_end;
             lines_before += chunk.fastq_lines;
         }
-        if (chunk.has_lines) state = chunk.exit;
+        if (chunk.has_lines) {
+            state = chunk.exit;
+            in_header = chunk.in_header_exit;
+        }
         // A chunk in which no line begins holds nothing.
         if (!chunk.has_lines) chunk.segments.clear();
         for (Segment& segment : chunk.segments) {

@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -406,5 +410,96 @@ TEST(HostileInputThreads, CommandsGoOnWithTheThreadsTheyGet) {
     }
     fs::remove_all(dir);
 }
+
+// Runs `script` with bash in `dir`, $Q the program, standard output to `out`; returns the exit
+// code and the peak resident memory in bytes of the largest process it ran.
+std::pair<int, std::uint64_t> RunMeasured(const fs::path& dir, const std::string& script,
+                                          const fs::path& out) {
+    const std::string program = std::string(QUORVEL_BINARY_DIR) + "/cli/quorvel-cli";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::setenv("Q", program.c_str(), 1);
+        ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            static_cast<std::uint64_t>(usage.ru_maxrss) * 1024};
+}
+
+// A sequence of 64 Mbp: in one line without a line feed ("long/"), and the same letters in
+// lines of 60 ("lines/"), as bare sequence and as FASTA, plain and compressed.
+class LongLine : public testing::TestWithParam<std::pair<const char*, const char*>> {
+  protected:
+    static constexpr std::size_t kLetters = std::size_t{64} << 20;
+
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::path(testing::TempDir()) / "quorvel-long-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = new fs::path(pattern);
+        std::string letters(kLetters, 'a');
+        std::uint32_t state = 11;
+        for (char& c : letters) {
+            state = state * 1103515245u + 12345u;
+            c = "acgtACGTn"[(state >> 16) % 9];
+        }
+        std::string lines;
+        for (std::size_t at = 0; at < letters.size(); at += 60)
+            lines += letters.substr(at, 60) + "\n";
+        for (const auto& [folder, bytes] : {std::pair{"long", &letters}, {"lines", &lines}}) {
+            fs::create_directory(*dir_ / folder);
+            std::ofstream(*dir_ / folder / "s.dna", std::ios::binary) << *bytes;
+            std::ofstream(*dir_ / folder / "s.fa", std::ios::binary) << ">r one\n" << *bytes;
+            const std::string zip = "cd " + ShellQuoted((*dir_ / folder).string()) +
+                                    " && gzip -1 -c s.dna > s.dna.gz && gzip -1 -c s.fa > s.fa.gz";
+            ASSERT_EQ(std::system(zip.c_str()), 0);
+        }
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir_);
+        delete dir_;
+    }
+    static fs::path* dir_;
+};
+
+fs::path* LongLine::dir_ = nullptr;
+
+// kmers, skew and dfa read a line of any length in pieces, from a file on many threads, a
+// pipe or a decompressor: the memory they take does not grow with the line, and they count
+// what they count on the same letters in lines.
+TEST_P(LongLine, TakesBoundedMemoryAndGivesTheResultOfLines) {
+    const auto& [command, input] = GetParam();
+    const std::string script = std::string("\"$Q\" ") + command + " " + input;
+    const fs::path out_long = *dir_ / "long.out", out_lines = *dir_ / "lines.out";
+    const auto started = std::chrono::steady_clock::now();
+    const auto [code, peak] = RunMeasured(*dir_ / "long", script, out_long);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(code, 0) << script;
+    EXPECT_LT(peak, std::uint64_t{300} << 20) << script;
+    EXPECT_LT(took, std::chrono::seconds(30)) << script;
+    ASSERT_EQ(RunMeasured(*dir_ / "lines", script, out_lines).first, 0) << script;
+    const std::string long_text = Contents(out_long), lines_text = Contents(out_lines);
+    EXPECT_FALSE(long_text.empty());
+    EXPECT_TRUE(long_text == lines_text) << script << ": the outputs differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LongLine,
+    testing::Values(std::pair{"kmers -k 6 --top 5", "s.dna"}, std::pair{"skew", "s.dna"},
+                    std::pair{"dfa", "s.dna"}, std::pair{"kmers -k 6 --top 5", "s.fa"},
+                    std::pair{"skew --window 1000000", "s.fa"}, std::pair{"dfa", "s.fa"},
+                    std::pair{"kmers -k 6 --top 5", "- < s.fa"}, std::pair{"skew", "- < s.dna"},
+                    std::pair{"dfa", "s.fa.gz"}, std::pair{"kmers -k 6 --top 5", "s.dna.gz"},
+                    std::pair{"skew", "s.fa.gz"}),
+    [](const auto& info) {
+        std::string name = std::string(info.param.first) + "_" + info.param.second;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 }  // namespace

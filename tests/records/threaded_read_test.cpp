@@ -306,3 +306,49 @@ TEST(ThreadedRead, ReadsEachChunkOfLettersOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines longer than the cut are cut between chunks inside the line: a chunk that begins
+// inside a sequence line or a header line gives what reading in order gives, whatever the
+// chunk and cut sizes. Long header lines are named by their first bytes alone.
+TEST(ThreadedRead, CutsLongLinesWithTheResultOfOneThread) {
+    const std::string long_letters = std::string(300, 'a') + "cgtNNRy" + std::string(200, 'T');
+    const std::string long_line = long_letters + "x-9";  // Other characters are dropped.
+    const std::string long_name = std::string(2000, 'h') + " >x acgt";
+    const std::vector<std::string> contents = {
+        long_letters,
+        long_letters + "\n",
+        "acg\n" + long_letters + "\nttt\n" + long_letters,
+        ">a\n" + long_line + "\n>b desc\nac\n" + long_letters + ">not\n",
+        ">" + long_name + "\n" + long_line + "\n>" + long_name + "\n\n>c\nacgt",
+        ">" + long_name,
+        ">a\r\n" + long_letters + "\r\n>" + long_name + "\r\nacgt\r\n",
+    };
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content.substr(0, 40));
+        CallLog one_thread;
+        const auto whole = input::MemorySource("dir/file.seq", content);
+        const records::ReadReport expected =
+            records::ReadRecords(*whole, one_thread, records::ReadOptions{1});
+        ASSERT_EQ(expected.error, "");
+        for (const std::size_t line_cut_bytes : {1, 2, 7, 64, 1000}) {
+            for (const std::size_t chunk_bytes : {1, 3, 8, 64, 700}) {
+                for (const int threads : {1, 9}) {
+                    SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                                 std::to_string(chunk_bytes) + ", lines cut at " +
+                                 std::to_string(line_cut_bytes));
+                    CountingSource source("dir/file.seq", content);
+                    CallLog log;
+                    records::ReadOptions options{threads, chunk_bytes};
+                    options.line_cut_bytes = line_cut_bytes;
+                    const records::ReadReport report = records::ReadRecords(source, log, options);
+                    ASSERT_EQ(Describe(report), Describe(expected));
+                    ASSERT_EQ(log.calls, one_thread.calls);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
