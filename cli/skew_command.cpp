@@ -1,7 +1,9 @@
 // quorvel-cli skew: base skew in windows along each record, and where the cumulative walk
 // turns (for GC skew, the replication origin and terminus).
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "analysis/walk/skew.h"
@@ -23,7 +25,7 @@ using analysis::SkewWindow;
 constexpr const char* kSkewUsage =
     "Usage: quorvel-cli skew FILE... [--up BASES] [--down BASES] [--window W] [--step S]\n"
     "                        [--circular] [--record R] [--format text|tsv|json]\n"
-    "                        [--cumulative] [--picture PICTURE]\n"
+    "                        [--cumulative] [--picture PICTURE] [--threads T]\n"
     "Counts the bases of each record of each FILE (\"-\" for standard input; GenBank, FASTA,\n"
     "FASTQ, EMBL or bare sequence, compressed or not) in windows of W characters (--window W,\n"
     "default 10000) starting at 1, 1+S, 1+2S, ... (--step S, default S = W), with the skew\n"
@@ -36,6 +38,7 @@ constexpr const char* kSkewUsage =
     "+1 for up, -1 for down at every base: its minimum and maximum, each at the first\n"
     "position that reaches it (for GC skew, the predicted origin and terminus), and its end.\n"
     "--record R takes the record named R, or the R-th record when R is a number.\n"
+    "--threads T (default every core) does not change the results.\n"
     "--format: text (the table and the walk), tsv (one row per window, the record first;\n"
     "with --cumulative one row per record with the walk instead) or json (one object per\n"
     "record per line). --picture draws the first (or chosen) record's skew and walk into\n"
@@ -140,7 +143,8 @@ void WriteJson(const FileResults& file, const analysis::SkewOptions& options, st
 
 int RunSkew(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const cli::FileCommand command{
-        "skew", kSkewUsage, {"up", "down", "window", "step"}, {"circular", "cumulative"}, true};
+        "skew", kSkewUsage, {"up", "down", "window", "step", "threads"}, {"circular", "cumulative"},
+        true};
     int code = cli::kExitOk;
     const std::optional<cli::FileArguments> args =
         cli::ParseFileArguments(command, arguments, out, err, code);
@@ -173,6 +177,11 @@ int RunSkew(const std::vector<std::string>& arguments, std::ostream& out, std::o
         }
     }
     if (!parsed.Last("step")) options.step = options.window;
+    std::string error;
+    const std::optional<int> threads = cli::ThreadsOption(parsed, error);
+    if (!threads) return cli::UsageError(err, "skew", error);
+    options.threads = *threads > 0 ? static_cast<unsigned>(*threads)
+                                   : std::max(1u, std::thread::hardware_concurrency());
     options.circular = parsed.Last("circular").has_value();
     if (const std::string problem = analysis::SkewOptionsError(options); !problem.empty())
         return cli::UsageError(err, "skew", problem);

@@ -507,9 +507,10 @@ void CDnaDoc::enter_step_data() {
         fp.Seek(start);
         reader_.Reset(&fp, true, start_state_);
         summer.order.Take(1);
-        // Several threads sum the chunks up to the end bound or the last block; this scan
-        // goes on from there. The trace names characters in file order, so it takes one.
-        if (start <= end && ThreadsToUse() > 1 && !AfxTraceEnabled()) {
+        // The chunks up to the end bound or the last block are summed on the threads, on
+        // one in file order; this scan goes on from there. The trace names characters as it
+        // meets them, so with it this scan reads everything.
+        if (start <= end && !AfxTraceEnabled()) {
             parallel_walk::Request request;
             request.start = start;
             request.state = start_state_;

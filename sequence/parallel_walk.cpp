@@ -115,7 +115,9 @@ class LevelAt {
     int64_t index_ = 0;
 };
 
-// The second pass over a chunk: the levels where blocks close, and the marked lines.
+// The second pass over a chunk, or its only one when its entry state is known before it is
+// read: the levels where blocks close, the marked lines, and what the chunk holds (its
+// characters, their level change and its sequence lines).
 class BlockLevels {
   public:
     BlockLevels(const std::array<int8_t, 8>& steps, int64_t scale, int64_t index, int64_t level,
@@ -128,6 +130,8 @@ class BlockLevels {
           marks_(marks),
           every_(std::max(every, 1)),
           lines_(lines_before),
+          first_index_(index),
+          first_level_(level),
           index_(index),
           level_(level),
           taken_(index % scale) {}
@@ -135,6 +139,13 @@ class BlockLevels {
     bool OnLine(int32_t number) {
         if (marks_ != nullptr && ++lines_ % every_ == 0)
             marks_->push_back({number, offset_ + reader_.Tell(), index_, level_});
+        if (lines == 0) {
+            first_line = number;
+        } else if (number < last_line) {
+            ascending = false;
+        }
+        last_line = number;
+        ++lines;
         return true;
     }
     bool OnGroup() { return true; }
@@ -166,8 +177,16 @@ class BlockLevels {
         return line_feed;
     }
 
+    // Group characters read, and their level change.
+    int64_t chars() const { return index_ - first_index_; }
+    int64_t level() const { return level_ - first_level_; }
+
     static constexpr bool stopped = false;
     std::vector<int64_t> levels;
+    int64_t lines = 0;  // Sequence lines met,
+    int32_t first_line = 0;
+    int32_t last_line = 0;
+    bool ascending = true;  // their numbers never decreasing.
 
   private:
     const std::array<int8_t, 8>& steps_;
@@ -177,6 +196,8 @@ class BlockLevels {
     std::vector<Mark>* const marks_;
     const int64_t every_;
     int64_t lines_;
+    const int64_t first_index_;
+    const int64_t first_level_;
     int64_t index_;
     int64_t level_;
     int64_t taken_;
@@ -206,9 +227,13 @@ struct Chunk {
     int32_t last_line = 0;
     bool ascending = true;
     bool tallied = false;
+    // Read once from its true entry state (entries[1] then holds what that state read).
+    bool read_once = false;
     // The thread that waits until the chunk is known, woken alone when it is.
     std::condition_variable* waiting = nullptr;
-    // Known once every chunk before it is tallied.
+    // Known once the chunk before it is known and tallied or read.
+    bool known = false;
+    // Decided once it is known and tallied, or read.
     bool summed = false;  // Summed here, not by the caller's scan.
     SectionReader::State state;
     int64_t chars_before = 0;
@@ -217,6 +242,9 @@ struct Chunk {
     // Found by the second pass.
     std::vector<int64_t> block_levels;
     std::vector<Mark> marks;
+
+    // What the chunk read from its true entry state, once it is known.
+    const Entry& TrueEntry() const { return entries[read_once || state.expect_group]; }
 };
 
 // The threads' shared state. Each thread takes the next chunk from the feed, tallies it for
@@ -239,7 +267,7 @@ class Run {
         summed.resume_state = request_.state;
         for (Chunk& chunk : chunks_) {
             if (!chunk.summed) break;
-            const Entry& entry = chunk.entries[chunk.state.expect_group];
+            const Entry& entry = chunk.TrueEntry();
             summed.resume_offset = chunk.offset + static_cast<int64_t>(chunk.size);
             summed.resume_state = SectionReader::State{true, entry.exit_expects_group, false};
             summed.chars += entry.chars;
@@ -275,7 +303,6 @@ class Run {
         for (ChunkFeed::Chunk piece; feed_.Next(buffer, piece);) {
             if (piece.index == 0 && !piece.reaches_end) StartHelpers();
             const std::size_t index = piece.index;
-            Chunk tallied = TallyChunk(piece.bytes, piece.size, index == 0, stream, reader, seen);
             Chunk known;
             {
                 std::unique_lock lock(mutex_);
@@ -283,6 +310,43 @@ class Run {
                 Chunk& chunk = chunks_[index];
                 chunk.offset = piece.offset;
                 chunk.size = piece.size;
+                Resolve();
+                if (chunk.known &&
+                    (halted_ || piece.offset + static_cast<int64_t>(piece.size) - 1 > request_.end)) {
+                    // Left to the caller unread, and so is every chunk after it.
+                    chunk.read_once = true;
+                    chunk.summed = false;
+                    halted_ = true;
+                    feed_.Stop();
+                    Resolve();
+                    continue;
+                }
+                if (chunk.known) {
+                    // Its entry state is known before it is read: one pass reads it.
+                    known = chunk;
+                    lock.unlock();
+                    ReadOnce(piece, known, stream, reader);
+                    lock.lock();
+                    Chunk& read = chunks_[index];
+                    read.entries[1] = known.entries[1];
+                    read.lines = known.lines;
+                    read.first_line = known.first_line;
+                    read.last_line = known.last_line;
+                    read.ascending = known.ascending;
+                    read.read_once = true;
+                    read.summed = Sums(read);
+                    if (read.summed) {
+                        read.block_levels = std::move(known.block_levels);
+                        read.marks = std::move(known.marks);
+                    }
+                    Resolve();
+                    continue;
+                }
+            }
+            Chunk tallied = TallyChunk(piece.bytes, piece.size, stream, reader, seen);
+            {
+                std::unique_lock lock(mutex_);
+                Chunk& chunk = chunks_[index];
                 chunk.entries[0] = tallied.entries[0];
                 chunk.entries[1] = tallied.entries[1];
                 chunk.lines = tallied.lines;
@@ -291,9 +355,9 @@ class Run {
                 chunk.ascending = tallied.ascending;
                 chunk.tallied = true;
                 Resolve();
-                if (known_ <= index) {
+                if (!chunk.known) {
                     chunk.waiting = &known_here;
-                    known_here.wait(lock, [&] { return known_ > index; });
+                    known_here.wait(lock, [&] { return chunk.known; });
                     chunk.waiting = nullptr;
                 }
                 known.summed = chunk.summed;
@@ -305,25 +369,37 @@ class Run {
             }
             if (!known.summed) continue;
             std::vector<int64_t> block_levels;
-            const int state = index == 0 ? 0 : known.state.expect_group;
+            const int state = known.state.expect_group;
             if (!FromLinesSeen(piece, tallied, state, known, seen, stream, reader, block_levels)) {
                 // A block closes before the chunk's first sequence line: a scan of it all.
                 known.marks.clear();
-                block_levels.clear();
-                stream.View(piece.bytes, piece.size);
-                reader.Reset(&stream, true, known.state);
-                BlockLevels levels(request_.steps, request_.scale, known.chars_before,
-                                   known.level_before, reader, known.offset,
-                                   request_.record_marks ? &known.marks : nullptr, request_.every,
-                                   known.lines_before);
-                reader.Scan(levels);
-                block_levels = std::move(levels.levels);
+                ReadOnce(piece, known, stream, reader);
+                block_levels = std::move(known.block_levels);
             }
             std::lock_guard lock(mutex_);
             Chunk& chunk = chunks_[index];
             chunk.block_levels = std::move(block_levels);
             chunk.marks = std::move(known.marks);
         }
+    }
+
+    // Reads the chunk from its known entry state: its block levels and marks, and what it
+    // holds into entries[1] and its line fields.
+    void ReadOnce(const ChunkFeed::Chunk& piece, Chunk& known, ByteStream& stream,
+                  SectionReader& reader) const {
+        stream.View(piece.bytes, piece.size);
+        reader.Reset(&stream, true, known.state);
+        BlockLevels levels(request_.steps, request_.scale, known.chars_before, known.level_before,
+                           reader, known.offset, request_.record_marks ? &known.marks : nullptr,
+                           request_.every, known.lines_before);
+        reader.Scan(levels);
+        known.entries[1] = Entry{levels.chars(), levels.level(), reader.state().expect_group,
+                                 reader.number_read(), reader.number()};
+        known.lines = levels.lines;
+        known.first_line = levels.first_line;
+        known.last_line = levels.last_line;
+        known.ascending = levels.ascending;
+        known.block_levels = std::move(levels.levels);
     }
 
     // The second pass from what the first one saw: the marks are lines it saw, and the level
@@ -368,33 +444,42 @@ class Run {
         return true;
     }
 
-    // Gives the chunks their entry states, indices and levels in file order, as far as they
-    // are tallied. A chunk reaching past the end bound, or holding the character that closes
-    // the last block, is left to the caller, and so is every chunk after it. Under the lock.
+    // Gives the chunks their entry states, indices and levels in file order, as far as the
+    // chunks before them are tallied or read. A chunk reaching past the end bound, or holding
+    // the character that closes the last block, is left to the caller, and so is every chunk
+    // after it. Under the lock.
     void Resolve() {
-        while (known_ < chunks_.size() && chunks_[known_].tallied) {
+        for (; known_ < chunks_.size(); ++known_) {
             Chunk& next = chunks_[known_];
             if (known_ == 0) {
                 next.state = request_.state;
             } else {
                 const Chunk& before = chunks_[known_ - 1];
-                const Entry& entry = before.entries[before.state.expect_group];
+                if (!before.tallied && !before.read_once) return;
+                const Entry& entry = before.TrueEntry();
                 next.state = SectionReader::State{true, entry.exit_expects_group, false};
                 next.chars_before = before.chars_before + entry.chars;
                 next.level_before = before.level_before + entry.level;
                 next.lines_before = before.lines_before + before.lines;
             }
-            const Entry& entry = next.entries[next.state.expect_group];
-            next.summed = !halted_ &&
-                          next.offset + static_cast<int64_t>(next.size) - 1 <= request_.end &&
-                          next.chars_before + entry.chars < request_.chars_limit;
-            if (!next.summed) {
-                halted_ = true;
-                feed_.Stop();
-            }
+            next.known = true;
+            // A tallied chunk is decided now; one read once, when it has been read.
+            if (next.tallied) next.summed = Sums(next);
             if (next.waiting != nullptr) next.waiting->notify_one();
-            ++known_;
         }
+    }
+
+    // Whether a known chunk, tallied or read, is summed here; once one is not, no later
+    // one is. Under the lock.
+    bool Sums(const Chunk& chunk) {
+        const bool sums = !halted_ &&
+                          chunk.offset + static_cast<int64_t>(chunk.size) - 1 <= request_.end &&
+                          chunk.chars_before + chunk.TrueEntry().chars < request_.chars_limit;
+        if (!sums) {
+            halted_ = true;
+            feed_.Stop();
+        }
+        return sums;
     }
 
     // Starts the other workers. Fewer threads than asked for, when the system refuses more,
@@ -410,18 +495,15 @@ class Run {
         }
     }
 
-    // A chunk for both entry states; the first chunk for the walk's own start state only.
-    Chunk TallyChunk(const char* bytes, std::size_t size, bool first_chunk, ByteStream& stream,
+    // A chunk for both entry states.
+    Chunk TallyChunk(const char* bytes, std::size_t size, ByteStream& stream,
                      SectionReader& reader, std::vector<LineSeen>& seen) const {
         Chunk chunk;
         seen.clear();
         FirstLine first{};
         for (const bool expects_group : {false, true}) {
-            if (first_chunk && expects_group) break;
             stream.View(bytes, size);
-            const SectionReader::State state =
-                first_chunk ? request_.state : SectionReader::State{true, expects_group, false};
-            reader.Reset(&stream, true, state);
+            reader.Reset(&stream, true, SectionReader::State{true, expects_group, false});
             Tally tally(request_.steps, expects_group, reader, expects_group ? nullptr : &seen);
             const bool ended = reader.Scan(tally);
             Entry& entry = chunk.entries[expects_group];
@@ -433,10 +515,6 @@ class Run {
                 chunk.last_line = tally.last_line;
                 chunk.ascending = tally.ascending;
                 first = FirstLine{tally.chars_before_line, tally.level_before_line};
-                if (first_chunk) {
-                    chunk.entries[1] = entry;
-                    chunk.lines_hold[1] = true;
-                }
             } else if (ended) {
                 // No sequence line: the states never meet.
                 entry = Entry{tally.chars, tally.level, reader.state().expect_group,

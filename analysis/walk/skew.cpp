@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <utility>
 
 namespace analysis {
@@ -44,7 +43,12 @@ std::string SkewOptionsError(const SkewOptions& options) {
 }
 
 SkewAnalysis::SkewAnalysis(const SkewOptions& options, ResultHandler on_result)
-    : options_(options), on_result_(std::move(on_result)) {
+    : options_(options),
+      on_result_(std::move(on_result)),
+      pieces_(
+          options.threads, options.piece_chars,
+          [this](const RecordPiece& piece) { return Sum(piece); },
+          [this](PieceSums&& sums) { Take(std::move(sums)); }) {
     for (int b = 0; b < 4; ++b) {
         const char letter = "acgt"[b];
         direction_[b] = options_.up.find(letter) != std::string::npos     ? 1
@@ -64,71 +68,105 @@ void SkewAnalysis::BeginRecord(const records::RecordInfo& info) {
     open_.clear();
     next_start_ = 1;
     head_.clear();
+    handed_ = 0;
 }
 
 void SkewAnalysis::Characters(const char* p, std::size_t n) {
     const std::int64_t window = options_.window;
-    while (true) {
-        // Windows end and begin between characters: close those that end here, then open the
-        // one whose first position is next.
-        while (!open_.empty() && open_.front().first - 1 + window == position_) {
-            const auto& [start, before] = open_.front();
-            AddWindow(start, before, counts_, window, position_);
-            open_.pop_front();
-        }
-        if (next_start_ - 1 == position_) {
-            open_.emplace_back(next_start_, counts_);
-            result_.walk.push_back(cum_);
-            next_start_ += options_.step;
-        }
-        if (n == 0) return;
-        std::int64_t next_event = next_start_ - 1;
-        if (!open_.empty()) next_event = std::min(next_event, open_.front().first - 1 + window);
-        const std::size_t take =
-            static_cast<std::size_t>(std::min<std::int64_t>(next_event - position_, n));
-        if (options_.circular && position_ < window) {
-            const std::size_t kept =
-                static_cast<std::size_t>(std::min<std::int64_t>(take, window - position_));
-            for (std::size_t i = 0; i < kept; ++i)
-                head_.push_back(static_cast<char>(kClasses[static_cast<unsigned char>(p[i])]));
-        }
-        Advance(p, take);
-        p += take;
-        n -= take;
+    if (options_.circular && handed_ < window) {
+        const std::size_t kept = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(n), window - handed_));
+        for (std::size_t i = 0; i < kept; ++i)
+            head_.push_back(static_cast<char>(kClasses[static_cast<unsigned char>(p[i])]));
     }
+    handed_ += static_cast<std::int64_t>(n);
+    pieces_.Add(p, n);
 }
 
-void SkewAnalysis::Advance(const char* p, std::size_t n) {
-    if (n == 0) return;
-    std::size_t i = 0;
-    if (position_ == 0) {
-        // cum(1) is both the lowest and the highest value so far.
-        const unsigned char k = kClasses[static_cast<unsigned char>(p[0])];
-        position_ = 1;
-        if (k != kOther) {
-            ++counts_.base[k];
-            cum_ = direction_[k];
+SkewAnalysis::PieceSums SkewAnalysis::Sum(const RecordPiece& piece) const {
+    const std::int64_t window = options_.window;
+    const std::int64_t step = options_.step;
+    PieceSums sums;
+    sums.first = piece.first;
+    const std::int64_t end = piece.first + static_cast<std::int64_t>(piece.chars.size());
+    // The next positions after which a window may begin (a multiple of the step) or end (the
+    // window past one).
+    std::int64_t next_start = (piece.first / step + 1) * step;
+    std::int64_t next_end =
+        piece.first < window ? window : window + ((piece.first - window) / step + 1) * step;
+    Counts counts;
+    std::int64_t cum = 0, low = 0, high = 0, low_at = 0, high_at = 0;
+    const char* p = piece.chars.data();
+    std::int64_t position = piece.first;
+    while (position < end) {
+        const std::int64_t until = std::min({next_start, next_end, end});
+        std::int64_t k = position - piece.first;
+        for (; position < until; ++position, ++p) {
+            ++k;
+            const unsigned char c = kClasses[static_cast<unsigned char>(*p)];
+            if (c != kOther) {
+                ++counts.base[c];
+                cum += direction_[c];
+            }
+            // Strict comparisons keep the first position of a repeated extreme; the first
+            // character sets both.
+            if (k == 1 || cum < low) low = cum, low_at = k;
+            if (k == 1 || cum > high) high = cum, high_at = k;
         }
-        min_ = max_ = cum_;
-        min_position_ = max_position_ = 1;
-        i = 1;
+        sums.positions.push_back(position);
+        sums.counts.push_back(counts);
+        if (position == next_start) next_start += step;
+        if (position == next_end) next_end += step;
     }
-    std::int64_t position = position_, cum = cum_, low = min_, high = max_;
-    std::int64_t low_at = min_position_, high_at = max_position_;
-    std::int64_t base[4] = {counts_.base[0], counts_.base[1], counts_.base[2], counts_.base[3]};
-    for (; i < n; ++i) {
-        ++position;
-        const unsigned char k = kClasses[static_cast<unsigned char>(p[i])];
-        if (k == kOther) continue;
-        ++base[k];
-        cum += direction_[k];
-        // Strict comparisons keep the first position of a repeated extreme.
-        if (cum < low) low = cum, low_at = position;
-        if (cum > high) high = cum, high_at = position;
+    sums.low = low, sums.low_at = low_at, sums.high = high, sums.high_at = high_at;
+    return sums;
+}
+
+void SkewAnalysis::Take(PieceSums&& sums) {
+    const Counts before = counts_;
+    const std::int64_t cum_before = cum_;
+    const std::int64_t position_before = position_;
+    const auto set_counts = [&](const Counts& inside) {
+        cum_ = 0;
+        for (int b = 0; b < 4; ++b) {
+            counts_.base[b] = before.base[b] + inside.base[b];
+            cum_ += direction_[b] * inside.base[b];
+        }
+        cum_ += cum_before;
+    };
+    const std::int64_t end = sums.positions.back();
+    std::size_t at = 0;
+    for (;;) {
+        WindowsAtPosition();
+        if (position_ == end) break;
+        std::int64_t next_event = next_start_ - 1;
+        if (!open_.empty())
+            next_event = std::min(next_event, open_.front().first - 1 + options_.window);
+        const std::int64_t target = std::min(next_event, end);
+        while (sums.positions[at] < target) ++at;
+        position_ = target;
+        set_counts(sums.counts[at]);
     }
-    position_ = position, cum_ = cum, min_ = low, max_ = high;
-    min_position_ = low_at, max_position_ = high_at;
-    std::copy(std::begin(base), std::end(base), counts_.base);
+    // The extremes over the record so far; the first character sets both.
+    if (position_before == 0 || cum_before + sums.low < min_)
+        min_ = cum_before + sums.low, min_position_ = position_before + sums.low_at;
+    if (position_before == 0 || cum_before + sums.high > max_)
+        max_ = cum_before + sums.high, max_position_ = position_before + sums.high_at;
+}
+
+void SkewAnalysis::WindowsAtPosition() {
+    // Windows end and begin between characters: close those that end here, then open the
+    // one whose first position is next.
+    while (!open_.empty() && open_.front().first - 1 + options_.window == position_) {
+        const auto& [start, before] = open_.front();
+        AddWindow(start, before, counts_, options_.window, position_);
+        open_.pop_front();
+    }
+    if (next_start_ - 1 == position_) {
+        open_.emplace_back(next_start_, counts_);
+        result_.walk.push_back(cum_);
+        next_start_ += options_.step;
+    }
 }
 
 void SkewAnalysis::AddWindow(std::int64_t start, const Counts& before_start, Counts inside,
@@ -151,7 +189,8 @@ void SkewAnalysis::AddWindow(std::int64_t start, const Counts& before_start, Cou
 }
 
 void SkewAnalysis::EndRecord() {
-    Characters(nullptr, 0);  // Close the windows that end at the last character.
+    pieces_.Finish();
+    WindowsAtPosition();  // Close the windows that end at the last character.
     const std::int64_t length = position_;
     const std::int64_t window = options_.window;
     // The counts of the first r characters, for wrapped windows; r grows window by window.

@@ -2,7 +2,9 @@
 // is lowest and highest (for GC skew, the replication origin and terminus of a bacterial
 // chromosome). Positions are 1-based over every sequence character of the record; only
 // A, C, G and T (either case) step. Streaming: memory grows with the number of windows, plus
-// the first window's characters when windows wrap. No Qt; one thread.
+// the first window's characters when windows wrap. The characters are summed in pieces on
+// `threads` threads (base counts where windows begin and end, the walk's extremes), and the
+// sums are combined in file order, so the result is the same for any number. No Qt.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/walk/ordered_pieces.h"
 #include "records/sequence_sink.h"
 
 namespace analysis {
@@ -22,6 +25,9 @@ struct SkewOptions {
     std::int64_t window = 10000;
     std::int64_t step = 10000;
     bool circular = false;  // A window running past the end is completed from the start.
+    unsigned threads = 1;   // Threads that sum the characters.
+    // Characters summed at a time; tests set a few to put piece ends everywhere.
+    std::size_t piece_chars = std::size_t{1} << 20;
 };
 
 // Why a set of options cannot be used, in the command line's words; empty when they can.
@@ -64,12 +70,29 @@ class SkewAnalysis : public records::SequenceSink {
     void Characters(const char* p, std::size_t n) override;
     void EndRecord() override;
 
-  private:
     // Counts of a, c, g, t over positions 1..k; "other" follows from k.
     struct Counts {
         std::int64_t base[4] = {0, 0, 0, 0};
     };
-    void Advance(const char* p, std::size_t n);
+    // What one piece of a record sums to. Windows begin and end only after a multiple of the
+    // step, or of the step plus the window: the counts over the piece's first characters are
+    // kept at each such position inside it, and at its end.
+    struct PieceSums {
+        std::int64_t first = 0;               // Characters of the record before the piece.
+        std::vector<std::int64_t> positions;  // Ascending, the piece's end last.
+        std::vector<Counts> counts;           // Over the piece's characters up to each.
+        // The walk over the piece's first k characters, k = 1..length: its lowest and
+        // highest values, each with the first k that reaches it.
+        std::int64_t low = 0, low_at = 0, high = 0, high_at = 0;
+    };
+
+  private:
+    PieceSums Sum(const RecordPiece& piece) const;
+    // Goes on after the piece's characters: the windows that begin and end in it, and the
+    // walk's extremes.
+    void Take(PieceSums&& sums);
+    // Closes the windows that end at position_ and opens the one that begins after it.
+    void WindowsAtPosition();
     void AddWindow(std::int64_t start, const Counts& before_start, Counts inside,
                    std::int64_t covered, std::int64_t end);
     Counts PrefixOfStart(std::int64_t k);
@@ -87,6 +110,8 @@ class SkewAnalysis : public records::SequenceSink {
     std::deque<std::pair<std::int64_t, Counts>> open_;
     std::int64_t next_start_ = 1;  // Start of the next window to open.
     std::string head_;             // Class codes of the first `window` characters (wrapping).
+    std::int64_t handed_ = 0;      // Characters of the record handed to pieces_.
+    OrderedPieces<PieceSums> pieces_;
 };
 
 }  // namespace analysis

@@ -1,5 +1,5 @@
-// The walk summed on several threads gives exactly the one-thread walk wherever the chunks
-// end: inside a group, between a number and its group, inside a CR LF, at the end bound, at a
+// The walk summed on several threads, or on one in small chunks, gives exactly the one-thread
+// walk, and the one scan that a trace makes, wherever the chunks end: inside a group, between a number and its group, inside a CR LF, at the end bound, at a
 // block boundary and at the last block, on regular and irregular files, for fresh walks and
 // zooms (reversed ones and ones beyond the data included), with the lines marked on the way.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/trace.h"
 #include "sequence/dnadoc.h"
 #include "sequence_files.h"
 
@@ -148,11 +149,19 @@ TEST(WalkThreads, SameWalkOnAnyNumberOfThreadsAndChunks) {
     for (const auto& [name, content] : files) {
         const std::string path = test_files::Write("threads.dna", content);
         const std::vector<WalkState> one = Walks(path, 1, 1 << 20, zooms);
+        // The trace names characters in file order: its walk reads the file in one scan.
+        SetTraceSink([](std::string_view) {});
+        const std::vector<WalkState> traced = Walks(path, 7, 1 << 20, zooms);
+        SetTraceSink(nullptr);
+        ASSERT_EQ(traced, one) << name << ", traced";
         for (const size_t chunk : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 400, 1 << 20}) {
-            const std::vector<WalkState> many = Walks(path, 7, chunk, zooms);
-            ASSERT_EQ(many.size(), one.size());
-            for (size_t w = 0; w < one.size(); ++w)
-                ASSERT_EQ(many[w], one[w]) << name << ", chunks of " << chunk << ", walk " << w;
+            for (const int threads : {7, 1}) {
+                const std::vector<WalkState> many = Walks(path, threads, chunk, zooms);
+                ASSERT_EQ(many.size(), one.size());
+                for (size_t w = 0; w < one.size(); ++w)
+                    ASSERT_EQ(many[w], one[w]) << name << ", " << threads << " threads, chunks of "
+                                               << chunk << ", walk " << w;
+            }
         }
     }
 }

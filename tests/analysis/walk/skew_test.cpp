@@ -146,6 +146,7 @@ TEST(Skew, OptionErrors) {
     }
 }
 
+// Summed on one thread or several, in pieces of any size, handed over in any pieces.
 TEST(Skew, AgreesWithAPlainCountOnRandomRecords) {
     std::mt19937 random(13);
     const std::string letters = "acgtACGTnN-";
@@ -163,13 +164,16 @@ TEST(Skew, AgreesWithAPlainCountOnRandomRecords) {
         o.window = 1 + random() % 30;
         o.step = 1 + random() % 30;
         o.circular = random() % 2;
+        o.threads = trial % 3 == 0 ? 1 : 4;
+        o.piece_chars = 1 + random() % 40;
         const std::size_t piece = random() % 7;
         const std::vector<SkewResult> results = Skew(o, records, piece);
         ASSERT_EQ(results.size(), 2u);
         for (int r = 0; r < 2; ++r) {
             SCOPED_TRACE(records[r] + " window " + std::to_string(o.window) + " step " +
                          std::to_string(o.step) + (o.circular ? " circular" : "") + " piece " +
-                         std::to_string(piece));
+                         std::to_string(piece) + ", " + std::to_string(o.threads) +
+                         " threads summing " + std::to_string(o.piece_chars));
             const SkewResult& got = results[r];
             const SkewResult want = walk_oracles::Skew(o, records[r]);
             EXPECT_EQ(got.length, want.length);
