@@ -210,7 +210,9 @@ TEST(CliBinary, ShortOptionsMeanTheirLongOnes) {
         EXPECT_GT(got.out.size(), 10u) << short_form;
     }
     // A short option a command does not take is refused like its long one.
-    EXPECT_EQ(RunBinary("skew " + sample + " -t 2").code, 2);
+    const std::string text =
+        cli_test::ShellQuoted(std::string(QUORVEL_SOURCE_DIR) + "/examples/sample.txt");
+    EXPECT_EQ(RunBinary("concord " + text + " --node the -t 2").code, 2);
 }
 
 TEST(CliBinary, PicturesPrintNoWarningsWithoutARuntimeFolder) {
