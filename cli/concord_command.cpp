@@ -200,10 +200,7 @@ int RunConcord(const std::vector<std::string>& args, std::ostream& out, std::ost
         const std::string& path = settings.paths[f];
         if (!sorted && settings.max && given >= *settings.max) break;
         input::Opened opened = input::OpenInput(path);
-        if (!opened) {
-            err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": " << opened.error << "\n";
-            return cli::kExitUnreadable;
-        }
+        if (!opened) return cli::FileError(err, path, cli::Escaped(opened.error));
         try {
             const std::uint64_t replaced = analysis::FindConcordance(
                 *opened.source, settings.options, [&](analysis::ConcordanceLine&& line) {
@@ -219,13 +216,8 @@ int RunConcord(const std::vector<std::string>& args, std::ostream& out, std::ost
                 err << "quorvel-cli: warning: " << cli::Quoted(path) << ": " << replaced
                     << (replaced == 1 ? " ill-formed byte sequence" : " ill-formed byte sequences")
                     << " replaced by U+FFFD\n";
-        } catch (const analysis::VocabReadError& failure) {
-            err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": " << failure.what()
-                << "\n";
-            return cli::kExitUnreadable;
         } catch (const std::exception& failure) {
-            err << "quorvel-cli: " << cli::Quoted(path) << ": " << failure.what() << "\n";
-            return cli::kExitUnreadable;
+            return cli::FileError(err, path, cli::Escaped(failure.what()));
         }
     }
     if (sorted) {

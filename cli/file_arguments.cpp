@@ -63,15 +63,10 @@ std::unique_ptr<input::Source> OpenFileArgument(const std::string& path, bool se
     ReadingFile(path);
     input::Opened opened = seekable ? input::OpenSeekable(path) : input::OpenInput(path);
     if (!opened) {
-        err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(opened.error) << "\n";
+        FileError(err, path, Escaped(opened.error));
         return nullptr;
     }
     return std::move(opened.source);
-}
-
-int FileError(std::ostream& err, const std::string& path, std::string_view message) {
-    err << "quorvel-cli: " << Escaped(path) << ": " << message << "\n";
-    return kExitUnreadable;
 }
 
 void Warn(std::ostream& err, bool quiet, std::string_view message) {

@@ -53,14 +53,10 @@ std::optional<FileArguments> ParseFileArguments(const FileCommand& command,
 
 // Opens FILE for reading as every command does: "-" is standard input, compressed input is
 // decompressed whatever its name, and with `seekable` the source can go back (a pipe or a
-// compressed file is first copied aside). On failure writes "quorvel-cli: cannot read
-// 'FILE': REASON" to `err` and returns null.
+// compressed file is first copied aside). On failure writes "quorvel-cli: FILE: REASON" to
+// `err` and returns null.
 std::unique_ptr<input::Source> OpenFileArgument(const std::string& path, bool seekable,
                                                 std::ostream& err);
-
-// Writes "quorvel-cli: FILE: MESSAGE" (the name escaped for the terminal); returns
-// kExitUnreadable.
-int FileError(std::ostream& err, const std::string& path, std::string_view message);
 
 // "warning: MESSAGE" on `err`, unless `quiet`.
 void Warn(std::ostream& err, bool quiet, std::string_view message);

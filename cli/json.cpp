@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/utf8.h"
+#include "input/utf8.h"
 
 namespace cli {
 namespace {
@@ -19,7 +19,7 @@ std::string JsonString(std::string_view text) {
     std::string json = "\"";
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (const size_t length = Utf8SequenceLength(text.substr(i)); length > 0) {
+        if (const size_t length = input::Utf8SequenceLength(text.substr(i)); length > 0) {
             json += text.substr(i, length);
             i += length;
             continue;

@@ -97,19 +97,13 @@ int ReadIntoCounter(input::Source& source, const std::string& path, records::Seq
         return FileError(err, path, error.what());
     }
     if (!(source.CurrentIdentity() == source.Identity())) return ChangedWhileRead(err, path);
-    // A read that breaks the FASTQ rules is named by its record and line.
-    if (report.malformed && report.error != records::kNotSequenceFile)
-        return FileError(err, path, report.error);
-    if (!report.error.empty()) {
-        err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(report.error) << "\n";
-        return kExitUnreadable;
-    }
+    // A read that breaks the FASTQ rules is named by its record and line in the reason.
+    if (!report.error.empty()) return FileError(err, path, Escaped(report.error));
     warnings.Finish();
     if (records() == before) {
         const std::string why =
             !first_problem || first_problem->empty() ? "no sequence found" : *first_problem;
-        err << "quorvel-cli: " << Quoted(path) << ": " << Escaped(why) << "\n";
-        return kExitUnreadable;
+        return FileError(err, path, Escaped(why));
     }
     return kExitOk;
 }

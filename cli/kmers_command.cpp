@@ -234,11 +234,7 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::vector<std::unique_ptr<input::Source>> sources;
     for (const std::string& path : parsed->positional) {
         input::Opened opened = input::OpenInput(path);
-        if (!opened) {
-            err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": "
-                << cli::Escaped(opened.error) << "\n";
-            return cli::kExitUnreadable;
-        }
+        if (!opened) return cli::FileError(err, path, cli::Escaped(opened.error));
         sources.push_back(std::move(opened.source));
     }
 

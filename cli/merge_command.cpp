@@ -115,7 +115,10 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
     analysis::KmerSortLimits limits = analysis::KmerSortLimits::Within(merge_memory, 0.5, folder);
     limits.threads = *threads;
     analysis::KmerMerge merge(limits);
+    // A table that cannot be read is a file's failure; one that cannot be summed with the
+    // others is refused as a usage of the command.
     const auto fail = [&](const std::string& path, const std::string& message, bool refused) {
+        if (!path.empty() && !refused) return cli::FileError(err, path, cli::Escaped(message));
         err << "quorvel-cli merge: ";
         if (!path.empty()) err << cli::Quoted(path) << ": ";
         err << cli::Escaped(message) << "\n";
@@ -125,9 +128,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
         cli::ReadingFile(path);
         input::Opened opened = input::OpenInput(path);
         if (!opened)
-            return fail(path,
-                        "cannot read: " + (opened.error.empty() ? "cannot be opened" : opened.error),
-                        false);
+            return fail(path, opened.error.empty() ? "cannot be opened" : opened.error, false);
         if (const auto problem = analysis::ReadKmerTables(std::move(opened.source), path, merge))
             return fail(path, problem->message, problem->refused);
     }

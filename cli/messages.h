@@ -1,20 +1,13 @@
-// How names and arguments appear in quorvel-cli's messages on standard error: a file name
-// may hold any byte, and a crafted one must not be able to move the cursor, rewrite the
-// line or change the terminal's settings.
+// How names and arguments appear in quorvel-cli's messages: the helpers of input/messages.h,
+// under the names the commands use.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "input/messages.h"
 
 namespace cli {
 
-// `text` safe to print on a terminal: well-formed UTF-8 stays as it is; a backslash becomes
-// "\\"; tab, line feed, carriage return and ESC become "\t", "\n", "\r", "\e"; every other
-// control byte (below 0x20, 0x7F, and the two bytes of U+0080 to U+009F) and every byte that
-// is not part of well-formed UTF-8 becomes "\xHH".
-std::string Escaped(std::string_view text);
-
-// Escaped(text) between single quotes, with a quote in it written "\'".
-std::string Quoted(std::string_view text);
+using input::Escaped;
+using input::FileMessage;
+using input::Quoted;
 
 }  // namespace cli

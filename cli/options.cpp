@@ -1,12 +1,9 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "cli/messages.h"
-#include "input/file_source.h"
 
 namespace cli {
 
@@ -130,22 +127,13 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
     return kExitUsage;
 }
 
-int Unreadable(std::ostream& err, const std::string& path) {
-    // Ask the input layer once more for the reason, to name it in the message.
-    std::string reason = "cannot be read";
-    const input::Opened opened = input::OpenPath(path);
-    if (!opened) {
-        reason = opened.error;
-    } else if (!opened.source->Seekable()) {
-        reason = std::strerror(ESPIPE);  // The walk has to go back in the file.
-    }
-    err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(reason) << "\n";
+int FileError(std::ostream& err, std::string_view path, std::string_view reason) {
+    err << "quorvel-cli: " << FileMessage(path, reason) << "\n";
     return kExitUnreadable;
 }
 
 int ChangedWhileRead(std::ostream& err, const std::string& path) {
-    err << "quorvel-cli: " << Quoted(path) << " changed while it was being read\n";
-    return kExitUnreadable;
+    return FileError(err, path, kChangedWhileRead);
 }
 
 std::vector<std::string> LongK(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,8 +54,13 @@ std::optional<int64_t> ParseInteger(const std::string& text, int64_t low, int64_
 // Writes "quorvel-cli COMMAND: MESSAGE" and the hint to ask for help; returns kExitUsage.
 int UsageError(std::ostream& err, const std::string& command, const std::string& message);
 
-// Writes why `path` cannot be read; returns kExitUnreadable.
-int Unreadable(std::ostream& err, const std::string& path);
+// Writes "quorvel-cli: FILE: REASON" (input::FileMessage: the name escaped for the terminal,
+// `reason` as given), the form of every failure that concerns a file; returns
+// kExitUnreadable.
+int FileError(std::ostream& err, std::string_view path, std::string_view reason);
+
+// Why a result is given nowhere when its input changed under the reader.
+inline constexpr std::string_view kChangedWhileRead = "changed while it was being read";
 
 // Writes that `path` changed while it was being read, so its result is shown nowhere; returns
 // kExitUnreadable.

@@ -91,8 +91,7 @@ std::optional<std::string> TakeOutputOption(std::vector<std::string>& args, std:
 int RunIntoFile(const std::string& path, const std::function<int(std::ostream&)>& run,
                 std::ostream& err) {
     const auto fail = [&](const std::string& reason) {
-        err << "quorvel-cli: " << Quoted(path) << ": " << Escaped(reason) << "\n";
-        return kExitUnreadable;
+        return FileError(err, path, Escaped(reason));
     };
     std::string error;
     std::unique_ptr<input::OutputFile> file =

@@ -79,11 +79,6 @@ bool ReadInto(input::Source& source, std::string& text, std::size_t limit) {
     return true;
 }
 
-int CannotRead(std::ostream& err, const std::string& path, const std::string& why) {
-    err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": " << cli::Escaped(why) << "\n";
-    return cli::kExitUnreadable;
-}
-
 // The pooled spectrum of the sequence files `sources`, counted with `settings`; nothing
 // after a message on `err`, with `code` the exit code. Warnings are left out when `quiet`.
 std::optional<std::vector<analysis::HistogramBin>> CountSpectrum(
@@ -152,12 +147,13 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::vector<std::unique_ptr<input::Source>> sources;
     for (const std::string& path : paths) {
         input::Opened opened = input::OpenInput(path);
-        if (!opened) return CannotRead(err, path, opened.error);
+        if (!opened) return cli::FileError(err, path, cli::Escaped(opened.error));
         sources.push_back(std::move(opened.source));
     }
     std::string head;
     if (paths.size() == 1) {
-        if (!ReadInto(*sources[0], head, kHeadBytes)) return CannotRead(err, paths[0], sources[0]->Error());
+        if (!ReadInto(*sources[0], head, kHeadBytes))
+            return cli::FileError(err, paths[0], cli::Escaped(sources[0]->Error()));
     }
     analysis::ProfileSettings settings;
     settings.k = static_cast<int>(*k);
@@ -169,10 +165,11 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
         paths.size() == 1 ? paths[0]
                           : paths[0] + " and " + std::to_string(paths.size() - 1) + " more";
     if (paths.size() == 1 && cli::LooksLikeHistogram(head)) {
-        if (!ReadInto(*sources[0], head, SIZE_MAX)) return CannotRead(err, paths[0], sources[0]->Error());
+        if (!ReadInto(*sources[0], head, SIZE_MAX))
+            return cli::FileError(err, paths[0], cli::Escaped(sources[0]->Error()));
         cli::HistogramInput histogram;
         if (const auto problem = cli::ReadHistogram(head, histogram))
-            return CannotRead(err, paths[0], *problem);
+            return cli::FileError(err, paths[0], cli::Escaped(*problem));
         if (histogram.k && parsed->Last("k") && *histogram.k != settings.k)
             return cli::UsageError(err, "profile",
                                    "-k " + std::to_string(settings.k) + " differs from the k = " +
@@ -180,12 +177,13 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
         if (histogram.k) settings.k = *histogram.k;
         // Peaks at multiples of one coverage need every overlapping word, both strands as one.
         if (histogram.step && *histogram.step != 1)
-            return CannotRead(err, paths[0], "its words were counted every " +
-                                                 std::to_string(*histogram.step) +
-                                                 " bases; a profile needs --step 1");
+            return cli::FileError(err, paths[0],
+                                  "its words were counted every " +
+                                      std::to_string(*histogram.step) +
+                                      " bases; a profile needs --step 1");
         if (histogram.canonical && !*histogram.canonical)
-            return CannotRead(err, paths[0],
-                              "its strands were counted apart; a profile needs --canonical");
+            return cli::FileError(err, paths[0],
+                                  "its strands were counted apart; a profile needs --canonical");
         bins = std::move(histogram.bins);
     } else {
         if (paths.size() == 1) {
@@ -195,7 +193,7 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
                 sources[0] = input::Prefixed(std::move(head), std::move(sources[0]));
             } else {
                 input::Opened opened = input::OpenInput(paths[0]);
-                if (!opened) return CannotRead(err, paths[0], opened.error);
+                if (!opened) return cli::FileError(err, paths[0], cli::Escaped(opened.error));
                 sources[0] = std::move(opened.source);
             }
         }
@@ -208,9 +206,7 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
 
     const analysis::ProfileOutcome outcome = analysis::FitGenomeProfile(bins, settings);
     if (!outcome.refusal.empty()) {
-        err << "quorvel-cli: " << cli::Quoted(name) << ": no genome profile: "
-            << cli::Escaped(outcome.refusal) << "\n";
-        return cli::kExitUnreadable;
+        return cli::FileError(err, name, "no genome profile: " + cli::Escaped(outcome.refusal));
     }
     if (picture) {
         const std::string title = name + ": genome profile, k = " + std::to_string(settings.k) +

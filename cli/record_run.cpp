@@ -42,8 +42,7 @@ std::unique_ptr<input::Source> OpenSeekableSequence(const std::string& path,
     while (held < head.size()) {
         const std::ptrdiff_t got = source->Read(head.data() + held, head.size() - held);
         if (got < 0) {
-            err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(source->Error())
-                << "\n";
+            FileError(err, path, Escaped(source->Error()));
             return nullptr;
         }
         if (got == 0) {
@@ -54,14 +53,13 @@ std::unique_ptr<input::Source> OpenSeekableSequence(const std::string& path,
     }
     head.resize(held);
     if (!records::FormatOfHead(head, ended)) {
-        FileError(err, path, records::kNotSequenceFile);
+        FileError(err, path, records::UnknownFormatReason(head, ended));
         return nullptr;
     }
     input::Opened spooled =
         input::Spooled(input::Prefixed(std::move(head), std::move(source)), folder);
     if (!spooled) {
-        err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(spooled.error)
-            << "\n";
+        FileError(err, path, Escaped(spooled.error));
         return nullptr;
     }
     return std::move(spooled.source);
@@ -146,10 +144,7 @@ int Runner::RunFile(const std::string& path, int& count) {
     auto changed = [&source] { return !(source->CurrentIdentity() == source->Identity()); };
     if (!files.Start()) {
         if (changed()) return ChangedWhileRead(err_, path);
-        if (files.Error() == records::kNotSequenceFile) return FileError(err_, path, files.Error());
-        err_ << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(files.Error())
-             << "\n";
-        return kExitUnreadable;
+        return FileError(err_, path, Escaped(files.Error()));
     }
     file_output_.clear();
     // A file that could not be read to its end gives no result at all: what it gave so far
@@ -176,12 +171,7 @@ int Runner::RunFile(const std::string& path, int& count) {
     }
     if (changed()) return failed([&] { return ChangedWhileRead(err_, path); });
     if (files.Failed()) {
-        return failed([&] {
-            if (files.Malformed()) return FileError(err_, path, files.Error());
-            err_ << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(files.Error())
-                 << "\n";
-            return kExitUnreadable;
-        });
+        return failed([&] { return FileError(err_, path, Escaped(files.Error())); });
     }
     out_ << file_output_;
     file_output_.clear();

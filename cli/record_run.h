@@ -32,9 +32,6 @@ struct RecordLabel {
     records::RecordInfo info;
 };
 
-// What Compute returns when the input changed under the document while it read the record.
-inline constexpr std::string_view kChangedWhileRead = "changed while it was being read";
-
 class RecordCommand {
   public:
     virtual ~RecordCommand() = default;

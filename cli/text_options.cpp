@@ -87,13 +87,13 @@ bool LoadStopWords(const ParsedArgs& parsed, analysis::VocabOptions& options,
     } else {
         input::Opened opened = input::OpenInput(*list);
         if (!opened) {
-            err << "quorvel-cli: cannot read " << Quoted(*list) << ": " << opened.error << "\n";
+            FileError(err, *list, Escaped(opened.error));
             return false;
         }
         try {
             stop_words = analysis::ReadStopWords(*opened.source, options.rules);
         } catch (const analysis::VocabReadError& failure) {
-            err << "quorvel-cli: cannot read " << Quoted(*list) << ": " << failure.what() << "\n";
+            FileError(err, *list, Escaped(failure.what()));
             return false;
         }
     }
@@ -107,7 +107,7 @@ std::optional<analysis::VocabResult> CountTextFile(const std::string& path,
     ReadingFile(path);
     input::Opened opened = input::OpenInput(path);
     if (!opened) {
-        err << "quorvel-cli: cannot read " << Quoted(path) << ": " << opened.error << "\n";
+        FileError(err, path, Escaped(opened.error));
         return std::nullopt;
     }
     try {
@@ -123,10 +123,8 @@ std::optional<analysis::VocabResult> CountTextFile(const std::string& path,
                 << " of " << result.encoding << " replaced by U+FFFD\n";
         }
         return result;
-    } catch (const analysis::VocabReadError& failure) {
-        err << "quorvel-cli: cannot read " << Quoted(path) << ": " << failure.what() << "\n";
     } catch (const std::exception& failure) {
-        err << "quorvel-cli: " << Quoted(path) << ": " << failure.what() << "\n";
+        FileError(err, path, Escaped(failure.what()));
     }
     return std::nullopt;
 }

@@ -41,11 +41,7 @@ int ReadWalkRecords(const FileArguments& args, const std::string& path, input::S
             ++with_sequence;
     };
     const records::ReadReport report = records::ReadRecords(source, chosen, options);
-    if (report.malformed) return FileError(err, path, report.error);
-    if (!report.error.empty()) {
-        err << "quorvel-cli: cannot read " << Quoted(path) << ": " << Escaped(report.error) << "\n";
-        return kExitUnreadable;
-    }
+    if (!report.error.empty()) return FileError(err, path, Escaped(report.error));
     // The records were read from a file that has since grown or shrunk: they are no result.
     if (!(source.CurrentIdentity() == source.Identity())) return ChangedWhileRead(err, path);
     whole = true;

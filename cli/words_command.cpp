@@ -106,16 +106,11 @@ int WordsOfFile(const std::string& path, const cli::FileArguments& args, cli::Tx
         return input::Opened{input::KeptSource(*source), {}};
     };
     doc.ReadFile();
-    if (doc.m_OpenFailed) {
-        err << "quorvel-cli: cannot read " << cli::Quoted(path) << ": "
-            << cli::Escaped(source->Error().empty() ? "read failed" : source->Error()) << "\n";
-        return cli::kExitUnreadable;
-    }
+    if (doc.m_OpenFailed)
+        return cli::FileError(
+            err, path, cli::Escaped(source->Error().empty() ? "read failed" : source->Error()));
     if (doc.m_InputChanged) return cli::ChangedWhileRead(err, path);
-    if (doc.m_ready != 1) {
-        err << "quorvel-cli: not enough memory to count the words of " << cli::Quoted(path) << "\n";
-        return cli::kExitUnreadable;
-    }
+    if (doc.m_ready != 1) return cli::FileError(err, path, "not enough memory to count its words");
     if (args.picture) {
         if (const int code = cli::WriteTxtPicture(*args.picture, doc, view, err); code != 0)
             return code;

@@ -126,12 +126,11 @@ void BindConcord(py::module_& module) {
                             }));
                     } catch (const analysis::VocabReadError& failure) {
                         if (stop) return;
-                        throw Failure(ErrorKind::kUnreadable,
-                                      "cannot read " + Quoted(inputs[f].name) + ": " + failure.what());
+                        ThrowFileFailure(ErrorKind::kUnreadable, inputs[f].name, failure.what());
                     } catch (const Failure&) {
                         throw;
                     } catch (const std::exception& failure) {
-                        throw Failure(ErrorKind::kUnreadable, Quoted(inputs[f].name) + ": " + failure.what());
+                        ThrowFileFailure(ErrorKind::kUnreadable, inputs[f].name, failure.what());
                     }
                 }
                 if (!sorted) return;

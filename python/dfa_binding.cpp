@@ -34,10 +34,10 @@ void CheckProblem(const DfaRecord& record, const analysis::DfaOptions& options) 
     const analysis::DfaResult& r = record.result;
     if (r.problem == analysis::DfaResult::Problem::kTooShort)
         throw Failure(ErrorKind::kUnreadable,
-                      record.file + ": record " + Quoted(r.record.name) +
-                          " has a series of " + std::to_string(r.bases) +
-                          " bases, shorter than 4 * min box (" +
-                          std::to_string(4 * options.min_box) + ")");
+                      FileMessage(record.file, "record " + Quoted(r.record.name) +
+                                                   " has a series of " + std::to_string(r.bases) +
+                                                   " bases, shorter than 4 * min box (" +
+                                                   std::to_string(4 * options.min_box) + ")"));
     if (r.problem == analysis::DfaResult::Problem::kMaxBeyondSeries)
         throw Failure(ErrorKind::kUsage,
                       "dfa: --max-box " + std::to_string(*options.max_box) +

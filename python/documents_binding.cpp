@@ -56,7 +56,7 @@ Documents ForEachRecord(const std::string& command, const std::vector<std::strin
             if (!files.Start()) {
                 if (stop) return;
                 if (changed()) ThrowChanged(path);
-                ThrowReadFailure(path, files.Error(), files.Error() != records::kNotSequenceFile);
+                ThrowReadFailure(path, files.Error());
             }
             std::vector<std::string> names;
             int count = 0;
@@ -86,7 +86,7 @@ Documents ForEachRecord(const std::string& command, const std::vector<std::strin
                 document->file = path;
                 document->report = files.Report();
                 const std::string& problem = document->report.problem;
-                if (problem == records::kNotSequenceFile) ThrowReadFailure(path, problem, false);
+                if (problem == records::kNotSequenceFile) ThrowReadFailure(path, problem);
                 if (!problem.empty()) {
                     note_unfit(document->report.info.name, problem);
                     continue;
@@ -172,13 +172,12 @@ std::vector<std::shared_ptr<TextDocument>> Words(const std::vector<std::string>&
             doc.ReadFile();
             if (stop) return;
             if (doc.m_OpenFailed)
-                throw Failure(ErrorKind::kUnreadable,
-                              "cannot read " + Quoted(input.name) + ": " +
-                                  (source.Error().empty() ? "read failed" : source.Error()));
+                ThrowFileFailure(ErrorKind::kUnreadable, input.name,
+                                 source.Error().empty() ? "read failed" : source.Error());
             if (doc.m_InputChanged) ThrowChanged(input.name);
             if (doc.m_ready != 1)
-                throw Failure(ErrorKind::kUnreadable,
-                              "not enough memory to count the words of " + Quoted(input.name));
+                ThrowFileFailure(ErrorKind::kUnreadable, input.name,
+                                 "not enough memory to count its words");
             documents.push_back(std::move(document));
         }
     });

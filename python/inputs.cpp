@@ -8,15 +8,6 @@
 
 namespace pyquorvel {
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "'";
-}
-
 std::vector<NamedSource> OpenSources(const std::vector<std::string>& paths,
                                      const std::optional<std::string>& memory,
                                      const std::string& memory_name, bool seekable) {
@@ -31,23 +22,24 @@ std::vector<NamedSource> OpenSources(const std::vector<std::string>& paths,
     }
     for (const std::string& path : paths) {
         input::Opened opened = seekable ? input::OpenSeekable(path) : input::OpenInput(path);
-        if (!opened)
-            throw Failure(ErrorKind::kUnreadable,
-                          "cannot read " + Quoted(path) + ": " + opened.error);
+        if (!opened) ThrowFileFailure(ErrorKind::kUnreadable, path, opened.error);
         sources.push_back({path, std::move(opened.source)});
     }
     return sources;
 }
 
-void ThrowReadFailure(const std::string& path, const std::string& reason, bool cannot_read) {
-    if (reason == records::kNotSequenceFile)
-        throw Failure(ErrorKind::kNotSequence,
-                      (cannot_read ? "cannot read " + Quoted(path) : path) + ": " + reason);
-    throw Failure(ErrorKind::kUnreadable, "cannot read " + Quoted(path) + ": " + reason);
+void ThrowFileFailure(ErrorKind kind, const std::string& path, const std::string& reason) {
+    throw Failure(kind, FileMessage(path, input::Escaped(reason)));
+}
+
+void ThrowReadFailure(const std::string& path, const std::string& reason) {
+    ThrowFileFailure(
+        records::IsNoSequenceFile(reason) ? ErrorKind::kNotSequence : ErrorKind::kUnreadable, path,
+        reason);
 }
 
 void ThrowChanged(const std::string& path) {
-    throw Failure(ErrorKind::kChangedWhileRead, Quoted(path) + " changed while it was being read");
+    ThrowFileFailure(ErrorKind::kChangedWhileRead, path, "changed while it was being read");
 }
 
 }  // namespace pyquorvel

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "input/messages.h"
 #include "input/source.h"
+#include "python/errors.h"
 
 namespace pyquorvel {
 
@@ -18,20 +20,25 @@ struct NamedSource {
 };
 
 // Opens every path, or the one memory input when `memory` is given; `seekable` when the
-// reader goes back in its input. Throws an unreadable Failure, "cannot read 'PATH': REASON",
-// for the first path that cannot be opened.
+// reader goes back in its input. Throws an unreadable Failure, "PATH: REASON", for the first
+// path that cannot be opened.
 std::vector<NamedSource> OpenSources(const std::vector<std::string>& paths,
                                      const std::optional<std::string>& memory,
                                      const std::string& memory_name, bool seekable = false);
 
-// "'TEXT'", as messages name files and words.
-std::string Quoted(const std::string& text);
+// Messages name files and words as the command line's do: "'TEXT'", and "PATH: REASON" for
+// every failure that concerns a file.
+using input::FileMessage;
+using input::Quoted;
 
-// Throws the Failure for a read of `path` that ended with `reason`: not a sequence file, or
-// unreadable. Its message is "cannot read 'PATH': REASON", or "PATH: REASON" for a file
-// that was read but holds no sequence when `cannot_read` is false.
-[[noreturn]] void ThrowReadFailure(const std::string& path, const std::string& reason,
-                                   bool cannot_read = true);
+// Throws the Failure of `kind` for `path`: "PATH: REASON", `reason` escaped as the command
+// line escapes it.
+[[noreturn]] void ThrowFileFailure(ErrorKind kind, const std::string& path,
+                                   const std::string& reason);
+
+// Throws the Failure for a read of `path` that ended with `reason`: not a sequence file (or
+// an empty one), or unreadable.
+[[noreturn]] void ThrowReadFailure(const std::string& path, const std::string& reason);
 
 // Throws the Failure for an input that changed while it was read.
 [[noreturn]] void ThrowChanged(const std::string& path);

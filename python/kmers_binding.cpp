@@ -139,7 +139,7 @@ Results Count(const std::vector<std::string>& paths, const std::optional<std::st
                 const std::string why = report.records.empty() || report.records[0].problem.empty()
                                             ? "no sequence found"
                                             : report.records[0].problem;
-                throw Failure(ErrorKind::kNotSequence, Quoted(named.name) + ": " + why);
+                ThrowFileFailure(ErrorKind::kNotSequence, named.name, why);
             }
             counter.Finish();
         }

@@ -51,7 +51,7 @@ std::vector<analysis::HistogramBin> CountSpectrum(std::vector<NamedSource>& inpu
             const std::string why = report.records.empty() || report.records[0].problem.empty()
                                         ? "no sequence found"
                                         : report.records[0].problem;
-            throw Failure(ErrorKind::kNotSequence, Quoted(named.name) + ": " + why);
+            ThrowFileFailure(ErrorKind::kNotSequence, named.name, why);
         }
     }
     counter.Finish();
@@ -143,8 +143,9 @@ void BindProfile(py::module_& module) {
             py::gil_scoped_release release;
             analysis::ProfileOutcome outcome = analysis::FitGenomeProfile(result->bins, settings);
             if (!outcome.refusal.empty())
-                throw Failure(ErrorKind::kUnreadable,
-                              Quoted(name) + ": no genome profile: " + outcome.refusal);
+                throw Failure(
+                    ErrorKind::kUnreadable,
+                    FileMessage(name, "no genome profile: " + input::Escaped(outcome.refusal)));
             result->profile = std::move(outcome.profile);
             return result;
         },

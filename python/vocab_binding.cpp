@@ -66,12 +66,11 @@ analysis::StopWordSet StopWords(const std::string& list, analysis::WordRules rul
     if (const char* words = analysis::BuiltInStopWords(list))
         return analysis::ParseStopWords(words, rules);
     input::Opened opened = input::OpenInput(list);
-    if (!opened)
-        throw Failure(ErrorKind::kUnreadable, "cannot read " + Quoted(list) + ": " + opened.error);
+    if (!opened) ThrowFileFailure(ErrorKind::kUnreadable, list, opened.error);
     try {
         return analysis::ReadStopWords(*opened.source, rules);
     } catch (const analysis::VocabReadError& failure) {
-        throw Failure(ErrorKind::kUnreadable, "cannot read " + Quoted(list) + ": " + failure.what());
+        ThrowFileFailure(ErrorKind::kUnreadable, list, failure.what());
     }
 }
 
@@ -113,12 +112,11 @@ std::vector<std::shared_ptr<VocabText>> Count(const std::vector<std::string>& pa
                 counted->result = analysis::CountVocabulary(source, options);
             } catch (const analysis::VocabReadError& failure) {
                 if (stop) return;
-                throw Failure(ErrorKind::kUnreadable,
-                              "cannot read " + Quoted(input.name) + ": " + failure.what());
+                ThrowFileFailure(ErrorKind::kUnreadable, input.name, failure.what());
             } catch (const Failure&) {
                 throw;
             } catch (const std::exception& failure) {
-                throw Failure(ErrorKind::kUnreadable, Quoted(input.name) + ": " + failure.what());
+                ThrowFileFailure(ErrorKind::kUnreadable, input.name, failure.what());
             }
             if (!(source.CurrentIdentity() == source.Identity())) ThrowChanged(input.name);
             results.push_back(std::move(counted));

@@ -13,7 +13,7 @@ bool ReadWalkInput(const std::string& command, NamedSource& input, const std::op
     const records::ReadReport report =
         records::ReadRecords(source, chosen, records::ReadOptions{threads});
     if (stop) return false;
-    if (!report.error.empty()) ThrowReadFailure(input.name, report.error, false);
+    if (!report.error.empty()) ThrowReadFailure(input.name, report.error);
     if (!(source.CurrentIdentity() == source.Identity())) ThrowChanged(input.name);
     bool found = false;
     for (const records::RecordReport& each : report.records) {

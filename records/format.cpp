@@ -43,6 +43,14 @@ bool IsLocusLine(std::string_view line) {
 
 bool IsOriginLine(std::string_view line) { return FirstToken(line) == "ORIGIN"; }
 
+std::string_view UnknownFormatReason(std::string_view head, bool complete) {
+    return complete && head.empty() ? kEmptyFile : kNotSequenceFile;
+}
+
+bool IsNoSequenceFile(std::string_view error) {
+    return error == kNotSequenceFile || error == kEmptyFile;
+}
+
 std::optional<Format> FormatOfHead(std::string_view head, bool complete) {
     size_t first = 0;
     while (first < head.size() && IsSpace(head[first])) ++first;

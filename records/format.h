@@ -19,6 +19,16 @@ enum class Format {
 // The message for an input that is none of these.
 inline constexpr std::string_view kNotSequenceFile =
     "not a sequence file (GenBank, EMBL, FASTA, FASTQ or bare sequence expected)";
+// The message for an input of no bytes at all, which says more than kNotSequenceFile.
+inline constexpr std::string_view kEmptyFile = "the file is empty";
+
+// Why a file that begins with `head` is refused when FormatOfHead cannot tell its format:
+// kEmptyFile when `head` is the whole file and holds nothing, else kNotSequenceFile.
+std::string_view UnknownFormatReason(std::string_view head, bool complete);
+
+// Whether `error` says that an input holds no sequence file at all (kNotSequenceFile or
+// kEmptyFile), rather than that it could not be read.
+bool IsNoSequenceFile(std::string_view error);
 
 // Why a record of `format` has no sequence, or empty when it has one: it had no ORIGIN line
 // (GenBank) or SQ line (EMBL), or no sequence character.

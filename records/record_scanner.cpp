@@ -38,10 +38,11 @@ bool RecordScanner::Start() {
     const std::string_view head(reader_.Current(),
                                 static_cast<size_t>(reader_.End() - reader_.Current()));
     std::optional<Format> format = FormatOfHead(head, reader_.SourceEnded());
+    const std::string_view unknown = UnknownFormatReason(head, reader_.SourceEnded());
     if (!format && !reader_.SourceEnded() && HasGenBankLineFurtherOn()) format = Format::kGenBank;
     if (!format) {
         if (!Failed()) {
-            error_ = std::string(kNotSequenceFile);
+            error_ = std::string(unknown);
             malformed_ = true;
         }
         return false;

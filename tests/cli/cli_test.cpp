@@ -95,13 +95,61 @@ TEST(CliWalk, UpNamesTheRisingBases) {
     EXPECT_NE(text.out.find("A:+   G:+   C:-   T:-"), std::string::npos) << text.out;
 }
 
-TEST(Cli, UnreadableInputExitsOneNamingTheFile) {
-    for (const auto command : {RunTable, RunWalk}) {
-        for (const std::string& path : {std::string("/nonexistent/x.dna"), testing::TempDir()}) {
-            const Outcome run = cli_test::Run(command, {path});
-            EXPECT_EQ(run.code, 1);
-            EXPECT_TRUE(run.out.empty());
-            EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+// How every command names a FILE it cannot use: "quorvel-cli: FILE: REASON" on the first line
+// of standard error, exit 1 and nothing on standard output, for a missing file, a folder and
+// an empty file. A text of no bytes holds no words and is no failure.
+TEST(Cli, EveryCommandNamesAFileItCannotReadInOneStyle) {
+    const std::string dna = WriteFile("good.dna", kExample);
+    const std::string text = WriteFile("good.txt", "a few words\n");
+    const std::string missing = (cli_test::TestDir() / "missing.fa").string();
+    const std::string folder = cli_test::TestDir().string();
+    const std::string empty = WriteFile("empty.fa", "");
+    constexpr const char* kEmptySequence = "the file is empty";
+    const struct {
+        const char* name;
+        cli_test::Subcommand command;
+        std::vector<std::string> before, after;  // Arguments around the FILE.
+        const char* empty_reason;                // Null: an empty FILE is no failure.
+    } commands[] = {
+        {"table", RunTable, {}, {}, kEmptySequence},
+        {"walk", RunWalk, {}, {}, kEmptySequence},
+        {"kmers", RunKmers, {}, {}, kEmptySequence},
+        {"skew", RunSkew, {}, {}, kEmptySequence},
+        {"dfa", RunDfa, {}, {}, kEmptySequence},
+        {"signature", RunSignature, {}, {}, kEmptySequence},
+        {"distance", RunDistance, {}, {dna}, kEmptySequence},
+        {"profile", RunProfile, {}, {}, kEmptySequence},
+        {"merge", RunMerge, {}, {}, "it holds no count table"},
+        {"words", RunWords, {}, {}, nullptr},
+        {"vocab", RunVocab, {}, {}, nullptr},
+        {"keyness", RunKeyness, {text, "--reference"}, {}, nullptr},
+        {"collocates", RunCollocates, {text}, {"--node", "few"}, nullptr},
+        {"concord", RunConcord, {}, {text, "--node", "few"}, nullptr},
+    };
+    for (const auto& c : commands) {
+        const struct {
+            const std::string& path;
+            const char* reason;
+        } inputs[] = {{missing, "No such file or directory"},
+                      {folder, "Is a directory"},
+                      {empty, c.empty_reason}};
+        for (const auto& input : inputs) {
+            std::vector<std::string> args = c.before;
+            args.push_back(input.path);
+            args.insert(args.end(), c.after.begin(), c.after.end());
+            const Outcome run = cli_test::Run(c.command, args);
+            const std::string what = std::string(c.name) + " " + input.path;
+            if (input.reason == nullptr) {
+                EXPECT_EQ(run.code, 0) << what << "\n" << run.err;
+                EXPECT_EQ(run.err.find("quorvel-cli"), std::string::npos) << what << "\n"
+                                                                          << run.err;
+                continue;
+            }
+            EXPECT_EQ(run.code, 1) << what;
+            EXPECT_EQ(run.out, "") << what;
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+                      "quorvel-cli: " + input.path + ": " + input.reason + "\n")
+                << what;
         }
     }
 }

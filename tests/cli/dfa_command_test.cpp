@@ -174,7 +174,7 @@ TEST(CliDfa, EveryErrorHasItsCodeAndMessage) {
         {{good, "--record", "nope"},
          2,
          "no record 'nope' in '" + good + "'; its records: 'g', 'tiny'"},
-        {{"/nonexistent/y.fa"}, 1, "cannot read '/nonexistent/y.fa'"},
+        {{"/nonexistent/y.fa"}, 1, "quorvel-cli: /nonexistent/y.fa: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const Outcome run = Dfa(c.args);

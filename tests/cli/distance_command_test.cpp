@@ -102,13 +102,19 @@ TEST(DistanceCommand, RefusesWhatItCannotCompare) {
     const std::vector<Case> cases = {
         {{one}, 2, "compares at least two inputs"},
         {{one, "--per-record"}, 1, "compares at least two inputs; 1 was read"},
-        {{genomes[0], genomes[1], "--method", "cv", "-k", "13"}, 2, "--method cv takes -k from 2 to 12, not 13"},
+        {{genomes[0], genomes[1], "--method", "cv", "-k", "13"},
+         2,
+         "--method cv takes -k from 2 to 12, not 13"},
         {{genomes[0], genomes[1], "-k", "32"}, 2, "--method mash takes -k from 1 to 31, not 32"},
-        {{genomes[0], genomes[1], "--method", "d2s", "-k", "4", "--order", "3"}, 2, "--order must be 0 to k-2"},
+        {{genomes[0], genomes[1], "--method", "d2s", "-k", "4", "--order", "3"},
+         2,
+         "--order must be 0 to k-2"},
         {{genomes[0], genomes[1], "--method", "euclid"}, 2, "--method takes delta"},
         {{genomes[0], genomes[1], "--format", "text"}, 2, "--format takes tsv, phylip or json"},
         {{genomes[0], genomes[1], "--tree", genomes[0]}, 2, "is the input file"},
-        {{genomes[0], (cli_test::TestDir() / "missing.fa").string()}, 1, "cannot read"},
+        {{genomes[0], (cli_test::TestDir() / "missing.fa").string()},
+         1,
+         (cli_test::TestDir() / "missing.fa").string() + ": No such file or directory"},
     };
     for (const Case& c : cases) {
         const cli_test::Outcome run = Distance(c.args);

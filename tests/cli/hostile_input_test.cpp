@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
              ""},
         Case{"merge_of_an_endless_pipe_of_nul_bytes", [](const fs::path&) {},
              R"(cat /dev/zero | "$Q" merge -)", 1,
-             "quorvel-cli merge: '-': line 1: a line of more than 1 MiB is not a row of a count "
+             "quorvel-cli: -: line 1: a line of more than 1 MiB is not a row of a count "
              "table\n",
              ""},
         Case{"merge_of_counts_past_the_largest",
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "a\tac\t9223372036854775808\t1\n";
              },
              R"("$Q" merge big.tsv big.tsv --format tsv)", 1,
-             "quorvel-cli merge: 'big.tsv': line 1: the words of the tables add up to more than "
+             "quorvel-cli: big.tsv: line 1: the words of the tables add up to more than "
              "18446744073709551615\n",
              ""},
         Case{"picture_is_the_input",
@@ -228,26 +228,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A file that grows all the time it is read: the program notices at the end of its
         // scan. The file is a large hole, so that the scan takes a while.
         Case{"table_of_a_growing_file", [](const fs::path&) {}, GrowWhileRunning("table"), 1,
-             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+             "quorvel-cli: big.dna: changed while it was being read\n", ""},
         Case{"walk_of_a_growing_file", [](const fs::path&) {}, GrowWhileRunning("walk"), 1,
-             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+             "quorvel-cli: big.dna: changed while it was being read\n", ""},
         Case{"words_of_a_growing_file", [](const fs::path&) {},
              GrowWhileRunning("words", "truncate -s 512M big.dna"), 1,
-             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+             "quorvel-cli: big.dna: changed while it was being read\n", ""},
         Case{"vocab_of_a_growing_file", [](const fs::path&) {},
              GrowWhileRunning("vocab", "truncate -s 64M big.dna"), 1,
-             "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+             "quorvel-cli: big.dna: changed while it was being read\n", ""},
         Case{"kmers_of_a_growing_file", [](const fs::path&) {},
              GrowWhileRunning("kmers", "yes acgtacgtacgtacgtacgtacgtacgt | head -c 64M > big.dna"),
-             1, "quorvel-cli: 'big.dna' changed while it was being read\n", ""},
+             1, "quorvel-cli: big.dna: changed while it was being read\n", ""},
         // A failing run prints nothing on standard output: no header of a table that has no
         // rows, and no results before a picture that cannot be written.
         Case{"skew_header_of_a_failed_input", [](const fs::path&) {},
              R"("$Q" skew /dev/null --format tsv)", 1,
-             "quorvel-cli: cannot read '/dev/null': is a device, not a regular file\n", ""},
+             "quorvel-cli: /dev/null: is a device, not a regular file\n", ""},
         Case{"dfa_header_of_a_failed_input", [](const fs::path&) {},
              R"("$Q" dfa /dev/null --format tsv)", 1,
-             "quorvel-cli: cannot read '/dev/null': is a device, not a regular file\n", ""},
+             "quorvel-cli: /dev/null: is a device, not a regular file\n", ""},
         Case{"skew_picture_into_a_missing_folder", WriteSequence,
              R"("$Q" skew e.dna --picture missing/s.png)", 1,
              "quorvel-cli: cannot write picture missing/s.png: No such file or directory\n", ""},
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
              R"("$Q" dfa long.fa --picture missing/d.png)", 1,
              "quorvel-cli: cannot write picture missing/d.png: No such file or directory\n", ""},
         Case{"endless_device", [](const fs::path&) {}, R"("$Q" table /dev/zero)", 1,
-             "quorvel-cli: cannot read '/dev/zero': is a device, not a regular file\n", ""},
+             "quorvel-cli: /dev/zero: is a device, not a regular file\n", ""},
         // A pipe given by name is read as a stream, as "-" is: a named FIFO and the pipe of
         // a process substitution give the file's result.
         Case{"fifo_by_name",
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
              "file\trecord\trank\tword\tcount\n-\tx\t1\tcaa\t1\n"},
         Case{"name_with_terminal_controls", [](const fs::path&) {},
              "\"$Q\" table $'\\e]0;owned\\a\\e[2J\\rx\\ny\\xff.dna'", 1,
-             "quorvel-cli: cannot read '\\e]0;owned\\x07\\e[2J\\rx\\ny\\xFF.dna': No such file or "
+             "quorvel-cli: \\e]0;owned\\x07\\e[2J\\rx\\ny\\xFF.dna: No such file or "
              "directory\n",
              ""},
         // Names that hold controls reach standard output escaped as messages escape them; in
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_EQ(std::system(make.c_str()), 0);
              },
              R"("$Q" walk e.gz --tmp-dir missing)", 1,
-             "quorvel-cli: cannot read 'e.gz': cannot make a temporary file in missing: No such file "
+             "quorvel-cli: e.gz: cannot make a temporary file in missing: No such file "
              "or directory\n",
              ""},
         Case{"usage_error_with_controls", WriteSequence, "\"$Q\" table e.dna --format $'\\e[2J'", 2,
@@ -349,8 +349,7 @@ TEST(HostileInputTerminal, IsRefusedAtOnce) {
         out.append(buffer, got);
     EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1);
     ::close(master);
-    EXPECT_EQ(out,
-              "quorvel-cli: cannot read '" + terminal + "': is a device, not a regular file\n");
+    EXPECT_EQ(out, "quorvel-cli: " + terminal + ": is a device, not a regular file\n");
 }
 
 // Runs `script` with bash, $Q the program, in `dir`; returns the exit code and standard output.

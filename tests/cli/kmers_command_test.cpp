@@ -334,8 +334,8 @@ TEST(KmersCommand, ReportsUnreadableInputAndNoSequence) {
         std::string path;
         std::string message;
     } cases[] = {
-        {(cli_test::TestDir() / "absent.fa").string(), "cannot read"},
-        {cli_test::TestDir().string(), "cannot read"},
+        {(cli_test::TestDir() / "absent.fa").string(), ": No such file or directory\n"},
+        {cli_test::TestDir().string(), ": Is a directory\n"},
         {WriteFile("words.txt", "Hello, world: not DNA at all!\n"), "not a sequence file"},
         {WriteFile("empty.gb", "LOCUS       E  0 bp\nDEFINITION  nothing.\n//\n"),
          "no sequence found"},
@@ -343,6 +343,7 @@ TEST(KmersCommand, ReportsUnreadableInputAndNoSequence) {
     for (const auto& c : cases) {
         const auto result = Kmers({good, c.path});
         EXPECT_EQ(result.code, 1) << c.path;
+        EXPECT_EQ(result.err.find("quorvel-cli: " + c.path + ": "), 0u) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     // A FILE that cannot be opened stops the command before anything is counted.

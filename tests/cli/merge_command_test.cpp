@@ -133,8 +133,8 @@ TEST(MergeCommand, SumsPastTheLargestCountFail) {
     const std::string path = WriteFile("huge.tsv", table);
     const auto result = cli_test::Run(RunMerge, {path, path});
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, "quorvel-cli merge: '" + path +
-                              "': line 2: the words of the tables add up to more than "
+    EXPECT_EQ(result.err, "quorvel-cli: " + path +
+                              ": line 2: the words of the tables add up to more than "
                               "18446744073709551615\n");
     EXPECT_EQ(result.out, "");
 }
@@ -209,7 +209,8 @@ TEST(MergeCommand, ReportsWhatIsNotACountTable) {
     }
     const auto missing = cli_test::Run(RunMerge, {(cli_test::TestDir() / "missing.tsv").string()});
     EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+    EXPECT_EQ(missing.err, "quorvel-cli: " + (cli_test::TestDir() / "missing.tsv").string() +
+                               ": No such file or directory\n");
 }
 
 TEST(MergeCommand, UsageErrors) {

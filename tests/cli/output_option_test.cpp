@@ -140,7 +140,7 @@ TEST(OutputOption, RefusesAnInputAndLeavesTheTargetAsItWasOnFailure) {
     // A full disk is a failure of the write, named, with exit 1.
     const Ran full = Shell(Program() + " kmers " + ShellQuoted(input) + " -o /dev/full");
     EXPECT_EQ(full.code, 1);
-    EXPECT_EQ(full.out, "quorvel-cli: '/dev/full': cannot be written: No space left on device\n");
+    EXPECT_EQ(full.out, "quorvel-cli: /dev/full: cannot be written: No space left on device\n");
 }
 
 }  // namespace

@@ -77,8 +77,9 @@ TEST(ProgressLine, IsErasedBeforeAMessage) {
         OnATerminal("(printf 'Hello, world: not DNA at all!\\n'; sleep 3) | \"$Q\" kmers - -k 2");
     if (code == -1) GTEST_SKIP() << "no terminal to be had";
     EXPECT_EQ(code, 1);
-    EXPECT_TRUE(text.ends_with("\x1b[K\r\x1b[Kquorvel-cli: cannot read '-': not a sequence file "
-                               "(GenBank, EMBL, FASTA, FASTQ or bare sequence expected)\r\n"))
+    EXPECT_TRUE(
+        text.ends_with("\x1b[K\r\x1b[Kquorvel-cli: -: not a sequence file "
+                       "(GenBank, EMBL, FASTA, FASTQ or bare sequence expected)\r\n"))
         << text;
 }
 

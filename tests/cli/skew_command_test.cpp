@@ -168,9 +168,9 @@ TEST(CliSkew, EveryErrorHasItsCodeAndMessage) {
          "no record 'three' in '" + good + "'; its records: 'one', 'two'"},
         {{"GOOD", "--record", "3"}, 2, "no record '3' in"},
         {{"GOOD", "--record", ""}, 2, "--record takes a record's name or number"},
-        {{"/nonexistent/x.fa"}, 1, "cannot read '/nonexistent/x.fa'"},
+        {{"/nonexistent/x.fa"}, 1, "quorvel-cli: /nonexistent/x.fa: No such file or directory\n"},
         {{plain}, 1, "not a sequence file"},
-        {{corrupt}, 1, "cannot read '" + corrupt + "'"},
+        {{corrupt}, 1, "quorvel-cli: " + corrupt + ": gzip: "},
     };
     for (const ErrorCase& c : cases) {
         std::vector<std::string> args = c.args;

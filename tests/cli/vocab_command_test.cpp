@@ -168,8 +168,8 @@ TEST(CliVocab, RefusesBadUsageAndUnreadableInput) {
         {{path, "--picture", "p.gif"}, 2, "--picture takes a file ending in .png, .svg or .pdf"},
         {{path + ".missing"}, 1, "No such file or directory"},
         {{cli_test::TestDir().string()}, 1, "Is a directory"},
-        {{path, path + ".missing"}, 1, ".missing': No such file or directory"},
-        {{path, "--stop-words", path + ".none"}, 1, ".none': No such file or directory"},
+        {{path, path + ".missing"}, 1, ".missing: No such file or directory"},
+        {{path, "--stop-words", path + ".none"}, 1, ".none: No such file or directory"},
     };
     for (const Case& c : cases) {
         const Outcome run = Vocab(c.args);

@@ -54,7 +54,7 @@ TEST(WalkRecords, AFileThatChangedWhileReadGivesNoResult) {
         bool whole;
         std::string err;
     };
-    const std::string changed = "quorvel-cli: 'big.fa' changed while it was being read\n";
+    const std::string changed = "quorvel-cli: big.fa: changed while it was being read\n";
     for (const Case& c : {Case{false, {}, cli::kExitOk, true, ""},
                           Case{true, {}, cli::kExitUnreadable, false, changed},
                           Case{true, "two", cli::kExitUnreadable, false, changed}}) {

@@ -126,9 +126,12 @@ def test_unreadable_and_empty_inputs(tmp_path):
     empty.write_text("LOCUS       EMPTY\nORIGIN\n//\n")
     prose = tmp_path / "prose.txt"
     prose.write_text("Hello, world: not DNA at all!\n")
+    nothing = tmp_path / "nothing.fa"
+    nothing.write_bytes(b"")
     for command, path, kind in [("table", tmp_path / "missing.dna", quorvel.UnreadableError),
                                 ("walk", prose, quorvel.NotSequenceFileError),
                                 ("table", empty, quorvel.NotSequenceFileError),
+                                ("walk", nothing, quorvel.NotSequenceFileError),
                                 ("words", tmp_path, quorvel.UnreadableError)]:
         code, message = cli_failure(command, path)
         with pytest.raises(kind) as raised:

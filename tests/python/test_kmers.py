@@ -118,15 +118,19 @@ def test_unreadable_inputs(tmp_path, fasta):
     from conftest import cli_failure
     words = tmp_path / "words.txt"
     words.write_text("Hello, world: not DNA at all!\n")
+    empty = tmp_path / "empty.fa"
+    empty.write_bytes(b"")
     cases = [(tmp_path / "missing.fa", quorvel.UnreadableError),
              (tmp_path, quorvel.UnreadableError),
-             (words, quorvel.NotSequenceFileError)]
+             (words, quorvel.NotSequenceFileError),
+             (empty, quorvel.NotSequenceFileError)]
     for path, kind in cases:
         code, message = cli_failure("kmers", path)
         assert code == 1
         with pytest.raises(kind) as raised:
             quorvel.kmers([fasta, path])
         assert str(raised.value) == message
+        assert message.startswith(f"{path}: ")
         assert isinstance(raised.value, quorvel.UnreadableError)
 
 

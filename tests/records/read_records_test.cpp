@@ -164,11 +164,15 @@ TEST(ReadRecords, SkippedCharactersAreCountedByKind) {
 
 TEST(ReadRecords, InputThatIsNoSequenceFileIsRefused) {
     for (const char* content :
-         {"", " \n\n", "Hello, world.\n", "\x89PNG\r\n\x1a\n", "acgt\nacgt 12\n"}) {
+         {" \n\n", "Hello, world.\n", "\x89PNG\r\n\x1a\n", "acgt\nacgt 12\n"}) {
         const auto source = input::MemorySource("x", content);
         RecordingSink sink;
         EXPECT_EQ(records::ReadRecords(*source, sink).error, records::kNotSequenceFile) << content;
     }
+    // No byte at all says so.
+    const auto empty = input::MemorySource("x", "");
+    RecordingSink sink;
+    EXPECT_EQ(records::ReadRecords(*empty, sink).error, records::kEmptyFile);
 }
 
 }  // namespace

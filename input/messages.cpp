@@ -1,10 +1,10 @@
-#include "cli/messages.h"
+#include "input/messages.h"
 
 #include <cstdio>
 
-#include "cli/utf8.h"
+#include "input/utf8.h"
 
-namespace cli {
+namespace input {
 namespace {
 
 void AppendHex(std::string& out, unsigned char byte) {
@@ -57,4 +57,11 @@ std::string Escaped(std::string_view text) { return Escape(text, false); }
 
 std::string Quoted(std::string_view text) { return "'" + Escape(text, true) + "'"; }
 
-}  // namespace cli
+std::string FileMessage(std::string_view path, std::string_view reason) {
+    std::string message = Escaped(path);
+    message += ": ";
+    message += reason;
+    return message;
+}
+
+}  // namespace input

@@ -1,6 +1,6 @@
-#include "cli/utf8.h"
+#include "input/utf8.h"
 
-namespace cli {
+namespace input {
 
 std::size_t Utf8SequenceLength(std::string_view text) {
     if (text.empty()) return 0;
@@ -23,4 +23,4 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     return length;
 }
 
-}  // namespace cli
+}  // namespace input
