@@ -81,7 +81,10 @@ std::shared_ptr<KmerResult> Merge(const std::vector<MergePart>& parts, int threa
     analysis::KmerSortLimits limits;
     limits.threads = threads;
     analysis::KmerMerge merge(limits);
+    // As on the command line, a file that cannot be read is named as every such file is; a
+    // table that cannot be summed with the others is refused as a usage of merge.
     const auto fail = [](const std::string& name, const std::string& why, bool refused) {
+        if (!name.empty() && !refused) ThrowFileFailure(ErrorKind::kUnreadable, name, why);
         throw Failure(refused ? ErrorKind::kUsage : ErrorKind::kUnreadable,
                       "merge: " + (name.empty() ? "" : Quoted(name) + ": ") + why);
     };
@@ -95,8 +98,7 @@ std::shared_ptr<KmerResult> Merge(const std::vector<MergePart>& parts, int threa
             const std::string& path = std::get<std::string>(parts[i]);
             input::Opened opened = input::OpenInput(path);
             if (!opened)
-                fail(path, "cannot read: " + (opened.error.empty() ? "cannot be opened" : opened.error),
-                     false);
+                fail(path, opened.error.empty() ? "cannot be opened" : opened.error, false);
             auto source = std::make_unique<StoppableSource>(std::move(opened.source), stop);
             if (const auto problem = analysis::ReadKmerTables(std::move(source), path, merge)) {
                 if (stop) return;

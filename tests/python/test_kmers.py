@@ -247,6 +247,6 @@ def test_merge_reads_the_count_files_that_the_command_line_merges(cli, tmp_path,
         assert code == (2 if kind is quorvel.UsageError else 1)
         with pytest.raises(kind) as raised:
             quorvel.merge(files)
-        assert str(raised.value) == "merge: " + message
+        assert str(raised.value) == (f"merge: {message}" if kind is quorvel.UsageError else message)
     with pytest.raises(quorvel.UsageError):
         quorvel.merge([])
