@@ -65,16 +65,25 @@ DfaFit FitDfaLine(const std::vector<DfaSize>& sizes,
 }
 
 DfaAnalysis::DfaAnalysis(const DfaOptions& options, ResultHandler on_result)
-    : options_(options), on_result_(std::move(on_result)), series_(options.up) {}
+    : options_(options),
+      on_result_(std::move(on_result)),
+      series_(options.up),
+      pieces_(
+          options.threads, options.piece_chars,
+          [this](const RecordPiece& piece) {
+              return series_.Pack(piece.chars.data(), piece.chars.size());
+          },
+          [this](DfaSeries::Packed&& steps) { series_.Append(steps); }) {}
 
 void DfaAnalysis::BeginRecord(const records::RecordInfo& info) {
     record_ = info;
     series_.Clear();
 }
 
-void DfaAnalysis::Characters(const char* p, std::size_t n) { series_.Append(p, n); }
+void DfaAnalysis::Characters(const char* p, std::size_t n) { pieces_.Add(p, n); }
 
 void DfaAnalysis::EndRecord() {
+    pieces_.Finish();
     DfaResult result;
     result.record = record_;
     result.bases = series_.size();

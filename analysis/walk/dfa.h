@@ -2,7 +2,8 @@
 // bases, -1 for any other of A, C, G, T; other characters are left out of the series. The
 // fluctuation F(n) over a range of box sizes, and the slope alpha of log10 F against log10 n,
 // the long-range correlation exponent (0.5 for uncorrelated steps). Memory: one bit a base of
-// the record being read. No Qt.
+// the record being read. The characters are packed into steps, and the boxes summed, on
+// `threads` threads, with the same result for any number. No Qt.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "analysis/walk/dfa_fluctuation.h"
 #include "analysis/walk/dfa_series.h"
+#include "analysis/walk/ordered_pieces.h"
 #include "records/sequence_sink.h"
 
 namespace analysis {
@@ -28,6 +30,8 @@ struct DfaOptions {
     // Only the sizes within [first, second] enter the fit; all when absent.
     std::optional<std::pair<std::int64_t, std::int64_t>> fit;
     unsigned threads = 1;
+    // Characters packed into steps at a time; tests set a few to put piece ends everywhere.
+    std::size_t piece_chars = std::size_t{1} << 20;
 };
 
 // Why a set of options cannot be used, in the command line's words; empty when they can.
@@ -75,6 +79,8 @@ class DfaAnalysis : public records::SequenceSink {
     ResultHandler on_result_;
     records::RecordInfo record_;
     DfaSeries series_;
+    // The characters are packed into steps on the threads, and appended in order.
+    OrderedPieces<DfaSeries::Packed> pieces_;
 };
 
 }  // namespace analysis

@@ -68,6 +68,22 @@ const StepTable kStepMoments = MakeStepMoments();
 // Pieces this long keep every moment well within 64 bits (d < n^4 = 2^48).
 constexpr std::int64_t kPiece = 4096;
 
+// Runs `work` on `threads` threads, the calling one among them, but on no more than there are
+// `units` of work for.
+template <typename Work>
+void RunOnThreads(const Work& work, unsigned threads, std::size_t units) {
+    const unsigned helpers = static_cast<unsigned>(
+        std::max<std::size_t>(std::min<std::size_t>(std::max(threads, 1u), units), 1) - 1);
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // A thread the system refuses only makes the sums take longer.
+    }
+    work();
+    for (std::thread& thread : pool) thread.join();
+}
+
 // The moments of the points first .. first + n - 1, for n <= kPiece: whole bytes at a time,
 // and the parts of bytes at the ends.
 Moments<std::int64_t> PieceMoments(const DfaSeries& series, std::int64_t first, std::int64_t n) {
@@ -102,6 +118,96 @@ Moments<std::int64_t> PieceMoments(const DfaSeries& series, std::int64_t first, 
     return {a, b, c, d, s, t};
 }
 
+// The walk's running sums at every kSampleSteps-th point, in the series' own frame: over the
+// points i < j kSampleSteps, with y_i the walk after point i, the sums of y_i, i y_i, y_i^2
+// and i^2 y_i modulo 2^128, and the walk before point j kSampleSteps. The moments of any run
+// of points between two samples are their differences moved into the run's frame: every step
+// is a sum, difference or product, so they come out exact modulo 2^128, which is exact, for
+// the true moments fit in 127 bits.
+constexpr std::int64_t kSampleSteps = 512;
+
+struct RunningSums {
+    UInt128 a = 0, b = 0, c = 0, d = 0;
+    std::int64_t level = 0;
+};
+
+// Sums of t and t^2 over t = 0..m-1.
+UInt128 SumOfT(std::int64_t m) { return static_cast<UInt128>(m) * (m - 1) / 2; }
+UInt128 SumOfT2(std::int64_t m) { return static_cast<UInt128>(m) * (m - 1) * (2 * m - 1) / 6; }
+UInt128 Ring(std::int64_t value) { return static_cast<UInt128>(static_cast<Int128>(value)); }
+
+// The running sums after `sums`, a sample at point q, and the m points from q on, whose
+// moments in their own frame are `run`.
+RunningSums Advance(const RunningSums& sums, std::int64_t q, const Moments<std::int64_t>& run) {
+    const std::int64_t m = run.length;
+    const UInt128 level = Ring(sums.level), uq = Ring(q), um = Ring(m);
+    const UInt128 da = um * level + Ring(run.a);
+    const UInt128 db = uq * da + level * SumOfT(m) + Ring(run.b);
+    const UInt128 dc = 2 * level * da - um * level * level + Ring(run.c);
+    const UInt128 dd = 2 * uq * db - uq * uq * da + level * SumOfT2(m) + Ring(run.d);
+    return {sums.a + da, sums.b + db, sums.c + dc, sums.d + dd, sums.level + run.level};
+}
+
+// The moments of the points from sample `first` to sample `last`, in their own frame.
+Moments<Int128> BetweenSamples(const std::vector<RunningSums>& samples, std::int64_t first,
+                               std::int64_t last) {
+    const RunningSums& from = samples[static_cast<std::size_t>(first)];
+    const RunningSums& to = samples[static_cast<std::size_t>(last)];
+    const std::int64_t q = first * kSampleSteps, m = (last - first) * kSampleSteps;
+    const UInt128 level = Ring(from.level), uq = Ring(q), um = Ring(m);
+    const UInt128 da = to.a - from.a, db = to.b - from.b, dc = to.c - from.c, dd = to.d - from.d;
+    Moments<Int128> run;
+    run.a = static_cast<Int128>(da - um * level);
+    run.b = static_cast<Int128>(db - uq * da - level * SumOfT(m));
+    run.c = static_cast<Int128>(dc - 2 * level * da + um * level * level);
+    run.d = static_cast<Int128>(dd - 2 * uq * db + uq * uq * da - level * SumOfT2(m));
+    run.level = to.level - from.level;
+    run.length = m;
+    return run;
+}
+
+// The running sums at every sample of the series, its runs of kSampleSteps points summed on
+// `threads` threads.
+std::vector<RunningSums> SampleRunningSums(const DfaSeries& series, unsigned threads) {
+    const std::int64_t runs = series.size() / kSampleSteps;
+    std::vector<Moments<std::int64_t>> moments(static_cast<std::size_t>(runs));
+    std::atomic<std::int64_t> next{0};
+    constexpr std::int64_t kRunsAtOnce = 1024;
+    const auto work = [&] {
+        for (std::int64_t first; (first = next.fetch_add(kRunsAtOnce)) < runs;)
+            for (std::int64_t run = first; run < std::min(runs, first + kRunsAtOnce); ++run)
+                moments[static_cast<std::size_t>(run)] =
+                    PieceMoments(series, run * kSampleSteps, kSampleSteps);
+    };
+    RunOnThreads(work, threads, static_cast<std::size_t>((runs + kRunsAtOnce - 1) / kRunsAtOnce));
+    std::vector<RunningSums> samples(static_cast<std::size_t>(runs) + 1);
+    for (std::int64_t run = 0; run < runs; ++run)
+        samples[static_cast<std::size_t>(run) + 1] =
+            Advance(samples[static_cast<std::size_t>(run)], run * kSampleSteps,
+                    moments[static_cast<std::size_t>(run)]);
+    return samples;
+}
+
+// The moments of the box of n points from `first`: the points up to the first sample in it
+// and after the last one are read, those between taken from the samples.
+Moments<Int128> BoxMoments(const DfaSeries& series, const std::vector<RunningSums>& samples,
+                           std::int64_t first, std::int64_t n) {
+    const std::int64_t first_sample = (first + kSampleSteps - 1) / kSampleSteps;
+    const std::int64_t last_sample = (first + n) / kSampleSteps;
+    Moments<Int128> moments;
+    const auto read = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t done = from; done < to; done += kPiece)
+            moments.Append(PieceMoments(series, done, std::min(kPiece, to - done)));
+    };
+    read(first, first_sample * kSampleSteps);
+    moments.Append(BetweenSamples(samples, first_sample, last_sample));
+    read(last_sample * kSampleSteps, first + n);
+    return moments;
+}
+
+// Boxes at least this long take the points between their samples from them.
+constexpr std::int64_t kSampledBox = 2 * kSampleSteps;
+
 // The box's sum of squared residuals times n (n^2 - 1) (order 1) or n (n^2 - 1) (n^2 - 4)
 // (order 2), exactly. With the Gram polynomials 1, t - (n-1)/2 and
 // (t - (n-1)/2)^2 - (n^2-1)/12, whose squared norms are n, n (n^2-1) / 12 and
@@ -119,21 +225,23 @@ Wide ScaledResidual(const Moments<Int>& m, std::int64_t n_points, int order) {
 }
 
 // The exact sum of the scaled residuals of boxes [first_box, last_box) of size n.
-Int256 ScaledResidualSum(const DfaSeries& series, std::int64_t n, int order, std::int64_t first_box,
-                         std::int64_t last_box) {
-    if (n <= kPiece) {
+Int256 ScaledResidualSum(const DfaSeries& series, const std::vector<RunningSums>& samples,
+                         std::int64_t n, int order, std::int64_t first_box, std::int64_t last_box) {
+    if (n < kSampledBox) {
         Int128 sum = 0;
         for (std::int64_t box = first_box; box < last_box; ++box)
             sum += ScaledResidual<Int128>(PieceMoments(series, box * n, n), n, order);
         return Int256(sum);
     }
-    Int256 sum;
-    for (std::int64_t box = first_box; box < last_box; ++box) {
-        Moments<Int128> moments;
-        for (std::int64_t done = 0; done < n; done += kPiece)
-            moments.Append(PieceMoments(series, box * n + done, std::min(kPiece, n - done)));
-        sum += ScaledResidual<Int256>(moments, n, order);
+    if (n <= kPiece) {
+        Int128 sum = 0;
+        for (std::int64_t box = first_box; box < last_box; ++box)
+            sum += ScaledResidual<Int128>(BoxMoments(series, samples, box * n, n), n, order);
+        return Int256(sum);
     }
+    Int256 sum;
+    for (std::int64_t box = first_box; box < last_box; ++box)
+        sum += ScaledResidual<Int256>(BoxMoments(series, samples, box * n, n), n, order);
     return sum;
 }
 
@@ -151,6 +259,7 @@ constexpr std::int64_t kTaskPoints = std::int64_t{1} << 21;
 std::vector<DfaSize> DfaFluctuations(const DfaSeries& series,
                                      const std::vector<std::int64_t>& sizes, int order,
                                      unsigned threads) {
+    const std::vector<RunningSums> samples = SampleRunningSums(series, threads);
     std::vector<Task> tasks;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         const std::int64_t boxes = series.size() / sizes[k];
@@ -163,20 +272,11 @@ std::vector<DfaSize> DfaFluctuations(const DfaSeries& series,
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();) {
             Task& task = tasks[tasks.size() - 1 - i];
-            task.sum = ScaledResidualSum(series, sizes[task.size_index], order, task.first_box,
-                                         task.last_box);
+            task.sum = ScaledResidualSum(series, samples, sizes[task.size_index], order,
+                                         task.first_box, task.last_box);
         }
     };
-    const unsigned helpers =
-        static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), tasks.size())) - 1;
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        // A thread the system refuses only makes the sums take longer.
-    }
-    work();
-    for (std::thread& thread : pool) thread.join();
+    RunOnThreads(work, threads, tasks.size());
 
     // The sums are exact, so the order in which the tasks ran does not matter.
     std::vector<Int256> sums(sizes.size());

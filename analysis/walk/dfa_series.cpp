@@ -27,23 +27,41 @@ void DfaSeries::Clear() {
     size_ = 0;
 }
 
-void DfaSeries::Append(const char* p, std::size_t n) {
-    // Steps gather in a register word; the last, partial word is written back at the end.
-    int filled = static_cast<int>(size_ & 63);
-    std::uint64_t word = filled ? words_.back() : 0;
-    if (filled) words_.pop_back();
+DfaSeries::Packed DfaSeries::Pack(const char* p, std::size_t n) const {
+    Packed packed;
+    packed.words.reserve(n / 64 + 1);
+    // Steps gather in a register word, written out when full and at the end.
+    int filled = 0;
+    std::uint64_t word = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t step = step_[static_cast<unsigned char>(p[i])];
         if (step == kSkip) continue;
         word |= static_cast<std::uint64_t>(step) << filled;
         if (++filled == 64) {
-            words_.push_back(word);
+            packed.words.push_back(word);
             word = 0;
             filled = 0;
         }
-        ++size_;
+        ++packed.count;
     }
-    if (filled) words_.push_back(word);
+    if (filled) packed.words.push_back(word);
+    return packed;
+}
+
+void DfaSeries::Append(const Packed& steps) {
+    const int shift = static_cast<int>(size_ & 63);
+    if (shift == 0) {
+        words_.insert(words_.end(), steps.words.begin(), steps.words.end());
+    } else {
+        // Each packed word fills the top of the last word and begins the next; the bits past
+        // the steps stay zero.
+        for (const std::uint64_t word : steps.words) {
+            words_.back() |= word << shift;
+            words_.push_back(word >> (64 - shift));
+        }
+    }
+    size_ += steps.count;
+    words_.resize(static_cast<std::size_t>((size_ + 63) / 64));
 }
 
 }  // namespace analysis

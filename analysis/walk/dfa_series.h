@@ -1,7 +1,8 @@
 // The walk that detrended fluctuation analysis reads, kept at one bit a step: u(i) = +1 for a
 // base among the chosen "up" bases, -1 for any other of A, C, G, T (either case); characters
 // that are not bases are left out. Bit i of byte i / 8 (least significant first) is step i,
-// 0-based; 1 means up. No Qt; one thread.
+// 0-based; 1 means up. The steps of a run of characters can be packed on their own, on any
+// thread, and appended later in order. No Qt.
 #pragma once
 
 #include <array>
@@ -17,8 +18,17 @@ class DfaSeries {
     // `up`: lower-case letters among a, c, g, t.
     explicit DfaSeries(const std::string& up);
 
+    // Steps packed from bit 0 of words[0], as the series packs its own.
+    struct Packed {
+        std::vector<std::uint64_t> words;
+        std::int64_t count = 0;
+    };
+    // The steps of the bases among `n` sequence characters, packed; reads nothing else.
+    Packed Pack(const char* p, std::size_t n) const;
+    // Appends packed steps.
+    void Append(const Packed& steps);
     // Appends the steps of the bases among `n` sequence characters.
-    void Append(const char* p, std::size_t n);
+    void Append(const char* p, std::size_t n) { Append(Pack(p, n)); }
     // Forgets every step, keeping the choice of up bases.
     void Clear();
 

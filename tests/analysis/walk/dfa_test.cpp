@@ -44,9 +44,13 @@ TEST(Dfa, ShortSeriesAgainstAFitByHand) {
 }
 
 TEST(Dfa, AWalkThatOnlyRisesHasNoFluctuation) {
-    const std::string s(50000, 'c');  // Long enough for boxes of more than 4096 points.
+    // Long enough for boxes of more than 4096 points; boxes from 1000 points on begin and end
+    // anywhere between the walk's running sums, which must then be exact to give exactly 0.
+    const std::string s(50001, 'c');
+    const std::vector<std::int64_t> sizes = {4, 9, 100, 1023, 1024, 1025, 1536, 2047, 4095, 4097,
+                                             12500};
     for (const int order : {1, 2})
-        for (const DfaSize& size : DfaFluctuations(SeriesOf(s), {4, 9, 100, 4097, 12500}, order, 2))
+        for (const DfaSize& size : DfaFluctuations(SeriesOf(s), sizes, order, 2))
             EXPECT_EQ(size.F, 0.0) << "n " << size.n << " order " << order;
 }
 
@@ -115,15 +119,34 @@ TEST(Dfa, ExactForBoxesOfMillionsOfPoints) {
             EXPECT_EQ(size.F, 0.0) << "n " << size.n << " order " << order;
 }
 
-TEST(Dfa, ResultsDoNotDependOnTheThreadCount) {
+// Nor on how the characters are handed over and packed: on one thread or several, in pieces of
+// any size, other characters among them.
+TEST(Dfa, ResultsDoNotDependOnTheThreadCountOrThePieces) {
     std::mt19937 random(11);
     std::string s(200000, 'a');
-    for (char& c : s) c = "acgt"[random() % 4];
+    for (char& c : s) c = "acgtn"[random() % 5];
     const std::vector<std::int64_t> sizes = analysis::DfaBoxSizes(8, 50000, 24);
     const std::vector<DfaSize> one = DfaFluctuations(SeriesOf(s), sizes, 2, 1);
     for (const unsigned threads : {2u, 5u, 16u}) {
         const std::vector<DfaSize> many = DfaFluctuations(SeriesOf(s), sizes, 2, threads);
         for (std::size_t k = 0; k < sizes.size(); ++k) EXPECT_EQ(one[k].F, many[k].F);
+    }
+    for (const std::size_t piece_chars : {std::size_t{1}, std::size_t{63}, std::size_t{1000}}) {
+        DfaOptions options;
+        options.order = 2;
+        options.max_box = 50000;
+        options.threads = piece_chars == 1 ? 1 : 4;
+        options.piece_chars = piece_chars;
+        std::vector<DfaResult> results;
+        DfaAnalysis analysis(options, [&](DfaResult&& r) { results.push_back(std::move(r)); });
+        analysis.BeginRecord({"r", 1});
+        for (std::size_t at = 0; at < s.size(); at += 777)
+            analysis.Characters(s.data() + at, std::min<std::size_t>(777, s.size() - at));
+        analysis.EndRecord();
+        ASSERT_EQ(results.size(), 1u);
+        ASSERT_EQ(results[0].sizes.size(), sizes.size());
+        for (std::size_t k = 0; k < sizes.size(); ++k)
+            EXPECT_EQ(results[0].sizes[k].F, one[k].F) << "pieces of " << piece_chars;
     }
 }
 
