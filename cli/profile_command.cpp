@@ -7,13 +7,13 @@
 #include "analysis/kmers/kmer_summary.h"
 #include "analysis/kmers/kmers.h"
 #include "analysis/profile/genome_profile.h"
+#include "analysis/profile/histogram_file.h"
 #include "analysis_view/profile_renderer.h"
 #include "cli/commands.h"
 #include "cli/kmer_count_run.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/picture_option.h"
-#include "cli/profile_input.h"
 #include "cli/profile_output.h"
 #include "input/open_input.h"
 #include "input/prefixed_source.h"
@@ -60,24 +60,6 @@ constexpr const char* kProfileUsage =
     "      Counts the 21-base words of both read files, fits the spectrum and draws it.\n"
     "  quorvel-cli profile histogram.tsv -k 21 --ploidy 1 --fit-max 500 --format json\n"
     "      Fits a haploid genome to a histogram of counts up to 500, as JSON.\n";
-
-// The first bytes of a file, enough to tell a histogram from sequences.
-constexpr std::size_t kHeadBytes = std::size_t{1} << 16;
-
-// Reads up to `limit` more bytes of `source` into `text`; false on a read error.
-bool ReadInto(input::Source& source, std::string& text, std::size_t limit) {
-    while (limit > 0) {
-        const std::size_t size = text.size();
-        const std::size_t block = std::min<std::size_t>(limit, std::size_t{1} << 20);
-        text.resize(size + block);
-        const std::ptrdiff_t got = source.Read(text.data() + size, block);
-        if (got < 0) return false;
-        text.resize(size + static_cast<std::size_t>(got));
-        if (got == 0) break;
-        limit -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 // The pooled spectrum of the sequence files `sources`, counted with `settings`; nothing
 // after a message on `err`, with `code` the exit code. Warnings are left out when `quiet`.
@@ -152,7 +134,7 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     std::string head;
     if (paths.size() == 1) {
-        if (!ReadInto(*sources[0], head, kHeadBytes))
+        if (!analysis::ReadMore(*sources[0], head, analysis::kHistogramHeadBytes))
             return cli::FileError(err, paths[0], cli::Escaped(sources[0]->Error()));
     }
     analysis::ProfileSettings settings;
@@ -164,26 +146,15 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string name =
         paths.size() == 1 ? paths[0]
                           : paths[0] + " and " + std::to_string(paths.size() - 1) + " more";
-    if (paths.size() == 1 && cli::LooksLikeHistogram(head)) {
-        if (!ReadInto(*sources[0], head, SIZE_MAX))
-            return cli::FileError(err, paths[0], cli::Escaped(sources[0]->Error()));
-        cli::HistogramInput histogram;
-        if (const auto problem = cli::ReadHistogram(head, histogram))
+    if (paths.size() == 1 && analysis::LooksLikeHistogram(head)) {
+        analysis::HistogramInput histogram;
+        if (const auto problem = analysis::ReadHistogramFile(*sources[0], head, histogram))
             return cli::FileError(err, paths[0], cli::Escaped(*problem));
         if (histogram.k && parsed->Last("k") && *histogram.k != settings.k)
             return cli::UsageError(err, "profile",
                                    "-k " + std::to_string(settings.k) + " differs from the k = " +
                                        std::to_string(*histogram.k) + " of the histogram");
         if (histogram.k) settings.k = *histogram.k;
-        // Peaks at multiples of one coverage need every overlapping word, both strands as one.
-        if (histogram.step && *histogram.step != 1)
-            return cli::FileError(err, paths[0],
-                                  "its words were counted every " +
-                                      std::to_string(*histogram.step) +
-                                      " bases; a profile needs --step 1");
-        if (histogram.canonical && !*histogram.canonical)
-            return cli::FileError(err, paths[0],
-                                  "its strands were counted apart; a profile needs --canonical");
         bins = std::move(histogram.bins);
     } else {
         if (paths.size() == 1) {

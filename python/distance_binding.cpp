@@ -107,7 +107,10 @@ void BindDistance(py::module_& module) {
                                   "distance: compares at least two inputs; " +
                                       std::to_string(profiles.size()) +
                                       (profiles.size() == 1 ? " was" : " were") + " read");
-                result->matrix = analysis::DistanceMatrix(profiles, settings);
+                analysis::DistanceSettings stoppable = settings;
+                stoppable.abandon = &stop;
+                result->matrix = analysis::DistanceMatrix(profiles, stoppable);
+                if (stop) return;
                 result->tree = analysis::NeighborJoining(result->matrix);
             });
             return result;

@@ -10,6 +10,7 @@
 #include "analysis/kmers/kmer_summary.h"
 #include "analysis/kmers/kmers.h"
 #include "analysis/profile/genome_profile.h"
+#include "analysis/profile/histogram_file.h"
 #include "analysis_view/profile_renderer.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
@@ -125,32 +126,63 @@ void BindProfile(py::module_& module) {
         "profile",
         [](const std::vector<std::string>& paths, const std::optional<std::string>& sequence,
            std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> histogram,
-           const std::string& name, int k, int ploidy, std::uint64_t fit_max, int threads) {
+           bool histogram_file, const std::string& name, std::optional<int> k, int ploidy,
+           std::uint64_t fit_max, int threads) {
             auto result = std::make_shared<ProfileFit>();
+            analysis::ProfileSettings settings{k.value_or(21), ploidy, fit_max};
+            std::vector<NamedSource> inputs;
+            bool have_bins = histogram.has_value();  // Else the inputs' words are counted.
             if (histogram) {
                 for (const auto& [count, kmers] : *histogram) result->bins.push_back({count, kmers});
             } else {
-                std::vector<NamedSource> inputs = OpenSources(paths, sequence, "<sequence>");
-                analysis::KmerSettings counting;
-                counting.k = k;
-                counting.canonical = true;
-                counting.threads = threads;
-                RunInterruptibly([&](const StopFlag& stop) {
-                    result->bins = CountSpectrum(inputs, counting, stop);
-                });
+                inputs = OpenSources(paths, sequence, "<sequence>");
             }
-            analysis::ProfileSettings settings{k, ploidy, fit_max};
-            py::gil_scoped_release release;
-            analysis::ProfileOutcome outcome = analysis::FitGenomeProfile(result->bins, settings);
-            if (!outcome.refusal.empty())
-                throw Failure(
-                    ErrorKind::kUnreadable,
-                    FileMessage(name, "no genome profile: " + input::Escaped(outcome.refusal)));
-            result->profile = std::move(outcome.profile);
+            RunInterruptibly([&](const StopFlag& stop) {
+                if (!have_bins && !sequence && paths.size() == 1) {
+                    // A lone FILE whose beginning reads as a histogram is one, as for the
+                    // profile command; else it is opened afresh and counted.
+                    const std::string& path = paths[0];
+                    std::string head;
+                    input::Source& source = *inputs[0].source;
+                    if (!analysis::ReadMore(source, head, analysis::kHistogramHeadBytes))
+                        ThrowReadFailure(path, source.Error());
+                    if (histogram_file || analysis::LooksLikeHistogram(head)) {
+                        analysis::HistogramInput read;
+                        if (const auto problem = analysis::ReadHistogramFile(source, head, read))
+                            ThrowFileFailure(ErrorKind::kUnreadable, path, *problem);
+                        if (read.k && k && *read.k != *k)
+                            throw Failure(ErrorKind::kUsage,
+                                          "profile: -k " + std::to_string(*k) +
+                                              " differs from the k = " + std::to_string(*read.k) +
+                                              " of the histogram");
+                        if (read.k) settings.k = *read.k;
+                        result->bins = std::move(read.bins);
+                        have_bins = true;
+                    } else {
+                        inputs = OpenSources(paths, std::nullopt, "<sequence>");
+                    }
+                }
+                if (!have_bins) {
+                    analysis::KmerSettings counting;
+                    counting.k = settings.k;
+                    counting.canonical = true;
+                    counting.threads = threads;
+                    result->bins = CountSpectrum(inputs, counting, stop);
+                    if (stop) return;
+                }
+                settings.abandon = &stop;
+                analysis::ProfileOutcome outcome = analysis::FitGenomeProfile(result->bins, settings);
+                if (stop) return;
+                if (!outcome.refusal.empty())
+                    throw Failure(
+                        ErrorKind::kUnreadable,
+                        FileMessage(name, "no genome profile: " + input::Escaped(outcome.refusal)));
+                result->profile = std::move(outcome.profile);
+            });
             return result;
         },
-        py::arg("paths"), py::arg("sequence"), py::arg("histogram"), py::arg("name"), py::arg("k"),
-        py::arg("ploidy"), py::arg("fit_max"), py::arg("threads"));
+        py::arg("paths"), py::arg("sequence"), py::arg("histogram"), py::arg("histogram_file"),
+        py::arg("name"), py::arg("k"), py::arg("ploidy"), py::arg("fit_max"), py::arg("threads"));
 }
 
 }  // namespace pyquorvel

@@ -68,6 +68,8 @@ struct FitData {
     std::vector<double> words;  // words[c - 1]: distinct words seen c times.
     Layout layout;
     int k;
+    const std::atomic<bool>* abandon = nullptr;  // Ends the search when it reads true.
+    bool Abandoned() const { return abandon != nullptr && abandon->load(); }
 };
 
 // Each count's residual is weighted by the count, so that it is measured in word copies
@@ -77,6 +79,12 @@ double Weight(std::size_t c) { return static_cast<double>(c); }
 
 int Residuals(const gsl_vector* theta, void* data, gsl_vector* f) {
     const auto& fit = *static_cast<const FitData*>(data);
+    if (fit.Abandoned()) {
+        // GSL's driver goes on through a failed evaluation, at a cost of a factorisation a
+        // step; residuals of 0 are a perfect fit instead, which its next test ends on.
+        gsl_vector_set_zero(f);
+        return GSL_SUCCESS;
+    }
     const ProfileParameters p = Decode(gsl_vector_const_ptr(theta, 0), fit.layout);
     for (std::size_t i = 0; i < fit.words.size(); ++i) {
         const std::size_t c = i + 1;
@@ -185,7 +193,7 @@ ProfileOutcome Refuse(std::string why) { return {GenomeProfile{}, std::move(why)
 ProfileOutcome FitGenomeProfile(const std::vector<HistogramBin>& histogram,
                                 const ProfileSettings& settings) {
     const Layout layout{settings.ploidy};
-    FitData data{{}, layout, settings.k};
+    FitData data{{}, layout, settings.k, settings.abandon};
     double copies = 0;  // Every counted word, errors and genome, at any count.
     std::size_t filled = 0;
     for (const HistogramBin& bin : histogram) {
@@ -242,6 +250,7 @@ ProfileOutcome FitGenomeProfile(const std::vector<HistogramBin>& histogram,
         start.error_scale = std::max(first, 1.0);
         start.error_slope = std::clamp(std::log2(std::max(first, 1.0) / second), 1.0, 30.0);
         if (std::optional<FitResult> fit = Search(data, Encode(start, layout))) fits.push_back(*fit);
+        if (data.Abandoned()) return Refuse(kAbandoned);
     }
     if (fits.empty()) return Refuse("the model does not fit this spectrum: the fit did not converge");
     // Some spectra are told just as closely by two readings. A homozygous genome's one peak

@@ -7,6 +7,7 @@
 // with the numbers of a failed fit. No Qt; one thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,13 @@ struct ProfileSettings {
     int k = 21;                      // The word length the spectrum was counted with.
     int ploidy = 2;                  // 1 or 2.
     std::uint64_t fit_max = 1000;    // Counts above it are left out of the fit.
+    // Set by a caller that may give the fit up: once it reads true, the search stops at its
+    // next evaluation of the model and the outcome is refused as kAbandoned.
+    const std::atomic<bool>* abandon = nullptr;
 };
+
+// The refusal of a fit given up through ProfileSettings::abandon.
+inline constexpr const char* kAbandoned = "the fit was given up";
 
 // A fitted quantity and its standard error (NaN when the fit cannot give one).
 struct Estimate {

@@ -304,7 +304,7 @@ std::vector<std::vector<double>> DistanceMatrix(const std::vector<DistanceProfil
     // Many sets of words held in buckets share their words faster all at once than pair by pair.
     std::vector<std::uint64_t> table;
     if (SetsOfWords(settings.method) && n >= kTableInputs && !profiles[0].starts.empty())
-        table = SharedTable(profiles, settings.threads);
+        table = SharedTable(profiles, settings.threads, settings.abandon);
     std::vector<double> norms(n, 0);
     for (std::size_t i = 0; i < n; ++i)
         for (const double v : profiles[i].vector) norms[i] += v * v;
@@ -345,6 +345,7 @@ std::vector<std::vector<double>> DistanceMatrix(const std::vector<DistanceProfil
     KmerThreads threads;
     threads.Run(std::max(1, std::min<int>(settings.threads, static_cast<int>(pairs.size()))), [&](int) {
         for (std::size_t p; (p = next++) < pairs.size();) {
+            if (settings.abandon != nullptr && settings.abandon->load()) return;
             const auto [i, j] = pairs[p];
             matrix[i][j] = matrix[j][i] = distance(i, j);
         }

@@ -12,6 +12,7 @@
 // with results that do not depend on the threads. No Qt.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ struct DistanceSettings {
     int k = 21;
     int order = 0;  // d2star, d2s: the background's Markov order, 0 to k - 2.
     int threads = 1;
+    // Set by a caller that may give the matrix up: once it reads true, DistanceMatrix stops
+    // within a pair (or a bucket of shared words) on each thread, and its matrix is no result.
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 // The method named `name` ("delta", "cv", ...), or nothing.

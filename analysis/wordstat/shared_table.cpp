@@ -71,7 +71,8 @@ class PairCounts {
 
 }  // namespace
 
-std::vector<std::uint64_t> SharedTable(const std::vector<DistanceProfile>& profiles, int threads) {
+std::vector<std::uint64_t> SharedTable(const std::vector<DistanceProfile>& profiles, int threads,
+                                       const std::atomic<bool>* abandon) {
     const std::size_t n = profiles.size();
     const std::size_t buckets = profiles.empty() ? 0 : profiles[0].starts.size() - 1;
     const int workers = std::max(1, std::min<int>(threads, static_cast<int>(buckets)));
@@ -83,6 +84,7 @@ std::vector<std::uint64_t> SharedTable(const std::vector<DistanceProfile>& profi
         std::vector<std::uint64_t> entries, scratch;
         std::vector<std::uint32_t> members, at(n);
         for (std::size_t bucket; (bucket = next++) < buckets;) {
+            if (abandon != nullptr && abandon->load()) break;
             for (std::size_t set = 0; set < n; ++set) at[set] = profiles[set].starts[bucket];
             // Each set's words are ascending, so the words of each value of the top 8 bits
             // are gathered from the front of what is left of each set.

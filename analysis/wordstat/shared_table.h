@@ -14,7 +14,9 @@
 namespace analysis {
 
 // shared[i * n + j]: the words sets i and j share, for n profiles holding their words in
-// buckets (low, starts) of the same number; on up to `threads` threads.
-std::vector<std::uint64_t> SharedTable(const std::vector<DistanceProfile>& profiles, int threads);
+// buckets (low, starts) of the same number; on up to `threads` threads. Ends early, with a
+// table that is no result, once `abandon` reads true.
+std::vector<std::uint64_t> SharedTable(const std::vector<DistanceProfile>& profiles, int threads,
+                                       const std::atomic<bool>* abandon = nullptr);
 
 }  // namespace analysis

@@ -1019,8 +1019,10 @@ def profile(path=None, *, sequence=None, histogram=None, k=None, ploidy=2, fit_m
     k-mer spectrum of its sequencing reads, before any assembly. The input is sequence and
     read FILEs (FASTA, FASTQ, GenBank, EMBL, bare; compressed or not) or the sequence= given
     in memory, whose canonical words of k bases (default 21) are counted and pooled into one
-    spectrum, as kmers counts them; or histogram=, the count-of-counts of a spectrum: a
-    result of quorvel.kmers(..., canonical=True) or (count, kmers) pairs.
+    spectrum, as kmers counts them; or a histogram, the count-of-counts of a spectrum: a lone
+    FILE that begins as one (the TSV or JSON of 'quorvel-cli kmers --histogram', or "c n"
+    lines as other k-mer counters write them), or histogram= that FILE, a result of
+    quorvel.kmers(..., canonical=True) or (count, kmers) pairs.
     The spectrum (distinct words seen c times, for each count c up to fit_max, default 1000)
     is fitted by least squares with the mixture model of a diploid genome of
     Ranallo-Benavidez, Jaron & Schatz (2020): words of read errors falling steeply from
@@ -1031,9 +1033,10 @@ def profile(path=None, *, sequence=None, histogram=None, k=None, ploidy=2, fit_m
     picture="profile.png" draws the spectrum with the fitted model and its parts, on linear
     and on logarithmic axes (.png, .svg, .pdf).
     threads=T counts on T threads (default: every core).
-    Raises UsageError for bad options, UnreadableError for a FILE that cannot be read or a
-    spectrum the model cannot fit (with the reason), NotSequenceFileError for a FILE that
-    holds no sequence.
+    Raises UsageError for bad options, UnreadableError for a FILE that cannot be read, a
+    histogram FILE with a wrong line or of words not counted at every base with both strands
+    as one, or a spectrum the model cannot fit (with the reason), NotSequenceFileError for a
+    FILE that holds no sequence.
     Example: quorvel.profile(["reads_1.fq.gz", "reads_2.fq.gz"], picture="profile.png")
     """
     if k is not None:
@@ -1042,24 +1045,29 @@ def profile(path=None, *, sequence=None, histogram=None, k=None, ploidy=2, fit_m
     fit_max = _integer("profile", fit_max, 1, 2**31 - 1,
                        "--fit-max C must be a whole number of at least 1")
     threads = _threads("profile", threads)
+    bins = None
+    histogram_file = isinstance(histogram, (str, bytes, _os.PathLike))
     if histogram is not None:
         if path is not None or sequence is not None:
             raise UsageError("profile: takes a path, sequence= or histogram=, one of them")
-        bins, said = _histogram_bins(histogram)
-        if said is not None and k is not None and said != k:
-            raise UsageError(f"profile: -k {k} differs from the k = {said} of the histogram")
-        k = said if said is not None else k if k is not None else 21
+        if histogram_file:
+            path = histogram
+        else:
+            bins, said = _histogram_bins(histogram)
+            if said is not None and k is not None and said != k:
+                raise UsageError(f"profile: -k {k} differs from the k = {said} of the histogram")
+            k = said if said is not None else k
+    if bins is not None:
         paths, memory, name = [], None, "<histogram>"
     else:
-        bins = None
-        k = 21 if k is None else k
         paths, memory = _paths("profile", path, "sequence", sequence)
         name = ("<sequence>" if memory is not None else _os.fsdecode(paths[0]) if len(paths) == 1
                 else f"{_os.fsdecode(paths[0])} and {len(paths) - 1} more")
     picture = _picture("profile", picture, paths)
-    fit = _core.profile(paths, memory, bins, _os.fsencode(name), k, ploidy, fit_max, threads)
+    fit = _core.profile(paths, memory, bins, histogram_file, _os.fsencode(name), k, ploidy,
+                        fit_max, threads)
     if picture is not None:
-        fit.draw(picture, f"{name}: genome profile, k = {k}, "
+        fit.draw(picture, f"{name}: genome profile, k = {fit.k}, "
                           f"{'diploid' if ploidy == 2 else 'haploid'}")
     return ProfileResult(fit, name, ploidy, fit_max)
 

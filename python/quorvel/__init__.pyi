@@ -270,7 +270,7 @@ class ProfileResult:
     def to_pandas(self) -> Any: ...
 
 def profile(path: Optional[_Paths] = ..., *, sequence: Optional[_Memory] = ...,
-            histogram: Union[KmerResult, Iterable[tuple[int, int]], None] = ...,
+            histogram: Union[KmerResult, _Path, Iterable[tuple[int, int]], None] = ...,
             k: Optional[int] = ..., ploidy: int = ..., fit_max: int = ...,
             threads: Optional[int] = ..., picture: Optional[_Path] = ...) -> ProfileResult: ...
 

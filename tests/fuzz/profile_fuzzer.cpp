@@ -9,7 +9,7 @@
 #include <string>
 
 #include "analysis/profile/genome_profile.h"
-#include "cli/profile_input.h"
+#include "analysis/profile/histogram_file.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.ploidy = 1 + (data[0] & 1);
     settings.fit_max = (data[0] >> 1) == 0 ? 1000 : 8u * (data[0] >> 1);
     const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
-    cli::HistogramInput histogram;
-    if (cli::ReadHistogram(file, histogram)) return 0;
+    analysis::HistogramInput histogram;
+    if (analysis::ReadHistogram(file, histogram)) return 0;
     for (std::size_t i = 1; i < histogram.bins.size(); ++i)
         Check(histogram.bins[i - 1].count < histogram.bins[i].count);
     if (histogram.k) settings.k = *histogram.k;

@@ -2,7 +2,10 @@
 import json
 import os
 import random
+import signal
 import subprocess
+import threading
+import time
 
 import pytest
 
@@ -26,6 +29,29 @@ def cli_failure(*args):
     assert done.returncode != 0
     message = done.stderr.decode().splitlines()[0]
     return done.returncode, message.split(": ", 1)[1]
+
+
+def ctrl_c_delay(call, after):
+    """The seconds from a Ctrl-C sent `after` seconds into call() to the KeyboardInterrupt
+    that stops it (which must come)."""
+    sent = []
+
+    def interrupt():
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+    # A process started in the background may have SIGINT ignored: Ctrl-C is what is tested.
+    handler = signal.signal(signal.SIGINT, signal.default_int_handler)
+    timer = threading.Timer(after, interrupt)
+    try:
+        timer.start()
+        with pytest.raises(KeyboardInterrupt):
+            call()
+        stopped = time.monotonic()
+    finally:
+        timer.join()
+        signal.signal(signal.SIGINT, handler)
+    assert sent, "the call ended before Ctrl-C"
+    return stopped - sent[0]
 
 
 @pytest.fixture

@@ -1,15 +1,13 @@
 """quorvel.kmers against 'quorvel-cli kmers' on the same inputs."""
 import os
-import signal
 import subprocess
 import threading
-import time
 
 import numpy as np
 import pytest
 
 import quorvel
-from conftest import CLI, cli_failure
+from conftest import CLI, cli_failure, ctrl_c_delay
 
 TOTALS = ["k", "step", "canonical", "words", "distinct", "skipped", "complete"]
 
@@ -161,25 +159,10 @@ def test_ctrl_c_stops_a_long_count_within_a_second(tmp_path):
         out.write(">long\n")
         for _ in range(100):
             out.write(block)
-    sent = []
-
-    def interrupt():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-    # A process started in the background may have SIGINT ignored: Ctrl-C is what is tested.
-    handler = signal.signal(signal.SIGINT, signal.default_int_handler)
-    timer = threading.Timer(0.2, interrupt)
-    try:
-        timer.start()
-        # The round being counted when the signal comes is finished: 16 Mi characters on
-        # four threads take well under a second.
-        with pytest.raises(KeyboardInterrupt):
-            quorvel.kmers(path, k=31, threads=4)
-        stopped = time.monotonic()
-    finally:
-        timer.join()
-        signal.signal(signal.SIGINT, handler)
-    assert sent and stopped - sent[0] < 1.0, f"stopped {stopped - sent[0]:.2f} s after Ctrl-C"
+    # The round being counted when the signal comes is finished: 16 Mi characters on four
+    # threads take well under a second.
+    delay = ctrl_c_delay(lambda: quorvel.kmers(path, k=31, threads=4), after=0.2)
+    assert delay < 1.0, f"stopped {delay:.2f} s after Ctrl-C"
     # The module goes on working after an interrupted count.
     assert quorvel.kmers(sequence="acgt", k=2)[0].words == 3
 

@@ -1,9 +1,13 @@
 """quorvel.profile against 'quorvel-cli profile'."""
+import math
+import os
 import random
+import subprocess
 
 import pytest
 
 import quorvel
+from conftest import CLI, cli_failure, ctrl_c_delay
 
 
 @pytest.fixture(scope="module")
@@ -66,3 +70,52 @@ def test_profile_failures(reads):
             quorvel.profile(**options)
     with pytest.raises(quorvel.UnreadableError, match="no genome profile"):
         quorvel.profile(sequence=">one\nacgtacgtacgtacgtacgtaaacccgggttt\n")
+
+
+def test_profile_of_a_histogram_file_as_the_command_line_reads_it(cli, reads, tmp_path):
+    """kmers' TSV and JSON histograms and bare "c n" lines, by path or histogram=, give the
+    command line's profile; a file it refuses fails with its message."""
+    files = {}
+    for form in ("tsv", "json"):
+        files[form] = tmp_path / f"histogram.{form}"
+        subprocess.run([CLI, "kmers", str(reads), "-k", "19", "--canonical", "--histogram",
+                        "--format", form, "-o", str(files[form])], check=True)
+    bins = quorvel.kmers(reads, k=19, canonical=True)[0].histogram.tolist()
+    files["bare"] = tmp_path / "histogram.txt"
+    files["bare"].write_text("".join(f"{c} {n}\n" for c, n in bins))
+    (want,) = cli("profile", files["tsv"], "-k", "19")
+    for path, options in [(files["tsv"], dict(k=19)), (files["json"], {}),
+                          (str(files["bare"]), dict(k=19))]:
+        for result in (quorvel.profile(path, **options), quorvel.profile(histogram=path, **options)):
+            assert result.file == os.fsdecode(path) and result.k == 19
+            for name, value in want.items():
+                if name != "file":
+                    assert getattr(result, name) == value, name
+
+    apart = tmp_path / "apart.json"
+    apart.write_text(files["json"].read_text().replace('"canonical": true', '"canonical": false'))
+    stepped = tmp_path / "stepped.json"
+    stepped.write_text(files["json"].read_text().replace('"step": 1', '"step": 2'))
+    broken = tmp_path / "broken.txt"
+    broken.write_text("1 100\n2 50\n3 x\n")
+    for path, args, kind in [(apart, [], quorvel.UnreadableError),
+                             (stepped, [], quorvel.UnreadableError),
+                             (broken, [], quorvel.UnreadableError),
+                             (files["json"], ["-k", "21"], quorvel.UsageError)]:
+        code, message = cli_failure("profile", path, *args)
+        with pytest.raises(kind) as raised:
+            quorvel.profile(histogram=path, k=21 if args else None)
+        assert str(raised.value).endswith(message) and code == (2 if args else 1)
+    with pytest.raises(quorvel.UnreadableError, match="cannot read"):
+        quorvel.profile(histogram=tmp_path / "missing.tsv")
+
+
+def test_ctrl_c_stops_the_profile_fit_within_a_second():
+    # One word seen 300,000 times makes every evaluation of the model run over that many
+    # counts: the fit takes many seconds.
+    bins = [(c, int(2e6 * 0.5 ** c) + 1) for c in range(1, 25)]
+    bins += [(c, int(1e5 * math.exp(-((c - 60) / 12) ** 2 / 2)) + 1) for c in range(25, 200)]
+    bins.append((300_000, 1))
+    delay = ctrl_c_delay(lambda: quorvel.profile(histogram=bins, k=21, ploidy=1,
+                                                 fit_max=2**31 - 1), after=0.5)
+    assert delay < 1.0, f"stopped {delay:.2f} s after Ctrl-C"

@@ -6,7 +6,7 @@ import warnings
 import pytest
 
 import quorvel
-from conftest import random_bases
+from conftest import ctrl_c_delay, random_bases
 
 
 @pytest.fixture
@@ -132,3 +132,13 @@ def test_distance_of_records_in_memory_threads_and_failures(genomes, tmp_path):
         quorvel.distance(genomes[0], per_record=True)
     with pytest.raises(quorvel.UnreadableError, match="missing.fa"):
         quorvel.distance([genomes[0], tmp_path / "missing.fa"])
+
+
+def test_ctrl_c_stops_the_distance_matrix_within_a_second():
+    # 2,000 records of 200 bases are read in a moment; their 2 million pairs of composition
+    # vectors of 4,096 words take seconds on one thread.
+    bases = random_bases(400_000, 8)
+    text = "".join(f">r{i}\n{bases[i * 200:(i + 1) * 200]}\n" for i in range(2000))
+    delay = ctrl_c_delay(lambda: quorvel.distance(sequence=text, per_record=True, method="cv",
+                                                  k=6, threads=1), after=0.5)
+    assert delay < 1.0, f"stopped {delay:.2f} s after Ctrl-C"

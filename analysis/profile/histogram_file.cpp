@@ -1,4 +1,4 @@
-#include "cli/profile_input.h"
+#include "analysis/profile/histogram_file.h"
 
 #include <simdjson.h>
 
@@ -8,7 +8,7 @@
 
 #include "analysis/kmers/kmer_code.h"
 
-namespace cli {
+namespace analysis {
 namespace {
 
 // The first line that is not blank and not a `#` note.
@@ -70,7 +70,7 @@ std::optional<std::string> ReadTsv(std::string_view text, HistogramInput& input)
             }
             continue;
         }
-        analysis::HistogramBin bin{};
+        HistogramBin bin{};
         if (!ParsePair(line, bin.count, bin.kmers))
             return "line " + std::to_string(number) + ": not a count and a number of k-mers";
         if (bin.count == 0) return "line " + std::to_string(number) + ": a count of 0";
@@ -92,7 +92,7 @@ std::optional<std::string> ReadJson(const std::string& text, HistogramInput& inp
             return "it is not a histogram of k-mer counts";
         int64_t k = 0;
         if (object["k"].get(k) == simdjson::SUCCESS) {
-            if (k < 1 || k > analysis::kMaxKmerLength) return "its k is not 1 to 31";
+            if (k < 1 || k > kMaxKmerLength) return "its k is not 1 to 31";
             input.k = static_cast<int>(k);
         }
         bool canonical = false;
@@ -100,7 +100,7 @@ std::optional<std::string> ReadJson(const std::string& text, HistogramInput& inp
         int64_t step = 0;
         if (object["step"].get(step) == simdjson::SUCCESS) input.step = step;
         for (auto entry : histogram) {
-            analysis::HistogramBin bin{};
+            HistogramBin bin{};
             if (entry["count"].get(bin.count) || entry["kmers"].get(bin.kmers) || bin.count == 0)
                 return "a histogram entry without a count and its k-mers";
             if (bin.kmers > 0) input.bins.push_back(bin);
@@ -126,4 +126,33 @@ std::optional<std::string> ReadHistogram(const std::string& text, HistogramInput
     return ReadTsv(text, input);
 }
 
-}  // namespace cli
+bool ReadMore(input::Source& source, std::string& text, std::size_t limit) {
+    while (limit > 0) {
+        const std::size_t size = text.size();
+        const std::size_t block = std::min<std::size_t>(limit, std::size_t{1} << 20);
+        text.resize(size + block);
+        const std::ptrdiff_t got = source.Read(text.data() + size, block);
+        if (got < 0) {
+            text.resize(size);
+            return false;
+        }
+        text.resize(size + static_cast<std::size_t>(got));
+        if (got == 0) break;
+        limit -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::optional<std::string> ReadHistogramFile(input::Source& source, std::string& text,
+                                             HistogramInput& input) {
+    if (!ReadMore(source, text, SIZE_MAX)) return source.Error();
+    if (auto problem = ReadHistogram(text, input)) return problem;
+    if (input.step && *input.step != 1)
+        return "its words were counted every " + std::to_string(*input.step) +
+               " bases; a profile needs --step 1";
+    if (input.canonical && !*input.canonical)
+        return std::string("its strands were counted apart; a profile needs --canonical");
+    return std::nullopt;
+}
+
+}  // namespace analysis
