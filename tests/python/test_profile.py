@@ -101,13 +101,12 @@ def test_profile_of_a_histogram_file_as_the_command_line_reads_it(cli, reads, tm
     for path, args, kind in [(apart, [], quorvel.UnreadableError),
                              (stepped, [], quorvel.UnreadableError),
                              (broken, [], quorvel.UnreadableError),
+                             (tmp_path / "missing.tsv", [], quorvel.UnreadableError),
                              (files["json"], ["-k", "21"], quorvel.UsageError)]:
         code, message = cli_failure("profile", path, *args)
         with pytest.raises(kind) as raised:
             quorvel.profile(histogram=path, k=21 if args else None)
         assert str(raised.value).endswith(message) and code == (2 if args else 1)
-    with pytest.raises(quorvel.UnreadableError, match="cannot read"):
-        quorvel.profile(histogram=tmp_path / "missing.tsv")
 
 
 def test_ctrl_c_stops_the_profile_fit_within_a_second():
