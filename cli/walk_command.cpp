@@ -118,7 +118,7 @@ void WriteJson(const std::vector<Walk>& walks, const cli::RecordLabel& label, co
 // The walk and zooms of one record, computed by the document as the window does.
 class WalkCommand final : public cli::RecordCommand {
   public:
-    WalkCommand(const bool (&up)[4], std::vector<std::pair<int32_t, int32_t>> zooms, int threads)
+    WalkCommand(const bool (&up)[4], std::vector<std::pair<int64_t, int64_t>> zooms, int threads)
         : up_{up[0], up[1], up[2], up[3]}, zooms_(std::move(zooms)), threads_(threads) {}
 
     std::string Compute(const input::Opener& opener, const records::RecordFiles&) override {
@@ -158,7 +158,7 @@ class WalkCommand final : public cli::RecordCommand {
 
   private:
     const bool up_[4];
-    const std::vector<std::pair<int32_t, int32_t>> zooms_;
+    const std::vector<std::pair<int64_t, int64_t>> zooms_;
     const int threads_;
     std::unique_ptr<CDnaDoc> doc_;
     std::vector<Walk> walks_;
@@ -185,21 +185,21 @@ int RunWalk(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             up[base] = true;
         }
     }
-    std::vector<std::pair<int32_t, int32_t>> zooms;
+    std::vector<std::pair<int64_t, int64_t>> zooms;
     for (const std::string& text : parsed->parsed.All("zoom")) {
         const size_t colon = text.find(':');
         const auto first =
             colon == std::string::npos
                 ? std::nullopt
-                : cli::ParseInteger(text.substr(0, colon), 1, std::numeric_limits<int32_t>::max());
+                : cli::ParseInteger(text.substr(0, colon), 1, std::numeric_limits<int64_t>::max());
         const auto last = first ? cli::ParseInteger(text.substr(colon + 1), 1,
-                                                    std::numeric_limits<int32_t>::max())
+                                                    std::numeric_limits<int64_t>::max())
                                 : std::nullopt;
         if (!last)
             return cli::UsageError(
                 err, "walk",
                 "--zoom takes FIRST:LAST, two integers of at least 1, not " + cli::Quoted(text));
-        zooms.emplace_back(static_cast<int32_t>(*first), static_cast<int32_t>(*last));
+        zooms.emplace_back(*first, *last);
     }
     std::string error;
     const std::optional<int> threads = cli::ThreadsOption(parsed->parsed, error);

@@ -80,7 +80,9 @@ void CDataExchange::SetOutOfType(long long lowest, long long highest) {
     type_highest_ = highest;
 }
 
-void CDataExchange::SetNotANumber(const char* type_message) { not_a_number_message_ = type_message; }
+void CDataExchange::SetNotANumber(const char* type_message) {
+    not_a_number_message_ = type_message;
+}
 
 bool CDataExchange::TakeOutOfType() {
     const bool was = out_of_type_ || not_a_number_message_ != nullptr;
@@ -109,6 +111,8 @@ void DDX_Text(CDataExchange* pDX, int id, std::uint16_t& value) { ExchangeIntege
 
 void DDX_Text(CDataExchange* pDX, int id, std::int32_t& value) { ExchangeInteger(pDX, id, value); }
 
+void DDX_Text(CDataExchange* pDX, int id, std::int64_t& value) { ExchangeInteger(pDX, id, value); }
+
 void DDX_Check(CDataExchange* pDX, int id, std::int16_t& value) {
     auto* box = qobject_cast<QCheckBox*>(pDX->PrepareCtrl(id));
     if (box == nullptr) return;
@@ -125,6 +129,11 @@ void DDV_MinMaxUInt(CDataExchange* pDX, unsigned value, unsigned min, unsigned m
 }
 
 void DDV_MinMaxLong(CDataExchange* pDX, long value, long min, long max) {
+    if (!pDX->m_bSaveAndValidate) return;
+    if (pDX->TakeOutOfType() || value < min || value > max) FailRange(pDX, min, max);
+}
+
+void DDV_MinMaxLongLong(CDataExchange* pDX, long long value, long long min, long long max) {
     if (!pDX->m_bSaveAndValidate) return;
     if (pDX->TakeOutOfType() || value < min || value > max) FailRange(pDX, min, max);
 }

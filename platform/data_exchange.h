@@ -11,10 +11,10 @@
 // numbers beyond 32 bits included), show "Please enter an integer between %1 and %2." with
 // the DDV bounds. Without a DDV, a text that is no number shows the framework's message for
 // the member's type ("Please enter a positive integer." for an unsigned member, "Please enter
-// an integer." for a signed one), and a number the member cannot hold the type's bounds. Either puts the focus on the control, selects its text and stops the
-// exchange, so UpdateData reports failure. A number that fits the member has already been
-// stored in it; one that does not leaves the member as it was. Moving into controls, DDX
-// writes the member and DDV checks nothing.
+// an integer." for a signed one), and a number the member cannot hold the type's bounds. Either
+// puts the focus on the control, selects its text and stops the exchange, so UpdateData reports
+// failure. A number that fits the member has already been stored in it; one that does not leaves
+// the member as it was. Moving into controls, DDX writes the member and DDV checks nothing.
 #pragma once
 
 #include <cstdint>
@@ -63,12 +63,14 @@ class CDataExchange {
 // Whether `text` is a whole number, blanks around it allowed, of any size and sign.
 bool IsIntegerText(const QString& text);
 
-// An edit field holding an unsigned 16-bit or a signed 32-bit integer.
+// An edit field holding an unsigned 16-bit, a signed 32-bit or a signed 64-bit integer.
 void DDX_Text(CDataExchange* pDX, int id, std::uint16_t& value);
 void DDX_Text(CDataExchange* pDX, int id, std::int32_t& value);
+void DDX_Text(CDataExchange* pDX, int id, std::int64_t& value);
 // A check box: 1 checked, 0 clear.
 void DDX_Check(CDataExchange* pDX, int id, std::int16_t& value);
 
 // Range checks of the value just exchanged; only while moving into members.
 void DDV_MinMaxUInt(CDataExchange* pDX, unsigned value, unsigned min, unsigned max);
 void DDV_MinMaxLong(CDataExchange* pDX, long value, long min, long max);
+void DDV_MinMaxLongLong(CDataExchange* pDX, long long value, long long min, long long max);

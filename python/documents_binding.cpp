@@ -264,7 +264,7 @@ void BindDocuments(py::module_& module) {
     module.def(
         "walk",
         [](const std::vector<std::string>& paths, const std::optional<std::string>& sequence,
-           const std::string& up, const std::vector<std::pair<int32_t, int32_t>>& zooms,
+           const std::string& up, const std::vector<std::pair<int64_t, int64_t>>& zooms,
            const std::optional<std::string>& record, int threads) {
             std::vector<std::string> warnings;
             Documents documents = ForEachRecord(

@@ -100,29 +100,31 @@ class CDnaDoc : public CDocument {
     std::string NewFileName;  // Path of the file the last computation read.
     std::string string;       // The word text made by the last ConvertNumStr.
 
-    int32_t min_num = 1;       // First position of the zoom range.
-    int32_t init_min_num = 0;  // 1 after a whole-range scan; 0: none found yet.
-    int32_t prev_min_num = 0;  // First position requested for the previous walk.
-    int32_t base = 0;          // The walk's level just before min_num (the graph's middle label).
-    std::array<int32_t, kEntries> step{};  // Entry k: level after k blocks, relative to base.
-    int32_t max_step = 0;                  // Largest absolute level among the entries written.
+    // Positions and levels are 64-bit, so that a record longer than 2^31 bases is walked
+    // and zoomed into exactly.
+    int64_t min_num = 1;       // First position of the zoom range.
+    int64_t init_min_num = 0;  // 1 after a whole-range scan; 0: none found yet.
+    int64_t prev_min_num = 0;  // First position requested for the previous walk.
+    int64_t base = 0;          // The walk's level just before min_num (the graph's middle label).
+    std::array<int64_t, kEntries> step{};  // Entry k: level after k blocks, relative to base.
+    int64_t max_step = 0;                  // Largest absolute level among the entries written.
     int16_t limit_array = kRows;           // Rows of the ranked table: min(200, 4^L).
     int16_t m_Max_array = 64;              // Word codes of the last table's length: 4^L.
     int32_t max_app = 0;                   // The ranking's working count.
-    int32_t scale = 1;                     // Bases per profile entry.
+    int64_t scale = 1;                     // Bases per profile entry.
     // Before the summation the most blocks to begin; after it the entries to draw (0 to
     // max_array - 1); -1 when not even one block was begun.
-    int32_t max_array = 0;
+    int64_t max_array = 0;
     int64_t init_start = 0;  // Offset just after the first sequence line's number "1".
     int64_t start = 0;       // Offset of the first character the walk reads.
     int64_t init_end = 0;    // The end of the file as the whole-range scan found it.
     int64_t end = 0;         // Offset of the character at the walk's end bound.
-    int32_t max_num = 0;     // Last position of the zoom range; then the last one read.
+    int64_t max_num = 0;     // Last position of the zoom range; then the last one read.
     // Last position of the whole sequence as far as known: the number of the last numbered
     // line after a whole-range scan, raised by a walk that reads further.
-    int32_t init_max_num = 0;
-    int32_t prev_max_num = 0;  // Last position requested for the previous walk.
-    int32_t num = 0;           // The position number last read (shown by the trace).
+    int64_t init_max_num = 0;
+    int64_t prev_max_num = 0;  // Last position requested for the previous walk.
+    int64_t num = 0;           // The position number last read (shown by the trace).
     uint16_t m_Length = 3;     // Word length of the table, 3 to 6.
     std::array<dna_comb, kCodes> dna_array{};  // Word counts by word code.
     std::array<sort, kRows> sort_arr{};        // The ranked table, most frequent word first.
@@ -153,10 +155,10 @@ class CDnaDoc : public CDocument {
     bool Find_max_min();
     // Locates the start bound of position `number` into `start`, and the walk's level before
     // it into `base`. Nothing is read from a start beyond the data.
-    void find_start(int32_t number);
+    void find_start(int64_t number);
     // Locates the end bound of position `number` into `end`: the walk ends with the group
     // that holds it, or reads to the end when it lies beyond the data.
-    void find_end(int32_t number);
+    void find_end(int64_t number);
 
     // Level change of each character class under the current directions: bases +1 or -1,
     // other characters 0.
@@ -167,7 +169,7 @@ class CDnaDoc : public CDocument {
     // A sequence line met by a scan from the first sequence line: where a later scan can
     // resume, just after the line's number, and what the walk had counted before the line.
     struct LineMark {
-        int32_t number = 0;        // The line's number.
+        int64_t number = 0;        // The line's number.
         int64_t offset = 0;        // File offset just after the number.
         int64_t chars_before = 0;  // Group characters before the line.
         int64_t level_before = 0;  // The walk's level over them.
@@ -197,7 +199,7 @@ class CDnaDoc : public CDocument {
         int64_t offset = 0;        // File offset of its character.
         int64_t level_before = 0;  // The walk's level over the characters before it.
     };
-    Location Locate(int32_t number);
+    Location Locate(int64_t number);
     // Moves past the line whose first token is "ORIGIN"; false when there is none.
     bool SkipToSequenceSection();
     // The consistent empty profile of a walk that found no whole range.
@@ -207,7 +209,7 @@ class CDnaDoc : public CDocument {
     // hold for the current directions already.
     std::vector<LineMark>* MarksToRecord();
     // The last mark in file order numbered at most `number`, or the first line's.
-    const LineMark& MarkFor(int32_t number) const;
+    const LineMark& MarkFor(int64_t number) const;
 
     SectionReader reader_;
     SectionReader::State init_state_;   // The reader's state at init_start.

@@ -18,22 +18,15 @@
 
 namespace {
 
-// Positions and levels are 32-bit; a longer sequence saturates instead of wrapping. Levels
-// stay symmetric so that their absolute value always exists.
-int32_t Saturate(int64_t value) {
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp<int64_t>(value, -kMax, kMax));
-}
-
 // Follows the numbers of the sequence lines in file order.
 class LineOrderTracker {
   public:
-    void Take(int32_t line_number) {
+    void Take(int64_t line_number) {
         if (line_number < last_) ascending_ = false;
         last_ = line_number;
     }
     // Lines taken elsewhere in file order: the first and last numbers, whether they ascend.
-    void Follow(int32_t first, int32_t last, bool ascending) {
+    void Follow(int64_t first, int64_t last, bool ascending) {
         Take(first);
         ascending_ = ascending_ && ascending;
         last_ = last;
@@ -43,7 +36,7 @@ class LineOrderTracker {
     }
 
   private:
-    int32_t last_ = std::numeric_limits<int32_t>::min();
+    int64_t last_ = std::numeric_limits<int64_t>::min();
     bool ascending_ = true;
 };
 
@@ -52,7 +45,7 @@ class LineMarker {
   public:
     LineMarker(std::vector<CDnaDoc::LineMark>* marks, int32_t every)
         : marks_(marks), every_(std::max(every, 1)) {}
-    void Line(int32_t number, int64_t offset, int64_t chars_before, int64_t level_before) {
+    void Line(int64_t number, int64_t offset, int64_t chars_before, int64_t level_before) {
         if (marks_ != nullptr && ++lines_ % every_ == 0)
             marks_->push_back({number, offset, chars_before, level_before});
     }
@@ -75,7 +68,7 @@ std::vector<CDnaDoc::LineMark>* CDnaDoc::MarksToRecord() {
     return &line_marks_;
 }
 
-const CDnaDoc::LineMark& CDnaDoc::MarkFor(int32_t number) const {
+const CDnaDoc::LineMark& CDnaDoc::MarkFor(int64_t number) const {
     // Lines ascend in the usual file, but any order is allowed: the last fitting one counts.
     const LineMark* best = &line_marks_.front();
     for (const LineMark& mark : line_marks_)
@@ -106,8 +99,8 @@ void CDnaDoc::ReadFileGraph() {
         // the one scanned, unchanged; otherwise it scans again and keeps its own range.
         if (init_min_num != 0 && !(fp.Identity() == scanned_)) init_min_num = 0;
         if (init_min_num == 0) {
-            const int32_t wanted_min = min_num;
-            const int32_t wanted_max = max_num;
+            const int64_t wanted_min = min_num;
+            const int64_t wanted_max = max_num;
             have_range = Find_max_min();
             if (have_range && flag_eq_file != 0) {
                 min_num = wanted_min;
@@ -133,12 +126,12 @@ void CDnaDoc::ReadFileGraph() {
         prev_min_num = min_num;
         prev_max_num = max_num;
 
-        const int64_t span = int64_t{max_num} - min_num;
+        const int64_t span = max_num - min_num;
         if (span + 60 < 600) {
             scale = 1;
-            max_array = static_cast<int32_t>(std::max<int64_t>(span + 61, 0));
+            max_array = std::max<int64_t>(span + 61, 0);
         } else {
-            scale = static_cast<int32_t>((span + 60) / 600 + 1);
+            scale = (span + 60) / 600 + 1;
             max_array = kEntries;
         }
         enter_step_data();
@@ -260,7 +253,7 @@ namespace {
 // sequence line in file order numbered at most `number`, then as many characters further.
 class Locator {
   public:
-    Locator(int32_t number, const std::array<int8_t, 8>& steps, bool lines_ascending,
+    Locator(int64_t number, const std::array<int8_t, 8>& steps, bool lines_ascending,
             const CDnaDoc::LineMark& from, const SectionReader& reader, LineMarker marker)
         : number_(number),
           steps_(steps),
@@ -270,13 +263,13 @@ class Locator {
           index_(from.chars_before),
           level_(from.level_before) {}
 
-    bool OnLine(int32_t line_number) {
+    bool OnLine(int64_t line_number) {
         order.Take(line_number);
         marker_.Line(line_number, reader_.Tell(), index_, level_);
         if (line_number <= number_) {
             any_line = true;
             found = false;
-            target_ = index_ + (int64_t{number_} - line_number);
+            target_ = index_ + (number_ - line_number);
             greater_since = false;
             return true;
         }
@@ -319,7 +312,7 @@ class Locator {
     int64_t level() const { return level_; }
 
   private:
-    const int32_t number_;
+    const int64_t number_;
     const std::array<int8_t, 8>& steps_;
     const bool lines_ascending_;
     const SectionReader& reader_;
@@ -331,7 +324,7 @@ class Locator {
 
 }  // namespace
 
-CDnaDoc::Location CDnaDoc::Locate(int32_t number) {
+CDnaDoc::Location CDnaDoc::Locate(int64_t number) {
     const std::array<int8_t, 8> steps = StepTable();
     // Start at the last marked line that fits, which holds everything the lines before it
     // could give: it comes after them and numbers at most `number`. Without marks for these
@@ -362,9 +355,9 @@ CDnaDoc::Location CDnaDoc::Locate(int32_t number) {
     return location;
 }
 
-void CDnaDoc::find_start(int32_t number) {
+void CDnaDoc::find_start(int64_t number) {
     const Location location = Locate(number);
-    base = Saturate(location.level_before);
+    base = location.level_before;
     if (location.found) {
         start = location.offset;
         start_state_ = SectionReader::State{false, false, true};
@@ -375,7 +368,7 @@ void CDnaDoc::find_start(int32_t number) {
     }
 }
 
-void CDnaDoc::find_end(int32_t number) {
+void CDnaDoc::find_end(int64_t number) {
     const Location location = Locate(number);
     if (location.found) {
         end = location.offset;
@@ -398,7 +391,7 @@ class BlockSummer {
           trace_(AfxTraceEnabled()),
           marker_(marker) {}
 
-    bool OnLine(int32_t line_number) {
+    bool OnLine(int64_t line_number) {
         order.Take(line_number);
         marker_.Line(line_number, reader_.Tell(), read, closed_ + sum_);
         return true;
@@ -475,7 +468,7 @@ class BlockSummer {
   private:
     void CloseBlock(int64_t sum) {
         closed_ += sum;
-        const int32_t level = Saturate(int64_t{doc_.step[blocks]} + sum);
+        const int64_t level = doc_.step[blocks] + sum;
         doc_.step[blocks + 1] = level;
         doc_.max_step = std::max(doc_.max_step, std::abs(level));
         ++blocks;
@@ -498,7 +491,7 @@ class BlockSummer {
 void CDnaDoc::enter_step_data() {
     max_step = 0;
     step[0] = 0;
-    const int32_t limit = std::min(max_array, kEntries - 1);
+    const int32_t limit = static_cast<int32_t>(std::min<int64_t>(max_array, kEntries - 1));
     // A walk from the first sequence line marks lines for later zooms.
     const bool from_first_line = start == init_start && limit > 0 && start <= end;
     std::vector<LineMark>* const marks = from_first_line ? MarksToRecord() : nullptr;
@@ -540,7 +533,7 @@ void CDnaDoc::enter_step_data() {
         summer.Finish();
     }
     max_array = summer.blocks - 1;
-    max_num = Saturate(int64_t{min_num} + summer.read - 1);
+    max_num = min_num + summer.read - 1;
     // Only a position actually read widens the whole range.
     if (summer.read > 0 && max_num > init_max_num) init_max_num = max_num;
 }

@@ -27,7 +27,7 @@ class BaseTally {
     BaseTally(const SectionReader& reader, bool stop_where_states_meet)
         : reader_(reader), stop_(stop_where_states_meet) {}
 
-    bool OnLine(int32_t) { return true; }
+    bool OnLine(int64_t) { return true; }
     bool OnGroup() {
         if (!met && char_class::StartsGroup(reader_.GroupByte())) {
             met = true;
@@ -122,7 +122,7 @@ struct Chunk {
     bool counted_exit_expects_group = false;
     unsigned counted_exit_phase = 0;
     bool number_read = false;  // Some position number was read in it,
-    int32_t number = 0;        // the last of them.
+    int64_t number = 0;        // the last of them.
 };
 
 // The threads' shared state. Each thread takes the next chunk from the feed. A chunk whose

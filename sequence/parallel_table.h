@@ -26,7 +26,7 @@ struct Counts {
     std::array<int64_t, 4096> words{};  // By word code.
     bool any_group = false;             // Some base group was read.
     bool number_read = false;           // Some position number was read,
-    int32_t last_number = 0;            // the last of them.
+    int64_t last_number = 0;            // the last of them.
 };
 
 // Counts the words of `length` bases from the current position of `stream` (the start of

@@ -21,7 +21,7 @@ namespace {
 // A sequence line a first pass met: its number, where it stands in the chunk (just after its
 // number), and the group characters and level before it from the chunk's start.
 struct LineSeen {
-    int32_t number = 0;
+    int64_t number = 0;
     int64_t offset = 0;
     int64_t chars = 0;
     int64_t level = 0;
@@ -34,7 +34,7 @@ class Tally {
           std::vector<LineSeen>* seen)
         : steps_(steps), stop_(stop_at_first_line), reader_(reader), seen_(seen) {}
 
-    bool OnLine(int32_t number) {
+    bool OnLine(int64_t number) {
         if (seen_ != nullptr) seen_->push_back({number, reader_.Tell(), chars, level});
         if (lines == 0) {
             first_line = number;
@@ -72,8 +72,8 @@ class Tally {
     int64_t chars = 0;
     int64_t level = 0;
     int64_t lines = 0;
-    int32_t first_line = 0;
-    int32_t last_line = 0;
+    int64_t first_line = 0;
+    int64_t last_line = 0;
     bool ascending = true;
     int64_t chars_before_line = 0;  // Before the first sequence line.
     int64_t level_before_line = 0;
@@ -91,7 +91,7 @@ class LevelAt {
   public:
     LevelAt(const std::array<int8_t, 8>& steps, int64_t target) : steps_(steps), target_(target) {}
 
-    bool OnLine(int32_t) { return true; }
+    bool OnLine(int64_t) { return true; }
     bool OnGroup() { return true; }
     const char* OnRun(const char* p, const char* end) {
         for (; p < end; ++p) {
@@ -136,7 +136,7 @@ class BlockLevels {
           level_(level),
           taken_(index % scale) {}
 
-    bool OnLine(int32_t number) {
+    bool OnLine(int64_t number) {
         if (marks_ != nullptr && ++lines_ % every_ == 0)
             marks_->push_back({number, offset_ + reader_.Tell(), index_, level_});
         if (lines == 0) {
@@ -209,7 +209,7 @@ struct Entry {
     int64_t level = 0;
     bool exit_expects_group = false;
     bool number_read = false;
-    int32_t number = 0;
+    int64_t number = 0;
 };
 
 // One chunk of the input, as its threads found it.
@@ -223,8 +223,8 @@ struct Chunk {
     int64_t more_chars[2] = {0, 0};
     int64_t more_level[2] = {0, 0};
     int64_t lines = 0;
-    int32_t first_line = 0;
-    int32_t last_line = 0;
+    int64_t first_line = 0;
+    int64_t last_line = 0;
     bool ascending = true;
     bool tallied = false;
     // Read once from its true entry state (entries[1] then holds what that state read).

@@ -38,7 +38,7 @@ struct Request {
 
 // A sequence line marked on the way.
 struct Mark {
-    int32_t number = 0;
+    int64_t number = 0;
     int64_t offset = 0;        // File offset just after the number.
     int64_t chars_before = 0;  // Group characters before the line.
     int64_t level_before = 0;  // The walk's level over them.
@@ -52,11 +52,11 @@ struct Summed {
     int64_t level = 0;                  // Their level change.
     std::vector<int64_t> block_levels;  // The level where each closed block ends.
     int64_t lines = 0;                  // Sequence lines met.
-    int32_t first_line = 0;             // Numbers of the first and last of them.
-    int32_t last_line = 0;
+    int64_t first_line = 0;             // Numbers of the first and last of them.
+    int64_t last_line = 0;
     bool lines_ascending = true;  // Their numbers never decrease.
     bool number_read = false;     // Some position number was read,
-    int32_t number = 0;           // the last of them.
+    int64_t number = 0;           // the last of them.
     std::vector<Mark> marks;      // In file order.
 };
 

@@ -1,5 +1,5 @@
 // Converts a position number as the sequence scans read it: leading blanks, an optional sign,
-// then the leading decimal digits; 0 when there are none. Values beyond 32 bits saturate.
+// then the leading decimal digits; 0 when there are none. Values beyond 63 bits saturate.
 // Fed one byte at a time, so a number may span buffer blocks. No Qt.
 #pragma once
 
@@ -31,24 +31,25 @@ class PositionNumber {
                     phase_ = Phase::kDone;
                     return;
                 }
-                // Past 2^31 the value saturates; stop growing so nothing overflows.
-                if (magnitude_ <= kLimit) magnitude_ = magnitude_ * 10 + (c - '0');
+                // Past 2^63 - 1 the value saturates; stop growing so nothing overflows.
+                {
+                    const int64_t digit = c - '0';
+                    magnitude_ =
+                        magnitude_ > (kLimit - digit) / 10 ? kLimit : magnitude_ * 10 + digit;
+                }
                 return;
             case Phase::kDone:
                 return;
         }
     }
 
-    int32_t Value() const {
-        if (negative_) {
-            return magnitude_ > kLimit ? std::numeric_limits<int32_t>::min()
-                                       : static_cast<int32_t>(-magnitude_);
-        }
-        return magnitude_ >= kLimit ? std::numeric_limits<int32_t>::max()
-                                    : static_cast<int32_t>(magnitude_);
+    int64_t Value() const {
+        if (negative_)
+            return magnitude_ >= kLimit ? std::numeric_limits<int64_t>::min() : -magnitude_;
+        return magnitude_ >= kLimit ? std::numeric_limits<int64_t>::max() : magnitude_;
     }
 
-    static int32_t Of(std::string_view text) {
+    static int64_t Of(std::string_view text) {
         PositionNumber number;
         number.Reset();
         for (char c : text) number.Feed(static_cast<unsigned char>(c));
@@ -56,7 +57,8 @@ class PositionNumber {
     }
 
   private:
-    static constexpr int64_t kLimit = int64_t{1} << 31;
+    // Any magnitude from this on stands for the saturated value.
+    static constexpr int64_t kLimit = std::numeric_limits<int64_t>::max();
     enum class Phase { kLeading, kDigits, kDone };
     Phase phase_ = Phase::kLeading;
     bool negative_ = false;

@@ -12,9 +12,9 @@ void Bind(CDnaDoc& doc, const input::Opener& opener, int threads) {
 }
 
 RecordWalk TakeWalk(const CDnaDoc& doc) {
-    RecordWalk walk{doc.min_num,  doc.max_num,  doc.scale,        doc.max_array,
-                    doc.base,     doc.max_step, doc.init_min_num, doc.init_max_num,
-                    {}};
+    RecordWalk walk{doc.min_num,      doc.max_num,      doc.scale,
+                    doc.max_array,    doc.base,         doc.max_step,
+                    doc.init_min_num, doc.init_max_num, {}};
     for (int i = 0; i < doc.max_array; ++i) walk.points.push_back(doc.step[i]);
     return walk;
 }
@@ -30,7 +30,7 @@ void RunRecordTable(CDnaDoc& doc, const input::Opener& opener, uint16_t length, 
 
 std::vector<RecordWalk> RunRecordWalks(CDnaDoc& doc, const input::Opener& opener,
                                        const bool (&up)[4],
-                                       const std::vector<std::pair<int32_t, int32_t>>& zooms,
+                                       const std::vector<std::pair<int64_t, int64_t>>& zooms,
                                        int threads) {
     Bind(doc, opener, threads);
     doc.m_A_up = up[0], doc.m_A_dn = !up[0];

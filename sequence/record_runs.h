@@ -12,8 +12,8 @@
 
 // One computed walk, copied out of the document.
 struct RecordWalk {
-    int32_t first, last, scale, blocks, base, max_step, whole_first, whole_last;
-    std::vector<int32_t> points;  // The level after each block, relative to base.
+    int64_t first, last, scale, blocks, base, max_step, whole_first, whole_last;
+    std::vector<int64_t> points;  // The level after each block, relative to base.
 };
 
 // Computes the word table of words of `length` bases into a new document `doc` over the
@@ -28,5 +28,5 @@ void RunRecordTable(CDnaDoc& doc, const input::Opener& opener, uint16_t length, 
 // document's flags then say (m_OpenFailed, m_InputChanged, m_NoSequence).
 std::vector<RecordWalk> RunRecordWalks(CDnaDoc& doc, const input::Opener& opener,
                                        const bool (&up)[4],
-                                       const std::vector<std::pair<int32_t, int32_t>>& zooms,
+                                       const std::vector<std::pair<int64_t, int64_t>>& zooms,
                                        int threads);

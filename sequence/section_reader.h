@@ -7,7 +7,7 @@
 // and is that line's number.
 //
 // The scan hands what it finds to a visitor, inlined into one pass over the buffer:
-//   bool OnLine(int32_t number)  a sequence line opens (line mode); false stops the scan
+//   bool OnLine(int64_t number)  a sequence line opens (line mode); false stops the scan
 //   bool OnGroup()               a group token begins at Tell(); false stops before it
 //   const char* OnRun(const char* p, const char* end)
 //                                takes group characters from p on and returns where it
@@ -57,12 +57,12 @@ class SectionReader {
     }
     // Takes `number` as the last position number read, as a scan that goes on from one that
     // read it.
-    void CarryNumber(int32_t number) { number_ = number; }
+    void CarryNumber(int64_t number) { number_ = number; }
 
     // Offset of the next byte to read.
     int64_t Tell() const { return stream_->Tell(); }
     // Value of the last position number read.
-    int32_t number() const { return number_; }
+    int64_t number() const { return number_; }
     // Whether a position number was read since the last Reset.
     bool number_read() const { return number_read_; }
     // Where the reader stands; after a scan to the end of the input, the state there.
@@ -116,7 +116,7 @@ class SectionReader {
     State state_;
     bool in_number_ = false;       // Inside a position number's token.
     bool number_is_line_ = false;  // That number opens a sequence line.
-    int32_t number_ = 0;
+    int64_t number_ = 0;
     bool number_read_ = false;
     PositionNumber parser_;
 };

@@ -38,7 +38,7 @@ class alignas(64) TiledWordCounter {
         head_ = 0;
     }
 
-    bool OnLine(int32_t) { return true; }
+    bool OnLine(int64_t) { return true; }
     bool OnGroup() {
         any_group = true;
         return true;
@@ -74,7 +74,8 @@ class alignas(64) TiledWordCounter {
         tiling_.lane = lane;
         // Traced here, not in the loop, so that the loop keeps its values in registers.
         if (trace_)
-            for (; skipped > 0; --skipped) AfxTrace("problem  in line %d!!!\n", reader_.number());
+            for (; skipped > 0; --skipped)
+                AfxTrace("problem  in line %lld!!!\n", static_cast<long long>(reader_.number()));
         return p;
     }
 
@@ -86,7 +87,7 @@ class alignas(64) TiledWordCounter {
         if (line_feed == nullptr) return p;
         if (trace_)
             for (; tiling_.skipped > 0; --tiling_.skipped)
-                AfxTrace("problem  in line %d!!!\n", reader_.number());
+                AfxTrace("problem  in line %lld!!!\n", static_cast<long long>(reader_.number()));
         return line_feed;
     }
 

@@ -33,11 +33,11 @@ void DrawLine(CDC& dc, int x0, int y0, int x1, int y1) {
     dc.LineTo(x1, y1);
 }
 
-// Height of a level above the middle line. The product is taken in 64 bits, so levels of
-// long sequences scale without overflow; an all-zero profile has no divisor and lies flat.
-int PointOffset(std::int32_t level, std::int32_t max_step) {
+// Height of a level above the middle line; |level| is at most max_step, so the product
+// stays far inside 64 bits; an all-zero profile has no divisor and lies flat.
+int PointOffset(std::int64_t level, std::int64_t max_step) {
     if (max_step == 0) return 0;
-    return static_cast<int>(static_cast<std::int64_t>(level) * kHalfHeight / max_step);
+    return static_cast<int>(level * kHalfHeight / max_step);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ CZoomDlg::CZoomDlg(CDnaView* parent)
 void CZoomDlg::DoDataExchange(CDataExchange* pDX) {
     // The last position is checked first.
     DDX_Text(pDX, 105, m_Max_zoom);
-    DDV_MinMaxLong(pDX, m_Max_zoom, min, max);
+    DDV_MinMaxLongLong(pDX, m_Max_zoom, min, max);
     DDX_Text(pDX, 106, m_Min_zoom);
-    DDV_MinMaxLong(pDX, m_Min_zoom, min, max);
+    DDV_MinMaxLongLong(pDX, m_Min_zoom, min, max);
 }
 
 void CZoomDlg::OnOK() {

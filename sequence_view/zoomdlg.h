@@ -25,11 +25,12 @@ class CZoomDlg final : public CDialog {
     void OnOK() override;
     bool OnCmdMsg(unsigned id, CmdAction action, CCmdUI* ui) override;
 
-    CDnaView* m_pParent;      // The view that owns the dialog and is called back.
-    std::int32_t min;         // Lowest position the fields accept.
-    std::int32_t max;         // Highest position the fields accept.
-    std::int32_t m_Max_zoom;  // Last position of the range (field 105).
-    std::int32_t m_Min_zoom;  // First position of the range (field 106).
+    CDnaView* m_pParent;  // The view that owns the dialog and is called back.
+    // Positions are 64-bit, as the document's are.
+    std::int64_t min;         // Lowest position the fields accept.
+    std::int64_t max;         // Highest position the fields accept.
+    std::int64_t m_Max_zoom;  // Last position of the range (field 105).
+    std::int64_t m_Min_zoom;  // First position of the range (field 106).
 
   private:
     // Loads the whole range into the bounds and the fields.

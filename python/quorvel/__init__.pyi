@@ -161,7 +161,7 @@ class Walk:
     max_step: int
     whole_first: int
     whole_last: int
-    points: npt.NDArray[np.int32]
+    points: npt.NDArray[np.int64]
     def __init__(self, walk: dict[str, Any]) -> None: ...
     @property
     def positions(self) -> npt.NDArray[np.int64]: ...

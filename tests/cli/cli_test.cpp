@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"zoom_empty_last", true, {"a", "--zoom", "5:"}},
                     UsageCase{"zoom_three_numbers", true, {"a", "--zoom", "1:2:3"}},
                     UsageCase{"zoom_negative", true, {"a", "--zoom", "-3:5"}},
-                    UsageCase{"zoom_past_32_bits", true, {"a", "--zoom", "1:2147483648"}},
+                    UsageCase{"zoom_past_64_bits", true, {"a", "--zoom", "1:9223372036854775808"}},
                     UsageCase{"up_not_a_base", true, {"a", "--up", "acu"}},
                     UsageCase{"walk_length", true, {"a", "--length", "3"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -197,6 +197,24 @@ TEST(CliUsage, ReversedZoomAndAnyFileNameAreAccepted) {
     const std::string path = WriteFile("example.txt", kExample);
     EXPECT_EQ(cli_test::Run(RunWalk, {path, "--zoom", "9:2"}).code, 0);
     EXPECT_EQ(cli_test::Run(RunTable, {"--", path}).code, 0);
+}
+
+// Zoom positions are 64-bit: a sequence line numbered 3,000,000,001 is zoomed into exactly.
+TEST(CliWalk, ZoomsPastTwoToTheThirtyFirst) {
+    const std::string path = WriteFile(
+        "far.dna", "LOCUS       FAR\nORIGIN\n        1 tttttttttt\n3000000001 cccccaaaaa\n//\n");
+    const Outcome run =
+        cli_test::Run(RunWalk, {path, "--zoom", "3000000004:3000000010", "--format", "tsv"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    // The second walk: level 10 after the first line and 13 after the c's before position
+    // 4, then two c's up and four a's down, to the end of the group that holds 3000000010.
+    std::string second;
+    const int levels[] = {13, 14, 15, 14, 13, 12, 11};
+    for (int point = 0; point < 7; ++point)
+        second += path + "\tFAR\t2\t" + std::to_string(point) + "\t" +
+                  std::to_string(3000000004LL + point) + "\t" + std::to_string(levels[point]) +
+                  "\n";
+    EXPECT_TRUE(run.out.ends_with(second)) << run.out;
 }
 
 // The executable itself: version, help, and exit codes of the dispatch.

@@ -40,12 +40,12 @@ std::string SomeBases(size_t count) {
 
 struct Results {
     std::vector<std::vector<std::pair<std::string, int32_t>>> tables;  // L = 3 to 6.
-    std::vector<std::vector<int32_t>> walks;  // Bounds, base and points of each walk.
+    std::vector<std::vector<int64_t>> walks;  // Bounds, base and points of each walk.
     friend bool operator==(const Results&, const Results&) = default;
 };
 
-std::vector<int32_t> WalkOf(const CDnaDoc& doc) {
-    std::vector<int32_t> walk = {doc.min_num, doc.max_num,  doc.scale,        doc.max_array,
+std::vector<int64_t> WalkOf(const CDnaDoc& doc) {
+    std::vector<int64_t> walk = {doc.min_num, doc.max_num,  doc.scale,        doc.max_array,
                                  doc.base,    doc.max_step, doc.init_min_num, doc.init_max_num};
     for (int i = 0; i < doc.max_array; ++i) walk.push_back(doc.step[i]);
     return walk;

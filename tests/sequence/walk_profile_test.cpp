@@ -16,13 +16,13 @@ namespace {
 int Delta(char c) { return c == 'c' || c == 't' ? 1 : (c == 'a' || c == 'g' ? -1 : 0); }
 
 struct Profile {
-    int32_t first, last, scale, blocks, base, max_step;
-    std::vector<int32_t> points;
+    int64_t first, last, scale, blocks, base, max_step;
+    std::vector<int64_t> points;
     friend bool operator==(const Profile&, const Profile&) = default;
     friend std::ostream& operator<<(std::ostream& out, const Profile& p) {
         out << "first " << p.first << " last " << p.last << " scale " << p.scale << " blocks "
             << p.blocks << " base " << p.base << " max_step " << p.max_step << " points";
-        for (int32_t v : p.points) out << ' ' << v;
+        for (int64_t v : p.points) out << ' ' << v;
         return out;
     }
 };
@@ -39,7 +39,7 @@ void FreshWalk(CDnaDoc& doc) {
     doc.ReadFileGraph();
 }
 
-void Zoom(CDnaDoc& doc, int32_t first, int32_t last) {
+void Zoom(CDnaDoc& doc, int64_t first, int64_t last) {
     doc.min_num = first;
     doc.max_num = last;
     doc.flag_eq_file = 1;
@@ -82,7 +82,7 @@ struct Layout {
         } else {
             p.scale = static_cast<int32_t>((span + 60) / 600 + 1);
         }
-        std::vector<int32_t> entries = {0};
+        std::vector<int64_t> entries = {0};
         size_t read = 0;
         bool more = true;
         while (int64_t(entries.size()) - 1 < std::min<int64_t>(blocks_allowed, 600) && more) {
@@ -96,11 +96,11 @@ struct Layout {
             }
             entries.push_back(entries.back() + sum);
         }
-        p.blocks = static_cast<int32_t>(entries.size()) - 2;
-        p.last = first + static_cast<int32_t>(read) - 1;
+        p.blocks = static_cast<int64_t>(entries.size()) - 2;
+        p.last = first + static_cast<int64_t>(read) - 1;
         for (size_t i = 1; i < entries.size(); ++i)
             p.max_step = std::max(p.max_step, std::abs(entries[i]));
-        p.points.assign(entries.begin(), entries.begin() + std::max(p.blocks, 0));
+        p.points.assign(entries.begin(), entries.begin() + std::max<int64_t>(p.blocks, 0));
         return p;
     }
 };
@@ -417,6 +417,45 @@ TEST(WalkProfile, VanishedFileIsReportedNotShownAsResult) {
     FreshWalk(doc);
     EXPECT_FALSE(doc.m_OpenFailed);
     EXPECT_EQ(doc.max_num, 900);
+}
+
+// Positions past 2^31 - 1: a record whose second sequence line is numbered 3,000,000,001
+// stands for one of three billion bases without the file holding them. The whole range, the
+// zoom bounds, the carried level and the positions read are exact, on one thread and on many
+// with chunk ends everywhere.
+TEST(WalkProfile, PositionsPastTwoToTheThirtyFirst) {
+    const std::string far_line = "3000000001";
+    std::string text = "LOCUS       FAR   3000000060 bp    DNA     linear\nORIGIN\n        1";
+    for (int g = 0; g < 6; ++g) text += " tttttttttt";  // Level 60 after the first line.
+    text += "\n" + far_line;
+    for (int g = 0; g < 6; ++g) text += g < 3 ? " cccccccccc" : " aaaaaaaaaa";  // Up 30, down 30.
+    text += "\n//\n";
+    const std::string path = test_files::Write("far.dna", text);
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        CDnaDoc doc;
+        doc.OldFileName = path;
+        doc.threads = threads;
+        doc.chunk_bytes = 7;
+        doc.marked_lines = 1;
+        FreshWalk(doc);
+        EXPECT_EQ(doc.init_max_num, 3000000001);  // The last line's number, whole.
+        EXPECT_EQ(doc.scale, 5000001);            // (3e9 + 60) / 600 + 1.
+        EXPECT_EQ(doc.max_num, 120);              // The 120 bases read, in one block.
+
+        // The second line's bases, from its number on: the level 60 carried into base.
+        Zoom(doc, 3000000001, 3000000060);
+        Profile expected{3000000001, 3000000060, 1, 60, 60, 30, {}};
+        for (int k = 0; k < 60; ++k) expected.points.push_back(k <= 30 ? k : 60 - k);
+        EXPECT_EQ(ProfileOf(doc), expected);
+        EXPECT_EQ(doc.init_max_num, 3000000060);  // Raised to the last base read.
+
+        // From the middle of the line: the level after its thirty c's.
+        Zoom(doc, 3000000031, 3000000060);
+        expected = Profile{3000000031, 3000000060, 1, 30, 90, 30, {}};
+        for (int k = 0; k < 30; ++k) expected.points.push_back(-k);
+        EXPECT_EQ(ProfileOf(doc), expected);
+    }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ WalkState StateOf(const CDnaDoc& doc) {
           int64_t{doc.init_max_num}, int64_t{doc.scale}, int64_t{doc.max_array}, int64_t{doc.base},
           int64_t{doc.max_step}, int64_t{doc.num}, doc.start, doc.end})
         state.values.push_back(value);
-    for (int i = 0; i <= std::min(doc.max_array + 1, CDnaDoc::kEntries - 1); ++i)
+    for (int i = 0; i <= std::min<int64_t>(doc.max_array + 1, CDnaDoc::kEntries - 1); ++i)
         state.values.push_back(doc.step[static_cast<size_t>(std::max(i, 0))]);
     for (const CDnaDoc::LineMark& mark : doc.LineMarks())
         for (const int64_t value :

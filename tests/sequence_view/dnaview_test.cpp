@@ -446,6 +446,46 @@ TEST_F(DnaWindow, ZoomBoundsResetAndReversedRange) {
     EXPECT_EQ(doc()->max_num, 1500);
 }
 
+// The zoom dialog takes positions past 2^31 - 1 as the document does: a file whose second
+// sequence line is numbered 3,000,000,001 stands for a record of three billion bases.
+TEST_F(DnaWindow, ZoomFieldsHoldPositionsPastTwoToTheThirtyFirst) {
+    const std::string path = app.TempPath("far.dna");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "LOCUS       FAR   3000000060 bp    DNA     linear\nORIGIN\n        1";
+        for (int g = 0; g < 6; ++g) out << " tttttttttt";
+        out << "\n3000000001";
+        for (int g = 0; g < 6; ++g) out << " cccccccccc";
+        out << "\n//\n";
+    }
+    Open(path);
+    ComputeGraph();
+    app.Command(ID_ZOOM_ZOOMIN);
+    CZoomDlg* dialog = view()->m_pZoDlg.get();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Field(dialog, 105)->text(), "3000000001");
+
+    app.AnswerMessageBox(IDOK);
+    Type(dialog, 105, "3000000002");
+    Press(dialog, IDOK);
+    EXPECT_EQ(LastMessage().text, "Please enter an integer between 1 and 3000000001.");
+
+    Type(dialog, 106, "3000000001");
+    Type(dialog, 105, "3000000001");
+    Press(dialog, IDOK);
+    EXPECT_FALSE(dialog->isVisible());
+    // A range to the whole range's last position reads to the end: sixty bases, all up,
+    // after the level of the first line.
+    EXPECT_EQ(doc()->min_num, 3000000001);
+    EXPECT_EQ(doc()->max_num, 3000000060);
+    EXPECT_EQ(doc()->base, 60);
+    EXPECT_EQ(doc()->step[60], 60);
+    // Reset offers the whole range as far as the walks have read it.
+    app.Command(ID_ZOOM_ZOOMIN);
+    Press(dialog, 107);
+    EXPECT_EQ(Field(dialog, 105)->text(), "3000000060");
+}
+
 TEST_F(DnaWindow, FileThatVanishedShowsTheMessageAndNoResult) {
     const std::string path = File("vanish.dna");
     Open(path);
@@ -471,7 +511,7 @@ TEST_F(DnaWindow, AFileThatChangesWhileReadLeavesThePreviousResult) {
     ComputeTable(3);
     ComputeGraph();
     const std::string first_word = doc()->sort_arr[0].dna;
-    const std::array<int32_t, CDnaDoc::kEntries> profile = doc()->step;
+    const std::array<int64_t, CDnaDoc::kEntries> profile = doc()->step;
     const int32_t last = doc()->max_num;
 
     const std::string other = File("other.dna", 600);
@@ -720,7 +760,7 @@ TEST_F(DnaWindow, AFileWithoutASequenceKeepsThePictureAndSaysWhy) {
     ComputeTable(3);
     ComputeGraph();
     const std::string first_word = doc()->sort_arr[0].dna;
-    const std::array<int32_t, CDnaDoc::kEntries> profile = doc()->step;
+    const std::array<int64_t, CDnaDoc::kEntries> profile = doc()->step;
     const QImage graph = app.Grab();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
