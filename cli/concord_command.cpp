@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "analysis/vocab/concordance.h"
+#include "analysis/vocab/concordance_texts.h"
+#include "analysis/vocab/concordance_texts.h"
 #include "analysis/vocab/node_word.h"
 #include "analysis/vocab/vocab.h"
 #include "analysis/vocab/vocab_decoder.h"
@@ -190,42 +192,27 @@ int RunConcord(const std::vector<std::string>& args, std::ostream& out, std::ost
             "--pattern " + cli::Quoted(*settings.pattern_text) + ": " + failure.what());
     }
 
-    // Sorted lines are all held; lines in file order are written as they are found, and
-    // the reading stops once --max of them are.
-    const bool sorted = !settings.sort.empty();
-    std::vector<analysis::ConcordanceLine> lines;
     LineWriter writer(settings, out);
-    std::uint64_t given = 0;
-    for (std::size_t f = 0; f < settings.paths.size(); ++f) {
-        const std::string& path = settings.paths[f];
-        if (!sorted && settings.max && given >= *settings.max) break;
-        input::Opened opened = input::OpenInput(path);
-        if (!opened) return cli::FileError(err, path, cli::Escaped(opened.error));
-        try {
-            const std::uint64_t replaced = analysis::FindConcordance(
-                *opened.source, settings.options, [&](analysis::ConcordanceLine&& line) {
-                    if (sorted) {
-                        line.text = f;
-                        lines.push_back(std::move(line));
-                        return true;
-                    }
-                    writer.Write(path, line);
-                    return !settings.max || ++given < *settings.max;
-                });
-            if (replaced > 0)
-                err << "quorvel-cli: warning: " << cli::Quoted(path) << ": " << replaced
-                    << (replaced == 1 ? " ill-formed byte sequence" : " ill-formed byte sequences")
-                    << " replaced by U+FFFD\n";
-        } catch (const std::exception& failure) {
-            return cli::FileError(err, path, cli::Escaped(failure.what()));
-        }
-    }
-    if (sorted) {
-        analysis::SortConcordance(lines, settings.sort);
-        std::size_t shown = lines.size();
-        if (settings.max && *settings.max < shown) shown = static_cast<std::size_t>(*settings.max);
-        for (std::size_t i = 0; i < shown; ++i)
-            writer.Write(settings.paths[lines[i].text], lines[i]);
+    const analysis::ConcordanceRun run{settings.options, settings.sort, settings.max};
+    try {
+        analysis::FindConcordances(
+            settings.paths.size(),
+            [&](std::size_t f) {
+                input::Opened opened = input::OpenInput(settings.paths[f]);
+                if (!opened) throw analysis::ConcordanceTextError(f, opened.error);
+                return std::move(opened.source);
+            },
+            run,
+            [&](analysis::ConcordanceLine&& line) { writer.Write(settings.paths[line.text], line); },
+            [&](std::size_t f, std::uint64_t replaced) {
+                if (replaced > 0)
+                    err << "quorvel-cli: warning: " << cli::Quoted(settings.paths[f]) << ": "
+                        << replaced
+                        << (replaced == 1 ? " ill-formed byte sequence" : " ill-formed byte sequences")
+                        << " replaced by U+FFFD\n";
+            });
+    } catch (const analysis::ConcordanceTextError& failure) {
+        return cli::FileError(err, settings.paths[failure.text()], cli::Escaped(failure.what()));
     }
     writer.Finish();
     return cli::kExitOk;

@@ -8,6 +8,7 @@
 #include "analysis/vocab/power_law.h"
 #include "analysis/vocab/vocab.h"
 #include "analysis/vocab/vocab_dispersion.h"
+#include "analysis/vocab/vocab_law.h"
 #include "analysis_view/power_law_renderer.h"
 #include "analysis_view/vocab_renderer.h"
 #include "cli/commands.h"
@@ -408,13 +409,8 @@ int RunVocab(const std::vector<std::string>& args, std::ostream& out, std::ostre
     // The law of each text's counts, with --fit.
     std::vector<analysis::PowerLawFit> fits;
     if (settings.fit) {
-        for (const analysis::VocabResult& result : results) {
-            std::vector<std::uint64_t> counts;
-            counts.reserve(result.rows.size());
-            for (const analysis::VocabRow& row : result.rows) counts.push_back(row.count);
-            fits.push_back(analysis::FitPowerLaw(analysis::CountDistribution(std::move(counts)),
-                                                 *settings.fit));
-        }
+        for (const analysis::VocabResult& result : results)
+            fits.push_back(analysis::FitVocabularyLaw(result, *settings.fit));
     }
     if (settings.picture) {
         const analysis::VocabResult& result = results.front();
@@ -422,14 +418,12 @@ int RunVocab(const std::vector<std::string>& args, std::ostream& out, std::ostre
         int code = cli::kExitOk;
         if (settings.fit) {
             // With --fit the picture shows which law the counts follow.
-            std::vector<std::uint64_t> counts;
-            for (const analysis::VocabRow& row : result.rows) counts.push_back(row.count);
-            const auto distribution = analysis::CountDistribution(std::move(counts));
-            const auto observed = analysis::ObservedSurvival(distribution);
-            const auto curves = analysis::FittedSurvival(distribution, fits.front());
+            const analysis::LawCurves curves = analysis::VocabularyLawCurves(result, fits.front());
             code = cli::WriteRenderedPicture(
                 *settings.picture,
-                [&](CDC& dc) { DrawPowerLawPicture(dc, observed, curves, fits.front(), title); },
+                [&](CDC& dc) {
+                    DrawPowerLawPicture(dc, curves.observed, curves.fitted, fits.front(), title);
+                },
                 PowerLawPictureSize(), err);
         } else {
             code = cli::WriteRenderedPicture(

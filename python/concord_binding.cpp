@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "analysis/vocab/concordance.h"
+#include "analysis/vocab/concordance_texts.h"
+#include "analysis/vocab/concordance_texts.h"
 #include "analysis/vocab/node_word.h"
 #include "analysis/vocab/vocab_decoder.h"
 #include "python/arrays.h"
@@ -107,35 +109,34 @@ void BindConcord(py::module_& module) {
                 throw Failure(ErrorKind::kUsage,
                               "concord: --pattern " + Quoted(*regex) + ": " + failure.what());
             }
-            std::vector<NamedSource> inputs = OpenSources(paths, text, "<text>");
+            // Files are opened one at a time as their turn comes, as the command does, so that
+            // none is opened after the last line wanted.
+            std::vector<NamedSource> memory;
+            if (text) memory = OpenSources(paths, text, "<text>");
             auto found = std::make_shared<FoundLines>();
-            // Unsorted, the reading stops once `max` lines are found; sorted, every line is
-            // held, sorted and then cut to `max`.
-            const bool sorted = !keys.empty();
+            const analysis::ConcordanceRun run{options, keys, max};
             RunInterruptibly([&](const StopFlag& stop) {
-                for (std::size_t f = 0; f < inputs.size(); ++f) {
-                    if (!sorted && max && found->lines.size() >= *max) break;
-                    found->files.push_back(inputs[f].name);
-                    StoppableSource source(std::move(inputs[f].source), stop);
-                    try {
-                        found->replaced.push_back(analysis::FindConcordance(
-                            source, options, [&](analysis::ConcordanceLine&& line) {
-                                line.text = f;
-                                found->lines.push_back(std::move(line));
-                                return sorted || !max || found->lines.size() < *max;
-                            }));
-                    } catch (const analysis::VocabReadError& failure) {
-                        if (stop) return;
-                        ThrowFileFailure(ErrorKind::kUnreadable, inputs[f].name, failure.what());
-                    } catch (const Failure&) {
-                        throw;
-                    } catch (const std::exception& failure) {
-                        ThrowFileFailure(ErrorKind::kUnreadable, inputs[f].name, failure.what());
-                    }
+                try {
+                    analysis::FindConcordances(
+                        text ? 1 : paths.size(),
+                        [&](std::size_t f) -> std::unique_ptr<input::Source> {
+                            NamedSource input = text ? std::move(memory[0])
+                                                     : std::move(OpenSources({paths[f]}, {}, "")[0]);
+                            found->files.push_back(input.name);
+                            return std::make_unique<StoppableSource>(std::move(input.source), stop);
+                        },
+                        run,
+                        [&](analysis::ConcordanceLine&& line) {
+                            found->lines.push_back(std::move(line));
+                        },
+                        [&](std::size_t, std::uint64_t replaced) {
+                            found->replaced.push_back(replaced);
+                        });
+                } catch (const analysis::ConcordanceTextError& failure) {
+                    if (stop) return;
+                    ThrowFileFailure(ErrorKind::kUnreadable, found->files[failure.text()],
+                                     failure.what());
                 }
-                if (!sorted) return;
-                analysis::SortConcordance(found->lines, keys);
-                if (max && *max < found->lines.size()) found->lines.resize(*max);
             });
             return found;
         },

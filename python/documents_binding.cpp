@@ -22,6 +22,8 @@
 #include "sequence_view/walk_graph_renderer.h"
 #include "sequence_view/word_table_renderer.h"
 #include "text/txtdoc.h"
+#include "text_view/rank_graph_renderer.h"
+#include "text_view/txt_table_renderer.h"
 
 namespace py = pybind11;
 
@@ -284,7 +286,15 @@ void BindDocuments(py::module_& module) {
         py::arg("threads"));
     py::class_<TextDocument, std::shared_ptr<TextDocument>>(module, "TextDocument")
         .def_property_readonly("file", [](const TextDocument& d) { return py::bytes(d.file); })
-        .def("rows", &WordRows);
+        .def("rows", &WordRows)
+        .def("draw",
+             [](const TextDocument& d, const std::string& path, bool graph) {
+                 py::gil_scoped_release release;
+                 WritePicture(path, graph ? RankGraphExtent() : TxtTableExtent(), [&](CDC& dc) {
+                     (graph ? DrawRankGraph : DrawTxtTable)(dc, *d.doc);
+                 });
+             },
+             py::arg("path"), py::arg("graph"));
     module.def("words", &Words, py::arg("paths"), py::arg("text"), py::arg("threads"));
 }
 

@@ -8,8 +8,10 @@
 
 #include "analysis/vocab/vocab.h"
 #include "analysis/vocab/vocab_decoder.h"
+#include "analysis/vocab/vocab_law.h"
 #include "analysis/vocab/vocab_stop_words.h"
 #include "analysis/vocab/node_word.h"
+#include "analysis_view/power_law_renderer.h"
 #include "analysis_view/vocab_renderer.h"
 #include "input/open_input.h"
 #include "python/arrays.h"
@@ -79,7 +81,8 @@ std::vector<std::shared_ptr<VocabText>> Count(const std::vector<std::string>& pa
                                               analysis::VocabOptions options,
                                               const std::optional<std::string>& stop_list,
                                               const std::optional<std::string>& stop_lines,
-                                              std::optional<analysis::CollocationSpan> span) {
+                                              std::optional<analysis::CollocationSpan> span,
+                                              std::optional<analysis::PowerLawOptions> law) {
     if (!options.encoding.empty()) {
         try {
             analysis::VocabDecoder probe(options.encoding);
@@ -119,6 +122,7 @@ std::vector<std::shared_ptr<VocabText>> Count(const std::vector<std::string>& pa
                 ThrowFileFailure(ErrorKind::kUnreadable, input.name, failure.what());
             }
             if (!(source.CurrentIdentity() == source.Identity())) ThrowChanged(input.name);
+            if (law) counted->law = analysis::FitVocabularyLaw(counted->result, *law);
             results.push_back(std::move(counted));
         }
     });
@@ -128,6 +132,43 @@ std::vector<std::shared_ptr<VocabText>> Count(const std::vector<std::string>& pa
 template <class Value>
 std::optional<Value> IfFitted(bool fitted, Value value) {
     return fitted ? std::optional<Value>(value) : std::nullopt;
+}
+
+// The fit of the law of the counts as the vocab command's JSON gives it: None when it was not
+// asked for or there was too little to fit.
+py::object LawOf(const VocabText& text) {
+    if (!text.law || !text.law->fitted) return py::none();
+    const analysis::PowerLawFit& fit = *text.law;
+    py::dict law;
+    law["x_min"] = fit.x_min, law["tail"] = fit.tail, law["types"] = fit.types;
+    law["alpha"] = fit.alpha, law["alpha_stderr"] = fit.alpha_stderr, law["ks"] = fit.ks;
+    if (fit.bootstrap > 0) law["bootstrap"] = fit.bootstrap, law["bootstrap_p"] = fit.bootstrap_p;
+    py::list alternatives;
+    for (const analysis::LawComparison& compared : fit.alternatives) {
+        py::dict one;
+        one["law"] = compared.law;
+        for (const auto& [name, value] : compared.parameters) one[py::str(name)] = value;
+        one["ratio"] = compared.ratio, one["R"] = compared.R, one["p"] = compared.p;
+        one["nested"] = compared.nested;
+        alternatives.append(one);
+    }
+    law["alternatives"] = alternatives;
+    return law;
+}
+
+// The picture --picture draws: with a fitted law, which law the counts follow; else the
+// rank-frequency points with the Zipf line and the Heaps curve.
+void Draw(const VocabText& text, const std::string& path) {
+    py::gil_scoped_release release;
+    if (text.law) {
+        const analysis::LawCurves curves = analysis::VocabularyLawCurves(text.result, *text.law);
+        WritePicture(path, PowerLawPictureSize(), [&](CDC& dc) {
+            DrawPowerLawPicture(dc, curves.observed, curves.fitted, *text.law, text.file);
+        });
+        return;
+    }
+    WritePicture(path, VocabPictureSize(),
+                 [&](CDC& dc) { DrawVocabPicture(dc, text.result, text.file); });
 }
 
 }  // namespace
@@ -159,13 +200,8 @@ void BindVocab(py::module_& module) {
             return IfFitted(t.result.heaps.fitted, t.result.heaps.K);
         })
         .def("heaps_points", &HeapsPoints)
-        .def("draw",
-             [](const VocabText& t, const std::string& path) {
-                 py::gil_scoped_release release;
-                 WritePicture(path, VocabPictureSize(),
-                              [&](CDC& dc) { DrawVocabPicture(dc, t.result, t.file); });
-             },
-             py::arg("path"))
+        .def_property_readonly("law", &LawOf)
+        .def("draw", &Draw, py::arg("path"))
         .def("rows", &Rows, py::arg("unit"));
     module.def(
         "vocab",
@@ -173,7 +209,8 @@ void BindVocab(py::module_& module) {
            const std::optional<std::string>& stop_list, const std::optional<std::string>& stop_lines,
            bool numbers, bool fold, const std::string& encoding, unsigned ngram,
            bool across_sentences, std::size_t zipf_ranks, unsigned threads,
-           std::optional<std::tuple<std::string, unsigned, unsigned>> node_span) {
+           std::optional<std::tuple<std::string, unsigned, unsigned>> node_span,
+           std::optional<std::pair<std::uint64_t, std::uint64_t>> law) {
             analysis::VocabOptions options;
             options.rules.numbers = numbers;
             options.rules.fold = fold;
@@ -187,12 +224,14 @@ void BindVocab(py::module_& module) {
                 const auto& [node, left, right] = *node_span;
                 span = analysis::CollocationSpan{node, left, right};
             }
-            return Count(paths, text, options, stop_list, stop_lines, span);
+            std::optional<analysis::PowerLawOptions> fit;
+            if (law) fit = analysis::PowerLawOptions{threads, law->first, law->second};
+            return Count(paths, text, options, stop_list, stop_lines, span, fit);
         },
         py::arg("paths"), py::arg("text"), py::arg("stop_list"), py::arg("stop_lines"),
         py::arg("numbers"), py::arg("fold"), py::arg("encoding"), py::arg("ngram"),
         py::arg("across_sentences"), py::arg("zipf_ranks"), py::arg("threads"),
-        py::arg("span") = std::nullopt);
+        py::arg("span") = std::nullopt, py::arg("law") = std::nullopt);
 }
 
 }  // namespace pyquorvel

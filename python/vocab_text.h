@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "analysis/vocab/power_law.h"
 #include "analysis/vocab/vocab.h"
 
 namespace pyquorvel {
@@ -13,6 +15,7 @@ struct VocabText {
     std::string file;
     analysis::VocabResult result;
     analysis::CollocationSpan span;  // Its node spelt as counted, when counted with a span.
+    std::optional<analysis::PowerLawFit> law;  // The law of its counts, when fitted.
 };
 
 // The code points of well-formed UTF-8 `word`, into `out` (room for word.size() of them);

@@ -433,7 +433,9 @@ class VocabResult:
     ngram), count and frequency (count / tokens), most frequent first, equal counts in the
     order of first occurrence. Zipf: zipf_s, zipf_s_stderr, zipf_ols_slope (None when not
     fitted) over zipf_ranks ranks. Heaps: heaps_points (tokens, types), heaps_beta and
-    heaps_K (None when not fitted).
+    heaps_K (None when not fitted). With fit=True, fit: the law of the counts (x_min, tail,
+    types, alpha, alpha_stderr, ks, bootstrap and bootstrap_p with a bootstrap, and the
+    alternatives compared), None otherwise or when there was too little to fit.
     """
 
     def __init__(self, text, n, top, min_count):
@@ -445,6 +447,7 @@ class VocabResult:
         self.zipf_ols_slope, self.zipf_ranks = text.zipf_ols_slope, text.zipf_ranks
         self.heaps_points = text.heaps_points()
         self.heaps_beta, self.heaps_K = text.heaps_beta, text.heaps_K
+        self.fit = text.law
         rows = text.rows("ngram" if n > 1 else "word")
         shown = len(rows) if top is None else min(top, len(rows))
         while shown > 0 and rows["count"][shown - 1] < min_count:
@@ -461,10 +464,12 @@ class VocabResult:
 
 def vocab(path=None, *, text=None, top=None, all=False, min_count=None, stop_words=None,
           numbers=False, fold=True, encoding=None, zipf_ranks=None, ngram=1,
-          across_sentences=False, threads=None, picture=None):
+          across_sentences=False, threads=None, picture=None, fit=False, bootstrap=None,
+          seed=None):
     """vocab(path, *, text=None, top=None, all=False, min_count=None, stop_words=None,
           numbers=False, fold=True, encoding=None, zipf_ranks=None, ngram=1,
-          across_sentences=False, threads=None, picture=None) -> list[VocabResult]
+          across_sentences=False, threads=None, picture=None, fit=False, bootstrap=None,
+          seed=None) -> list[VocabResult]
 
     Counts the words of each text FILE (compressed input is decompressed), or of the text=
     given in memory, in any language. Words are the word segments of the default Unicode
@@ -494,6 +499,17 @@ def vocab(path=None, *, text=None, top=None, all=False, min_count=None, stop_wor
     threads=T counts on T threads (default all processors); the results are the same for
     any T. picture="zipf.png" draws the rank-frequency points with the Zipf line and the
     Heaps curve into the file (.png, .svg, .pdf); it takes one FILE.
+    fit=True asks which law the counts of the types follow (Clauset, Shalizi & Newman 2009):
+    the discrete power law from x_min on, x_min chosen by the least Kolmogorov-Smirnov
+    distance of the fit, alpha by exact maximum likelihood with its standard error; then the
+    power law against the lognormal, the exponential, the stretched exponential and the
+    power law with an exponential cut-off, each at its own maximum-likelihood fit over the
+    same tail, by Vuong's normalised log-likelihood ratio R and its p (R > 0 favours the
+    power law; the cut-off law, which holds the power law, by the likelihood-ratio test).
+    The result's .fit holds them as the JSON of --fit does (None when too little to fit).
+    bootstrap=B adds the goodness-of-fit p-value over B synthetic data sets, drawn from
+    seed=S (default 0). With fit=True, picture= draws the complementary cumulative
+    distribution of the counts with the fitted laws.
     Raises UsageError for bad options or an unknown encoding, UnreadableError for a FILE (or
     stop-word FILE) that cannot be read.
     Example: quorvel.vocab("book.txt", stop_words="en", top=20)[0].to_pandas()
@@ -511,17 +527,27 @@ def vocab(path=None, *, text=None, top=None, all=False, min_count=None, stop_wor
     picture = _picture("vocab", picture, paths)
     if picture is not None and len(paths) > 1:
         raise UsageError("vocab: --picture takes one FILE")
+    law = None
+    if fit:
+        if bootstrap is not None:
+            _integer("vocab", bootstrap, 0, 1000000, "--bootstrap takes a number from 0 to 1000000")
+        if seed is not None:
+            _integer("vocab", seed, 0, 2**63 - 1, "--seed takes a whole number")
+        law = (bootstrap or 0, seed or 0)
+    elif bootstrap is not None or seed is not None:
+        raise UsageError("vocab: --bootstrap and --seed go with --fit")
     texts = _count_texts("vocab", paths, memory, stop_words, numbers, fold, encoding, ngram,
-                         across_sentences, zipf_ranks or 0, threads)
+                         across_sentences, zipf_ranks or 0, threads, law=law)
     if picture is not None:
         texts[0].draw(picture)
     return [VocabResult(t, ngram, top, min_count or 1) for t in texts]
 
 
 def _count_texts(command, paths, memory, stop_words, numbers, fold, encoding, ngram,
-                 across_sentences, zipf_ranks, threads, span=None):
+                 across_sentences, zipf_ranks, threads, span=None, law=None):
     """The texts counted as vocab counts them (with span=(node, left, right), the words
-    around the node too), with a warning for each that had ill-formed bytes replaced."""
+    around the node too; with law=(bootstrap, seed), the law of their counts fitted), with a
+    warning for each that had ill-formed bytes replaced."""
     threads = _core.cores() if threads is None else _integer(
         command, threads, 1, 1024, "--threads takes a number from 1 to 1024")
     _integer(command, ngram, 1, 5, "--ngram takes a number from 1 to 5")
@@ -532,7 +558,7 @@ def _count_texts(command, paths, memory, stop_words, numbers, fold, encoding, ng
         stop_lines = "\n".join(stop_words).encode("utf-8")
     texts = _core.vocab(paths, memory, stop_list, stop_lines, bool(numbers), bool(fold),
                         encoding or "", ngram, bool(across_sentences), zipf_ranks, threads,
-                        span)
+                        span, law)
     for text in texts:
         if text.replacements:
             plural = "sequence" if text.replacements == 1 else "sequences"
@@ -722,21 +748,32 @@ class WordsResult:
         return f"<WordsResult {self.file!r} rows={len(self.rows)}>"
 
 
-def words(path=None, *, text=None, threads=None):
-    """words(path, *, text=None, threads=None) -> list[WordsResult]
+def words(path=None, *, text=None, threads=None, picture=None, view=None):
+    """words(path, *, text=None, threads=None, picture=None, view=None) -> list[WordsResult]
 
     Counts the words of each text FILE, or of the text= given in memory, as the text window
     does: blank-separated tokens trimmed of quotes, commas and full stops, lower-cased, and
     counted when they are words of 1 to 20 letters; the 500 most frequent are ranked.
     Compressed input is decompressed. threads=T counts on T threads (default: every core);
     the results are the same for any T.
+    picture="words.png" also draws the window's table (the default) or, with view="graph",
+    its rank-frequency graph, into the file (.png, .svg, .pdf); of several FILEs, the last.
     One result a FILE.
     Raises UsageError for bad options, UnreadableError for a FILE that cannot be read.
     Example: quorvel.words("sample.txt")[0].rows[:10]
     """
     paths, memory = _paths("words", path, "text", text)
     threads = 0 if threads is None else _threads("words", threads)
-    return [WordsResult(d) for d in _core.words(paths, memory, threads)]
+    picture = _picture("words", picture, paths)
+    if view is not None:
+        if picture is None:
+            raise UsageError("words: --view goes with --picture")
+        if view not in ("table", "graph"):
+            raise UsageError(f"words: unknown view '{view}'")
+    documents = _core.words(paths, memory, threads)
+    if picture is not None and documents:
+        documents[-1].draw(picture, view == "graph")
+    return [WordsResult(d) for d in documents]
 
 
 def merge(tables, *, top=None, all=False, min_count=None, max_count=None, histogram=False,

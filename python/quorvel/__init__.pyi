@@ -121,6 +121,7 @@ class VocabResult:
     zipf_s_stderr: Optional[float]
     zipf_ols_slope: Optional[float]
     zipf_ranks: int
+    fit: Optional[dict[str, Any]]
     heaps_points: npt.NDArray[np.void]
     heaps_beta: Optional[float]
     heaps_K: Optional[float]
@@ -134,7 +135,8 @@ def vocab(path: Optional[_Paths] = ..., *, text: Optional[_Memory] = ...,
           fold: bool = ..., encoding: Optional[str] = ..., zipf_ranks: Optional[int] = ...,
           ngram: int = ..., across_sentences: bool = ...,
           threads: Optional[int] = ...,
-          picture: Optional[_Path] = ...) -> list[VocabResult]: ...
+          picture: Optional[_Path] = ..., fit: bool = ..., bootstrap: Optional[int] = ...,
+          seed: Optional[int] = ...) -> list[VocabResult]: ...
 
 class TableResult:
     file: str
@@ -193,10 +195,11 @@ class WordsResult:
     def to_pandas(self) -> Any: ...
 
 def words(path: Optional[_Paths] = ..., *, text: Optional[_Memory] = ...,
-          threads: Optional[int] = ...) -> list[WordsResult]: ...
+          threads: Optional[int] = ..., picture: Optional[_Path] = ...,
+          view: Optional[str] = ...) -> list[WordsResult]: ...
 
-def merge(tables: Union[KmerResult, _Path, Sequence[Union[KmerResult, _Path]]], *, top: Optional[int] = ..., all: bool = ...,
-          min_count: Optional[int] = ..., max_count: Optional[int] = ..., histogram: bool = ...,
+def merge(tables: Union[KmerResult, _Path, Sequence[Union[KmerResult, _Path]]], *,
+          top: Optional[int] = ..., all: bool = ..., min_count: Optional[int] = ..., max_count: Optional[int] = ..., histogram: bool = ...,
           threads: Optional[int] = ...,
           picture: Optional[_Path] = ...) -> KmerResult: ...
 

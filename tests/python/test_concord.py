@@ -40,3 +40,8 @@ def test_concord_of_memory_and_failures(books):
                           (dict(node="whale", width=10001), "--width")]:
         with pytest.raises(quorvel.UsageError, match=says):
             quorvel.concord(books[0], **options)
+    # In file order, a text after the last line wanted is never opened.
+    missing = books[0].parent / "missing.txt"
+    assert len(quorvel.concord([books[0], missing], node="whale", max=2).rows) == 2
+    with pytest.raises(quorvel.UnreadableError, match="missing.txt: "):
+        quorvel.concord([books[0], missing], node="whale", sort="1R", max=2)

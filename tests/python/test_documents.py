@@ -113,6 +113,9 @@ def test_a_record_without_a_sequence_among_others_is_left_out_as_on_the_command_
     ("walk", dict(up="x"), ["--up", "x"], quorvel.UsageError),
     ("walk", dict(zoom=[(0, 5)]), ["--zoom", "0:5"], quorvel.UsageError),
     ("walk", dict(threads=0), ["--threads", "0"], quorvel.UsageError),
+    ("words", dict(view="graph"), ["--view", "graph"], quorvel.UsageError),
+    ("words", dict(picture="w.png", view="pie"), ["--picture", "w.png", "--view", "pie"],
+     quorvel.UsageError),
 ])
 def test_failures_carry_the_cli_message(records, command, options, args, kind):
     code, message = cli_failure(command, records, *args)

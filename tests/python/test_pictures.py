@@ -23,6 +23,9 @@ def genome(tmp_path):
     ("skew", "genome", dict(window=2000), ["--window", "2000"]),
     ("dfa", "genome", dict(sizes=8), ["--sizes", "8"]),
     ("vocab", "text", dict(), []),
+    ("vocab", "text", dict(fit=True), ["--fit"]),
+    ("words", "text", dict(), []),
+    ("words", "text", dict(view="graph"), ["--view", "graph"]),
 ], ids=lambda v: v if isinstance(v, str) else None)
 def test_pictures_are_the_command_lines(tmp_path, genome, command, source, options, args):
     path = {"sample": SAMPLE_DNA, "genome": str(genome), "text": SAMPLE_TXT}[source]

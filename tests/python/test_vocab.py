@@ -48,6 +48,14 @@ def test_matches_the_command_line(cli, book, options, args):
     assert result.heaps_beta == pytest.approx(want["heaps"]["beta"], rel=1e-5)
 
 
+def test_the_fit_of_the_law_is_the_command_line_s(cli, book):
+    [want] = cli("vocab", book, "--fit", "--bootstrap", "4", "--seed", "9")
+    [result] = quorvel.vocab(book, fit=True, bootstrap=4, seed=9, threads=2)
+    assert result.fit == want["fit"] and result.fit["bootstrap"] == 4
+    assert quorvel.vocab(book)[0].fit is None
+    assert quorvel.vocab(text="one word", fit=True)[0].fit is None  # Too few counts to fit.
+
+
 def test_memory_text_stop_word_lists_and_threads(book):
     [from_file] = quorvel.vocab(book, stop_words=["the", "and"], threads=1)
     [from_memory] = quorvel.vocab(text=book.read_text(), stop_words=["THE", "and"], threads=6)
@@ -70,6 +78,8 @@ def test_ill_formed_bytes_warn_as_the_command_line_does(tmp_path):
     (dict(encoding="no-such-code"), ["--encoding", "no-such-code"], quorvel.UsageError),
     (dict(top=3, all=True), ["--top", "3", "--all"], quorvel.UsageError),
     (dict(ngram=6), ["--ngram", "6"], quorvel.UsageError),
+    (dict(seed=3), ["--seed", "3"], quorvel.UsageError),
+    (dict(fit=True, bootstrap=-1), ["--fit", "--bootstrap", "-1"], quorvel.UsageError),
     (dict(stop_words="./missing-list"), ["--stop-words", "./missing-list"],
      quorvel.UnreadableError),
 ])
