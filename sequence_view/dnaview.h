@@ -1,8 +1,9 @@
 // The view of a sequence document and the controller of its window. It binds the document to
-// a sequence file the user chooses, switches between the word table and the walk graph, opens
-// the three parameter dialogs and carries their values into the document, starts the
-// document's computations, enables the commands from the document's flags and keeps status
-// panes 1 to 3. It holds no results: every paint draws from the document's members.
+// a sequence file the user chooses (to one record of it, which the user picks, when it holds
+// several), switches between the word table and the walk graph, opens the three parameter
+// dialogs and carries their values into the document, starts the document's computations,
+// enables the commands from the document's flags and keeps status panes 1 to 3. It holds no
+// results: every paint draws from the document's members.
 //
 // Each view has its own mode, dialogs and file stem; file, parameters and results belong to
 // the document and are shared by all its views.

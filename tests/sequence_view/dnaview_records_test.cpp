@@ -28,15 +28,6 @@
 
 namespace {
 
-const std::string kInvalidFile =
-    "INVALID FI\xC3\xBE"
-    "LENAME or FILEPATH ";
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

@@ -33,15 +33,6 @@
 
 namespace {
 
-const std::string kInvalidFile =
-    "INVALID FI\xC3\xBE"
-    "LENAME or FILEPATH ";
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 QLineEdit* Field(CDialog* dialog, int id) {
     return qobject_cast<QLineEdit*>(dialog->GetDlgItem(id));
 }

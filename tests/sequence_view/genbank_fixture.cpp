@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -25,6 +26,11 @@ std::filesystem::path WriteGenBank(const std::filesystem::path& path, const std:
     }
     out << "//\n";
     return path;
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string MixedBases(int count) {
