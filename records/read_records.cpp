@@ -113,14 +113,6 @@ void ReadInOrder(RecordScanner& scanner, SequenceSink& sink, const ReadOptions& 
 
 }  // namespace
 
-void KeepRecord(ReadReport& report, const ReadOptions& options, RecordReport&& record) {
-    ++report.record_count;
-    if (options.each_record)
-        options.each_record(std::move(record));
-    else
-        report.records.push_back(std::move(record));
-}
-
 ReadReport ReadRecords(input::Source& source, SequenceSink& sink, const ReadOptions& options) {
     ReadReport report;
     RecordScanner scanner(source);

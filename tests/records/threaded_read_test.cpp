@@ -6,10 +6,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "input/decompressor.h"
 #include "input/memory_source.h"
 #include "records/read_records.h"
+#include "tests/input/compressors.h"
 
 namespace {
 
@@ -350,5 +353,112 @@ TEST(ThreadedRead, CutsLongLinesWithTheResultOfOneThread) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Files of many records, read on threads in chunks of every size from one byte: records that
+// begin and end inside a chunk, many in one chunk, a LOCUS or ID line cut by a chunk's edge,
+// 10,000 records of a few bytes, given exactly as reading in order gives them; and the same
+// files compressed as BGZF (decompressed on threads, seekable) and as plain gzip (a stream).
+struct ManyRecords {
+    const char* name;
+    std::string content;
+    friend void PrintTo(const ManyRecords& c, std::ostream* out) { *out << c.name; }
+};
+
+std::string GenBankRecords(int records, int letters) {
+    std::string out;
+    for (int r = 0; r < records; ++r) {
+        out += "LOCUS       g" + std::to_string(r) + " " + std::to_string(letters) +
+               " bp    DNA\nDEFINITION  record " + std::to_string(r) + ".\nORIGIN\n";
+        for (int at = 0; at < letters; at += 60) {
+            out += std::string(9 - std::to_string(at + 1).size(), ' ') + std::to_string(at + 1);
+            for (int g = at; g < std::min(letters, at + 60); g += 10) {
+                out += ' ';
+                for (int i = g; i < std::min(letters, g + 10); ++i) out += "acgtn"[(i * 7 + r) % 5];
+            }
+            out += "\n";
+        }
+        out += "//\n";
+    }
+    return out;
+}
+
+std::string EmblRecords(int records, int letters) {
+    std::string out;
+    for (int r = 0; r < records; ++r) {
+        out += "ID   e" + std::to_string(r) + "; SV 1; linear; DNA; STD; UNC; " +
+               std::to_string(letters) + " BP.\nXX\nSQ   Sequence " + std::to_string(letters) +
+               " BP;\n";
+        for (int at = 0; at < letters; at += 60) {
+            out += "    ";
+            for (int i = at; i < std::min(letters, at + 60); ++i) {
+                if ((i - at) % 10 == 0) out += ' ';
+                out += "acgtr"[(i * 3 + r) % 5];
+            }
+            out += "   " + std::to_string(std::min(letters, at + 60)) + "\n";
+        }
+        out += "//\n";
+    }
+    return out;
+}
+
+class ManyRecordFiles : public testing::TestWithParam<ManyRecords> {};
+
+TEST_P(ManyRecordFiles, AgreeWithOneThreadAtEveryChunkSize) {
+    const std::string& content = GetParam().content;
+    CallLog one_thread;
+    const records::ReadReport expected = records::ReadRecords(
+        *input::MemorySource("dir/file.seq", content), one_thread, records::ReadOptions{1});
+    ASSERT_EQ(expected.error, "");
+    ASSERT_GT(expected.record_count, 1);
+    for (const std::size_t chunk_bytes : {1, 5, 64, 333, 4096, 1 << 20}) {
+        // Chunks of a byte are many for 10,000 records: one thread count does for them.
+        for (const int threads : {1, 4, 9}) {
+            if (chunk_bytes == 1 && threads != 9 && content.size() > 100000) continue;
+            SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                         std::to_string(chunk_bytes));
+            CountingSource source("dir/file.seq", content);
+            CallLog log;
+            const records::ReadReport report =
+                records::ReadRecords(source, log, records::ReadOptions{threads, chunk_bytes});
+            ASSERT_EQ(Describe(report), Describe(expected));
+            ASSERT_EQ(log.calls, one_thread.calls);
+        }
+    }
+    for (const auto& [form, compressed] :
+         {std::pair{"bgzf", compressors::Bgzf(content)}, {"gzip", compressors::Gzip(content)}}) {
+        for (const int threads : {1, 9}) {
+            SCOPED_TRACE(std::string(form) + " on " + std::to_string(threads) + " threads");
+            auto source = input::Decompressing(input::MemorySource("dir/file.seq", compressed));
+            CallLog log;
+            const records::ReadReport report = records::ReadRecords(
+                *source, log, records::ReadOptions{threads, 4096});
+            ASSERT_EQ(Describe(report), Describe(expected));
+            ASSERT_EQ(log.calls, one_thread.calls);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ManyRecordFiles,
+    testing::Values(ManyRecords{"genbank_of_varied_records",
+                                GenBankRecords(3, 700) + GenBankRecords(20, 33) +
+                                    GenBankRecords(2, 5000)},
+                    ManyRecords{"genbank_of_10000_tiny_records", GenBankRecords(10000, 4)},
+                    ManyRecords{"embl_of_varied_records",
+                                EmblRecords(3, 700) + EmblRecords(20, 33) + EmblRecords(2, 5000)},
+                    ManyRecords{"embl_of_10000_tiny_records", EmblRecords(10000, 4)},
+                    ManyRecords{"fasta_of_10000_tiny_records",
+                                [] {
+                                    std::string out;
+                                    for (int r = 0; r < 10000; ++r)
+                                        out += ">f" + std::to_string(r) + " x\nacg" +
+                                               "tn"[r % 2] + "\n";
+                                    return out;
+                                }()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
