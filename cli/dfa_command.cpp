@@ -23,7 +23,7 @@ using analysis::DfaSize;
 
 constexpr const char* kDfaUsage =
     "Usage: quorvel-cli dfa FILE... [--up BASES] [--order 1|2] [--min-box N] [--max-box N]\n"
-    "                       [--sizes K] [--fit A:B] [--record R] [--threads T]\n"
+    "                       [--sizes K] [--fit A:B] [--record NAME|N] [--threads T] [--rna]\n"
     "                       [--format text|tsv|json] [--picture PICTURE]\n"
     "Detrended fluctuation analysis of the walk of each record of each FILE (\"-\" for\n"
     "standard input; GenBank, FASTA, FASTQ, EMBL or bare sequence, compressed or not): each\n"
@@ -38,7 +38,8 @@ constexpr const char* kDfaUsage =
     "uncorrelated steps, more means long-range correlation.\n"
     "F(n) is exact to 1e-9 for walks of any length; memory is one bit a base of the largest\n"
     "record. --threads T (default every core) does not change the results.\n"
-    "--record R takes the record named R, or the R-th record when R is a number.\n"
+    "--record NAME|N takes the record named NAME, or the N-th record.\n"
+    "--rna reads U (either case) as T.\n"
     "--format: text (the table and the fit), tsv (rows of record, n, boxes, F) or json (one\n"
     "object per record per line). --picture draws log F against log n, the points and the\n"
     "fitted line, of the first (or chosen) record into PICTURE (.png, .svg, .pdf).\n"

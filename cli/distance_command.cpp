@@ -26,10 +26,11 @@ constexpr const char* kDistanceUsage =
     "Usage: quorvel-cli distance FILE... [--per-record]\n"
     "                            [--method delta|cv|d2star|d2s|jaccard|mash] [-k K] [--order R]\n"
     "                            [--format tsv|phylip|json] [--tree NEWICK] [--picture PICTURE]\n"
-    "                            [--threads T]\n"
+    "                            [--threads T] [--rna]\n"
     "The distance between every pair of inputs: each FILE (\"-\" for standard input; GenBank,\n"
     "FASTA, EMBL or bare sequence, compressed or not) with its records pooled, or each record\n"
-    "with --per-record; at least two. Words are counted within runs of a, c, g, t.\n"
+    "with --per-record; at least two. Words are counted within runs of a, c, g, t (--rna: U\n"
+    "is read as T).\n"
     "--method (default mash):\n"
     "  delta    Karlin's delta* = (1/16) sum |rho*XY - rho'*XY| between the genomic signatures\n"
     "           (see 'quorvel-cli signature'), written x1000 as Karlin reports it;\n"
@@ -127,7 +128,7 @@ int RunDistance(const std::vector<std::string>& args, std::ostream& out, std::os
     std::string error;
     const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(
         cli::LongK(args), {"method", "k", "order", "format", "tree", "picture", "threads"}, error,
-        {"per-record", "quiet"});
+        {"per-record", "quiet", "rna"});
     if (!parsed) return cli::UsageError(err, "distance", error);
     if (parsed->help) {
         out << kDistanceUsage;
@@ -186,6 +187,7 @@ int RunDistance(const std::vector<std::string>& args, std::ostream& out, std::os
 
     cli::FileArguments files{"distance", *parsed, parsed->positional, cli::Format::kText, picture,
                              parsed->Last("quiet").has_value(), std::nullopt};
+    files.rna = parsed->Last("rna").has_value();
     // Inputs are read side by side; each one's messages wait, so that they come in order.
     std::vector<std::ostringstream> messages(files.files.size());
     std::vector<int> codes(files.files.size(), cli::kExitOk);

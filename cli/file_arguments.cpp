@@ -15,6 +15,7 @@ std::optional<FileArguments> ParseFileArguments(const FileCommand& command,
     valued.insert(valued.end(), {"format", "picture"});
     if (command.takes_record) valued.push_back("record");
     std::vector<std::string> flags = command.flags;
+    if (command.takes_record || command.takes_rna) flags.push_back("rna");
     flags.push_back("quiet");
 
     std::string error;
@@ -49,6 +50,7 @@ std::optional<FileArguments> ParseFileArguments(const FileCommand& command,
     }
     result.quiet = parsed->Last("quiet").has_value();
     result.record = parsed->Last("record");
+    result.rna = parsed->Last("rna").has_value();
     if (result.record && result.record->empty()) {
         UsageError(err, command.name, "--record takes a record's name or number");
         return std::nullopt;
@@ -67,6 +69,17 @@ std::unique_ptr<input::Source> OpenFileArgument(const std::string& path, bool se
         return nullptr;
     }
     return std::move(opened.source);
+}
+
+int NoSuchRecord(std::ostream& err, const std::string& command, const std::string& record,
+                 const std::string& path, const std::vector<std::string>& names, int64_t count) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Quoted(name);
+    if (count > static_cast<int64_t>(names.size()))
+        list += " and " + std::to_string(count - static_cast<int64_t>(names.size())) + " more";
+    return UsageError(
+        err, command,
+        "no record " + Quoted(record) + " in " + Quoted(path) + "; its records: " + list);
 }
 
 void Warn(std::ostream& err, bool quiet, std::string_view message) {

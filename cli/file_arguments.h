@@ -13,6 +13,7 @@
 //   }
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -32,6 +33,7 @@ struct FileCommand {
     std::vector<std::string> valued;  // Its own options that take a value, without dashes.
     std::vector<std::string> flags;   // Its own options that take none.
     bool takes_record = false;        // It takes --record NAME|N.
+    bool takes_rna = false;           // It takes --rna (as every command with --record does).
 };
 
 struct FileArguments {
@@ -42,6 +44,7 @@ struct FileArguments {
     std::optional<std::string> picture;  // A writable picture path that is no input.
     bool quiet = false;                  // --quiet: no warnings (errors stay).
     std::optional<std::string> record;   // --record: a record's name or 1-based index.
+    bool rna = false;                    // --rna: U (either case) is read as T.
 };
 
 // Parses `args` of `command`. Returns nothing with `exit_code` set when the command is done:
@@ -57,6 +60,11 @@ std::optional<FileArguments> ParseFileArguments(const FileCommand& command,
 // `err` and returns null.
 std::unique_ptr<input::Source> OpenFileArgument(const std::string& path, bool seekable,
                                                 std::ostream& err);
+
+// Says that `path` holds no record `record` (--record NAME|N), naming the first of its
+// records (`names`, of `count` in all) as a usage error of `command`; returns kExitUsage.
+int NoSuchRecord(std::ostream& err, const std::string& command, const std::string& record,
+                 const std::string& path, const std::vector<std::string>& names, int64_t count);
 
 // "warning: MESSAGE" on `err`, unless `quiet`.
 void Warn(std::ostream& err, bool quiet, std::string_view message);

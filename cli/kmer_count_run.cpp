@@ -15,6 +15,7 @@
 #include "cli/out_of_memory.h"
 #include "input/scratch_file.h"
 #include "input/temporary_file.h"
+#include "records/record_choice.h"
 #include "records/record_warnings.h"
 
 namespace cli {
@@ -60,8 +61,11 @@ std::optional<std::string> CountMemoryOptions(const ParsedArgs& parsed,
 
 int ReadIntoCounter(input::Source& source, const std::string& path, records::SequenceSink& sink,
                     records::ReadOptions options, const std::function<int()>& records,
-                    std::ostream& err, bool quiet) {
+                    std::ostream& err, bool quiet, const CountedRecords& chosen) {
     ReadingFile(path);
+    records::ChosenRecordSink chosen_sink(chosen.record, sink);
+    std::vector<std::string> names;  // The first ten, for an unknown --record.
+    bool found = false;
     const int before = records();
     // Only the first record's problem is said when no record has a sequence; a read set holds
     // millions of records.
@@ -74,6 +78,9 @@ int ReadIntoCounter(input::Source& source, const std::string& path, records::Seq
     std::vector<std::pair<std::string, std::string>> waiting;
     int64_t waiting_more = 0;
     options.each_record = [&](records::RecordReport&& record) {
+        if (names.size() < 10) names.push_back(record.info.name);
+        if (!records::RecordChosen(chosen.record, record.info)) return;
+        found = true;
         if (!first_problem) first_problem = record.problem;
         if (!record.problem.empty()) {
             if (any_sequence) {
@@ -85,6 +92,7 @@ int ReadIntoCounter(input::Source& source, const std::string& path, records::Seq
             }
             return;
         }
+        warnings.Letters(Escaped(record.info.name), record.bases, record.skipped);
         if (any_sequence) return;
         any_sequence = true;
         for (const auto& [name, problem] : waiting) warnings.LeftOut(name, problem);
@@ -92,7 +100,7 @@ int ReadIntoCounter(input::Source& source, const std::string& path, records::Seq
     };
     records::ReadReport report;
     try {
-        report = records::ReadRecords(source, sink, options);
+        report = records::ReadRecords(source, chosen_sink, options);
     } catch (const input::ScratchError& error) {
         return FileError(err, path, error.what());
     }
@@ -100,6 +108,8 @@ int ReadIntoCounter(input::Source& source, const std::string& path, records::Seq
     // A read that breaks the FASTQ rules is named by its record and line in the reason.
     if (!report.error.empty()) return FileError(err, path, Escaped(report.error));
     warnings.Finish();
+    if (!found && chosen.record)
+        return NoSuchRecord(err, chosen.command, *chosen.record, path, names, report.record_count);
     if (records() == before) {
         const std::string why =
             !first_problem || first_problem->empty() ? "no sequence found" : *first_problem;

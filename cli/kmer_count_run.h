@@ -24,13 +24,21 @@ namespace cli {
 std::optional<std::string> CountMemoryOptions(const ParsedArgs& parsed,
                                               analysis::KmerSettings& settings, std::string& error);
 
-// Reads `source`, the FILE `path`, into `sink` with `options`. `records` tells how many
-// records the sink has begun. Returns kExitOk, or writes why to `err` and returns the exit
-// code: the file gave no record, or it could not be read to its end. A record without a
-// sequence among records with one gets a warning line (none when `quiet`).
+// Which records of a FILE are counted: all, or the one that --record NAME|N of `command`
+// chooses (a 1-based index when it is all digits, else a name).
+struct CountedRecords {
+    std::optional<std::string> record;
+    std::string command;
+};
+
+// Reads `source`, the FILE `path`, into `sink` with `options`, only the records `chosen`
+// names. `records` tells how many records the sink has begun. Returns kExitOk, or writes why
+// to `err` and returns the exit code: the file gave no record, or it could not be read to its
+// end (1), or it holds no record chosen (2, naming the first ten there are). A chosen record
+// without a sequence among records with one gets a warning line (none when `quiet`).
 int ReadIntoCounter(input::Source& source, const std::string& path, records::SequenceSink& sink,
                     records::ReadOptions options, const std::function<int()>& records,
-                    std::ostream& err, bool quiet = false);
+                    std::ostream& err, bool quiet = false, const CountedRecords& chosen = {});
 
 // Runs `finish`, the end of a count of `path`; kExitOk, or why the scratch space failed.
 int FinishCount(const std::function<void()>& finish, const std::string& path, std::ostream& err);

@@ -20,6 +20,7 @@
 #include "cli/picture_option.h"
 #include "input/open_input.h"
 #include "records/read_records.h"
+#include "records/rna_letters.h"
 
 namespace {
 
@@ -29,16 +30,19 @@ constexpr const char* kKmersUsage =
     "                         [--format text|tsv|json|counts] [--threads T] [--picture PICTURE]\n"
     "                         [--expected M [--sort count|ratio|z]]\n"
     "                         [--min-quality Q] [--memory SIZE] [--tmp-dir DIR]\n"
+    "                         [--record NAME|N] [--rna]\n"
     "Counts every word of K bases (-k K: 1 to 31, default 6) in the records of each FILE\n"
     "(GenBank, FASTA, EMBL, FASTQ or bare sequence, told by the content; compressed or not;\n"
     "\"-\" for standard input; each read of a FASTQ file is a record). Positions are counted\n"
     "over every sequence character of a record; words start at\n"
     "positions 1, 1+S, 1+2S, ... (--step S, default 1: overlapping words; --step K tiles the\n"
-    "record). A word holding anything but A, C, G, T (either case; U is not T) is not counted\n"
-    "but skipped, and shifts no later word; a word that would run past the record's end is\n"
-    "neither. --canonical counts a word and its reverse complement together under the one of\n"
-    "the two that comes first in a-c-g-t order.\n"
+    "record). A word holding anything but A, C, G, T (either case; U is not T unless --rna) is\n"
+    "not counted but skipped, and shifts no later word; a word that would run past the\n"
+    "record's end is neither. --canonical counts a word and its reverse complement together\n"
+    "under the one of the two that comes first in a-c-g-t order.\n"
     "Each FILE is its own result, pooling its records; --per-record gives one result a record.\n"
+    "--record NAME|N counts only the record named NAME, or the N-th record, of each FILE.\n"
+    "--rna reads U (either case) as T, so that RNA counts as the DNA it stands for.\n"
     "Rows: kmer, count and frequency (count / counted words), most counted first, equal counts\n"
     "in a-c-g-t order; --top N rows (default 50 in text, every row in TSV and JSON), --all\n"
     "every row, --min-count C only words counted at least C times, --max-count C none counted\n"
@@ -179,9 +183,8 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(
         cli::LongK(args),
         {"k", "step", "top", "min-count", "max-count", "format", "threads", "picture", "expected",
-         "sort", "min-quality", "memory", "tmp-dir"},
-        error,
-        {"canonical", "per-record", "all", "histogram"});
+         "sort", "min-quality", "memory", "tmp-dir", "record"},
+        error, {"canonical", "per-record", "all", "histogram", "rna"});
     if (!parsed) return cli::UsageError(err, "kmers", error);
     if (parsed->help) {
         out << kKmersUsage;
@@ -217,6 +220,9 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
     output->threads = settings.threads;
     output->memory = settings.memory;
     output->temporary_folder = scratch_folder;
+    const std::optional<std::string> record = parsed->Last("record");
+    if (record && record->empty())
+        return cli::UsageError(err, "kmers", "--record takes a record's name or number");
     const std::optional<std::string> picture =
         cli::PictureOption(*parsed, parsed->positional, error);
     if (!error.empty()) return cli::UsageError(err, "kmers", error);
@@ -267,13 +273,16 @@ int RunKmers(const std::vector<std::string>& args, std::ostream& out, std::ostre
                                       spectrum, edges, *order, settings.threads);
                                   done(std::move(spectrum), &expectation);
                               });
-        records::SequenceSink& sink = expecting ? static_cast<records::SequenceSink&>(*expecting) : counter;
+        records::SequenceSink& counting =
+            expecting ? static_cast<records::SequenceSink&>(*expecting) : counter;
+        records::RnaAsDnaSink rna(counting);
+        records::SequenceSink& sink = parsed->Last("rna") ? rna : counting;
         records::ReadOptions read_options{settings.threads};
         read_options.min_quality = *min_quality;
         const int read = cli::ReadIntoCounter(
             *sources[i], path, sink, read_options,
             [&] { return expecting ? expecting->Records() : counter.Records(); }, err,
-            parsed->Last("quiet").has_value());
+            parsed->Last("quiet").has_value(), {record, "kmers"});
         if (read != cli::kExitOk) return read;
         const int finished = cli::FinishCount(
             [&] {

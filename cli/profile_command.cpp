@@ -18,20 +18,21 @@
 #include "input/open_input.h"
 #include "input/prefixed_source.h"
 #include "records/read_records.h"
+#include "records/rna_letters.h"
 
 namespace {
 
 constexpr const char* kProfileUsage =
     "Usage: quorvel-cli profile HISTOGRAM | FILE... [-k K] [--ploidy 1|2] [--fit-max C]\n"
     "                           [--format text|tsv|json] [--threads T] [--memory SIZE]\n"
-    "                           [--tmp-dir DIR] [--picture PICTURE]\n"
+    "                           [--tmp-dir DIR] [--picture PICTURE] [--rna]\n"
     "Tells a genome's size, heterozygosity and repeats, and the reads' error rate, from the\n"
     "k-mer spectrum of its sequencing reads, before any assembly. The input is a HISTOGRAM\n"
     "written by 'quorvel-cli kmers --histogram' (TSV lines c<TAB>n, as other k-mer counters\n"
     "also write them, or JSON), or sequence and read FILEs (FASTA, FASTQ, GenBank, EMBL, bare;\n"
     "compressed or not; \"-\" for standard input), whose canonical words of K bases (-k K,\n"
     "default 21) are counted and pooled into one spectrum, as kmers counts them, with its\n"
-    "--threads, --memory and --tmp-dir.\n"
+    "--threads, --memory and --tmp-dir (and --rna: U read as T).\n"
     "The spectrum (distinct words seen c times, for each count c up to --fit-max, default\n"
     "1000) is fitted by least squares with the mixture model of a diploid genome of\n"
     "Ranallo-Benavidez, Jaron & Schatz (2020): words of read errors falling steeply from\n"
@@ -62,17 +63,20 @@ constexpr const char* kProfileUsage =
     "      Fits a haploid genome to a histogram of counts up to 500, as JSON.\n";
 
 // The pooled spectrum of the sequence files `sources`, counted with `settings`; nothing
-// after a message on `err`, with `code` the exit code. Warnings are left out when `quiet`.
+// after a message on `err`, with `code` the exit code. U is read as T when `rna`; warnings
+// are left out when `quiet`.
 std::optional<std::vector<analysis::HistogramBin>> CountSpectrum(
     const std::vector<std::string>& paths, std::vector<std::unique_ptr<input::Source>>& sources,
-    const analysis::KmerSettings& settings, bool quiet, int& code, std::ostream& err) {
+    const analysis::KmerSettings& settings, bool rna, bool quiet, int& code, std::ostream& err) {
     std::vector<analysis::HistogramBin> bins;
     analysis::KmerCounter counter(settings, [&](analysis::KmerSpectrum&& spectrum) {
         bins = analysis::Histogram(spectrum.counts, settings.threads);
     });
+    records::RnaAsDnaSink rna_counter(counter);
+    records::SequenceSink& sink = rna ? static_cast<records::SequenceSink&>(rna_counter) : counter;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         code = cli::ReadIntoCounter(
-            *sources[i], paths[i], counter, records::ReadOptions{settings.threads},
+            *sources[i], paths[i], sink, records::ReadOptions{settings.threads},
             [&] { return counter.Records(); }, err, quiet);
         if (code != cli::kExitOk) return std::nullopt;
     }
@@ -87,7 +91,8 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::string error;
     const std::optional<cli::ParsedArgs> parsed = cli::ParseArgs(
         cli::LongK(args),
-        {"k", "ploidy", "fit-max", "format", "threads", "picture", "memory", "tmp-dir"}, error);
+        {"k", "ploidy", "fit-max", "format", "threads", "picture", "memory", "tmp-dir"}, error,
+        {"rna"});
     if (!parsed) return cli::UsageError(err, "profile", error);
     if (parsed->help) {
         out << kProfileUsage;
@@ -170,7 +175,8 @@ int RunProfile(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         int code = cli::kExitOk;
         std::optional<std::vector<analysis::HistogramBin>> counted =
-            CountSpectrum(paths, sources, counting, parsed->Last("quiet").has_value(), code, err);
+            CountSpectrum(paths, sources, counting, parsed->Last("rna").has_value(),
+                          parsed->Last("quiet").has_value(), code, err);
         if (!counted) return code;
         bins = std::move(*counted);
     }

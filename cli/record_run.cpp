@@ -11,10 +11,11 @@
 #include "cli/options.h"
 #include "input/prefixed_source.h"
 #include "input/spool.h"
-#include "records/format.h"
 #include "records/chunk_threads.h"
+#include "records/format.h"
 #include "records/record_choice.h"
 #include "records/record_warnings.h"
+#include "records/rna_letters.h"
 
 namespace cli {
 namespace {
@@ -176,32 +177,27 @@ int Runner::RunFile(const std::string& path, int& count) {
     out_ << file_output_;
     file_output_.clear();
     if (held_.any) held_done_ = true;
-    if (!chosen_found) {
-        std::string list;
-        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Quoted(name);
-        if (count > static_cast<int>(names.size()))
-            list += " and " + std::to_string(count - static_cast<int>(names.size())) + " more";
-        UsageError(err_, args_.command,
-                   "no record " + Quoted(*args_.record) + " in " + Quoted(path) +
-                       "; its records: " + list);
-        return kExitUsage;
-    }
+    if (!chosen_found) return NoSuchRecord(err_, args_.command, *args_.record, path, names, count);
     return code;
 }
 
 int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
     if (++records_seen_ == 2) Flush();  // The run has several records: head the first one too.
     std::string problem;
-    auto open = [&files](const std::string&) { return input::Opened{files.Open(), {}}; };
+    // With --rna the document reads every record through a source that gives U as T.
+    auto as_dna = [this](std::unique_ptr<input::Source> source) {
+        return args_.rna && source ? records::RnaAsDnaSource(std::move(source)) : std::move(source);
+    };
+    auto open = [&](const std::string&) { return input::Opened{as_dna(files.Open()), {}}; };
     // A GenBank file that may hold one record is indexed from the bytes the document reads
     // anyway, so that the file is read once: on one thread as the document reads it, on
     // several, by a command that can, as the threads index its chunks. The result stands
     // once the index has found one record.
     bool indexed_while_read = false;
     const bool one_thread = records::ThreadsFor(threads_) == 1;
-    if (!args_.record &&
-        (one_thread ? files.IndexWhileRead()
-                    : command_.CountsChunksAsIndexed() && files.IndexWhileCounted(threads_))) {
+    if (!args_.record && (one_thread ? files.IndexWhileRead()
+                                     : command_.CountsChunksAsIndexed() && !args_.rna &&
+                                           files.IndexWhileCounted(threads_))) {
         problem = command_.Compute(open, files);
         indexed_while_read =
             one_thread ? files.FinishIndexWhileRead() : files.FinishIndexWhileCounted();
@@ -219,7 +215,7 @@ int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
             problem = files.Report().problem;
             if (problem.empty()) problem = command_.Compute(open, files);
         } else {
-            std::unique_ptr<input::Source> stream = files.Stream();
+            std::unique_ptr<input::Source> stream = as_dna(files.Stream());
             problem = command_.Compute(
                 [&stream](const std::string&) {
                     if (!stream) return input::Opened{nullptr, "the record has been read"};
@@ -243,7 +239,12 @@ int Runner::RunRecord(const std::string& path, records::RecordFiles& files) {
         problems_.emplace_back(report.info.name, problem);  // Its code is Run's to give.
         return kExitOk;
     }
-    warnings_.Skipped(Escaped(report.info.name), report.skipped);
+    // With --rna, u and U were read as t: bases, not skipped.
+    const records::SkipCounts skipped =
+        args_.rna ? records::SkippedAsDna(report.skipped) : report.skipped;
+    warnings_.Letters(Escaped(report.info.name), report.bases + report.skipped.u - skipped.u,
+                      skipped);
+    warnings_.Skipped(Escaped(report.info.name), skipped);
     ++results_in_file_;
     Held held;
     held.any = true;

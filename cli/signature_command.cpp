@@ -26,6 +26,7 @@ using analysis::SignatureWindow;
 constexpr const char* kSignatureUsage =
     "Usage: quorvel-cli signature FILE... [--per-record] [--window W [--step S]]\n"
     "                             [--format text|tsv|json] [--picture PICTURE] [--threads T]\n"
+    "                             [--rna]\n"
     "The genomic signature of each FILE (\"-\" for standard input; GenBank, FASTA, EMBL or\n"
     "bare sequence, compressed or not), its records pooled, or of each record with\n"
     "--per-record: the 16 dinucleotide relative abundances rho*XY = f*XY / (f*X f*Y), with f*\n"
@@ -43,6 +44,7 @@ constexpr const char* kSignatureUsage =
     "the first result's delta* along the genome, with the GC content below and the atypical\n"
     "windows marked, into PICTURE (.png, .svg, .pdf); it needs --window.\n"
     "--threads T counts on T threads (default: every core); the results are the same for any T.\n"
+    "--rna reads U (either case) as T.\n"
     "Memory: 84 bytes for every gcd(W, S) characters (64 KiB when larger), plus 8 MiB.\n"
     "Exit codes: 0 done; 1 a FILE cannot be read or a record is shorter than W; 2 bad usage.\n"
     "Examples:\n"
@@ -51,8 +53,8 @@ constexpr const char* kSignatureUsage =
     "  quorvel-cli signature plasmids.fa --per-record --format tsv\n"
     "      The 16 relative abundances and the GC content of each record, as TSV.\n";
 
-const cli::FileCommand kSignature{"signature", kSignatureUsage, {"window", "step", "threads"},
-                                  {"per-record"}};
+const cli::FileCommand kSignature{"signature",    kSignatureUsage, {"window", "step", "threads"},
+                                  {"per-record"}, false,           true};
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 

@@ -24,7 +24,7 @@ using analysis::SkewWindow;
 
 constexpr const char* kSkewUsage =
     "Usage: quorvel-cli skew FILE... [--up BASES] [--down BASES] [--window W] [--step S]\n"
-    "                        [--circular] [--record R] [--format text|tsv|json]\n"
+    "                        [--circular] [--record NAME|N] [--rna] [--format text|tsv|json]\n"
     "                        [--cumulative] [--picture PICTURE] [--threads T]\n"
     "Counts the bases of each record of each FILE (\"-\" for standard input; GenBank, FASTA,\n"
     "FASTQ, EMBL or bare sequence, compressed or not) in windows of W characters (--window W,\n"
@@ -37,7 +37,8 @@ constexpr const char* kSkewUsage =
     "from the record's start (its end then lies below its start). The cumulative walk adds\n"
     "+1 for up, -1 for down at every base: its minimum and maximum, each at the first\n"
     "position that reaches it (for GC skew, the predicted origin and terminus), and its end.\n"
-    "--record R takes the record named R, or the R-th record when R is a number.\n"
+    "--record NAME|N takes the record named NAME, or the N-th record.\n"
+    "--rna reads U (either case) as T: it counts up or down as T does.\n"
     "--threads T (default every core) does not change the results.\n"
     "--format: text (the table and the walk), tsv (one row per window, the record first;\n"
     "with --cumulative one row per record with the walk instead) or json (one object per\n"

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kTableUsage =
     "Usage: quorvel-cli table FILE... [--length L] [--record NAME|N] [--format text|tsv|json]\n"
-    "                         [--picture PICTURE] [--quiet] [--threads T]\n"
+    "                         [--picture PICTURE] [--quiet] [--threads T] [--rna]\n"
     "Ranks the DNA words of L bases (--length L: 3 to 6, default 3) that tile the sequence of\n"
     "each record of each FILE: min(200, 4^L) rows, most frequent first; equal counts in word\n"
     "code order.\n"
@@ -28,6 +28,7 @@ constexpr const char* kTableUsage =
     "record, or the one picked) as the window shows it into PICTURE (.png, .svg, .pdf).\n"
     "--quiet leaves out the warnings about characters other than a, c, g, t. --threads T\n"
     "counts on T threads (default: every core); the results are the same for any T.\n"
+    "--rna reads U (either case) as T, so that RNA gives the table of the DNA it stands for.\n"
     "Exit codes: 0 done; 1 a FILE cannot be read or is not a sequence file; 2 bad usage or no\n"
     "such record.\n"
     "Examples:\n"

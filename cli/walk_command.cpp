@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kWalkUsage =
     "Usage: quorvel-cli walk FILE... [--up BASES] [--zoom FIRST:LAST]... [--record NAME|N]\n"
     "                        [--format text|tsv|json] [--picture PICTURE] [--quiet]\n"
-    "                        [--threads T] [--tmp-dir DIR]\n"
+    "                        [--threads T] [--tmp-dir DIR] [--rna]\n"
     "Walks the sequence of each record of each FILE: each base in --up BASES (any of a, c, g,\n"
     "t; default ct; empty for none) steps the level up, every other base down. The whole\n"
     "sequence is walked first, then each --zoom range in order, as the zoom dialog would.\n"
@@ -30,7 +30,7 @@ constexpr const char* kWalkUsage =
     "the first record, or the one picked) as the window shows it into PICTURE (.png, .svg,\n"
     ".pdf). --quiet leaves out the warnings about characters other than a, c, g, t.\n"
     "--threads T walks on T threads (default: every core); the results are the same for any\n"
-    "T.\n"
+    "T. --rna reads U (either case) as T, a base that steps as T does.\n"
     "A walk goes back in its input, so a compressed FILE or standard input that is a pipe is\n"
     "first copied, decompressed, into an unnamed temporary file in $TMPDIR (or /tmp), once its\n"
     "first bytes show a sequence file; --tmp-dir DIR puts it in DIR instead. The copy stops\n"

@@ -10,6 +10,7 @@
 #include "records/read_records.h"
 #include "records/record_choice.h"
 #include "records/record_warnings.h"
+#include "records/rna_letters.h"
 
 namespace cli {
 
@@ -24,21 +25,26 @@ int ReadWalkRecords(const FileArguments& args, const std::string& path, records:
 int ReadWalkRecords(const FileArguments& args, const std::string& path, input::Source& source,
                     records::SequenceSink& sink, std::ostream& err, bool& whole, int threads) {
     whole = false;
-    records::ChosenRecordSink chosen(args.record, sink);
+    records::RnaAsDnaSink rna(sink);
+    records::ChosenRecordSink chosen(args.record, args.rna ? rna : sink);
     // What the records said, kept as they end: a read set holds millions of them.
     std::vector<std::string> names;  // The first ten, for an unknown --record.
     std::vector<std::pair<std::string, std::string>> problems;  // Of the chosen records.
     bool found = false;
     int64_t with_sequence = 0;  // Chosen records that have a sequence.
+    std::optional<records::RecordReport> protein;  // The first that looks like protein.
     records::ReadOptions options{threads};
     options.each_record = [&](records::RecordReport&& record) {
         if (names.size() < 10) names.push_back(record.info.name);
         if (!records::RecordChosen(args.record, record.info)) return;
         found = true;
-        if (!record.problem.empty())
+        if (!record.problem.empty()) {
             problems.emplace_back(record.info.name, record.problem);
-        else
-            ++with_sequence;
+            return;
+        }
+        ++with_sequence;
+        if (!protein && records::LooksLikeProtein(record.bases, record.skipped))
+            protein = std::move(record);
     };
     const records::ReadReport report = records::ReadRecords(source, chosen, options);
     if (!report.error.empty()) return FileError(err, path, Escaped(report.error));
@@ -50,6 +56,7 @@ int ReadWalkRecords(const FileArguments& args, const std::string& path, input::S
     // of which no record has one gives no result.
     records::RecordWarnings warnings(
         [&err, &args](const std::string& line) { Warn(err, args.quiet, line); });
+    if (protein) warnings.Letters(Escaped(protein->info.name), protein->bases, protein->skipped);
     for (const auto& [name, problem] : problems) {
         if (with_sequence > 0) {
             warnings.LeftOut(Escaped(name), problem);
@@ -59,15 +66,8 @@ int ReadWalkRecords(const FileArguments& args, const std::string& path, input::S
         }
     }
     warnings.Finish();
-    if (!found && args.record) {
-        std::string list;
-        for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + Quoted(names[i]);
-        if (report.record_count > 10)
-            list += " and " + std::to_string(report.record_count - 10) + " more";
-        return UsageError(
-            err, args.command,
-            "no record " + Quoted(*args.record) + " in " + Quoted(path) + "; its records: " + list);
-    }
+    if (!found && args.record)
+        return NoSuchRecord(err, args.command, *args.record, path, names, report.record_count);
     return code;
 }
 

@@ -102,6 +102,8 @@ Documents ForEachRecord(const std::string& command, const std::vector<std::strin
                     note_unfit(document->report.info.name, document->doc->m_NoSequence);
                     continue;
                 }
+                file_warnings.Letters(document->report.info.name, document->report.bases,
+                                      document->report.skipped);
                 file_warnings.Skipped(document->report.info.name, document->report.skipped);
                 documents.push_back(std::move(document));
             }

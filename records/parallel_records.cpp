@@ -112,10 +112,7 @@ void AddSequence(const char* p, const char* end, Segment& segment, char*& out) {
     out = moved;
     segment.characters += filter.characters();
     segment.bases += filter.bases();
-    const SkipCounts skipped = filter.skipped();
-    segment.skipped.n += skipped.n;
-    segment.skipped.other_letters += skipped.other_letters;
-    segment.skipped.other_characters += skipped.other_characters;
+    segment.skipped += filter.skipped();
 }
 
 // Whether the format's lines may be cut inside: FASTA and bare sequence, whose letters do not
@@ -639,9 +636,7 @@ void ReadRecordsOnThreads(input::Source& source, Format format, const std::strin
             has_section = segment.has_section;
             record.characters += segment.characters;
             record.bases += segment.bases;
-            record.skipped.n += segment.skipped.n;
-            record.skipped.other_letters += segment.skipped.other_letters;
-            record.skipped.other_characters += segment.skipped.other_characters;
+            record.skipped += segment.skipped;
             if (segment.letters_size == 0) continue;
             if (!begun) sink.BeginRecord(record.info);
             begun = true;

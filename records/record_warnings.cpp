@@ -28,6 +28,24 @@ std::string SkipWarning(std::string_view name, const SkipCounts& skipped) {
            ", other characters: " + Grouped(skipped.other_characters) + ")";
 }
 
+bool LooksLikeProtein(int64_t bases, const SkipCounts& skipped) {
+    const int64_t letters = bases + skipped.n + skipped.other_letters;
+    return skipped.non_nucleotide * 10 > letters;
+}
+
+SkipCounts SkippedAsDna(const SkipCounts& skipped) {
+    SkipCounts dna = skipped;
+    dna.other_letters -= skipped.u;
+    dna.u = 0;
+    return dna;
+}
+
+void RecordWarnings::Letters(std::string_view name, int64_t bases, const SkipCounts& skipped) {
+    if (protein_said_ || !LooksLikeProtein(bases, skipped)) return;
+    protein_said_ = true;
+    say_(std::string(name) + ": looks like protein, not nucleotides");
+}
+
 void RecordWarnings::Skipped(std::string_view name, const SkipCounts& skipped) {
     if (skipped.Total() == 0) return;
     if (lines_ < kMaxLines) return Say(SkipWarning(name, skipped));
@@ -51,6 +69,7 @@ void RecordWarnings::Finish() {
              (unsaid_left_out_ == 1 ? "record" : "records") + " without a sequence, left out");
     // Ready for the next file.
     lines_ = 0;
+    protein_said_ = false;
     unsaid_skipped_records_ = unsaid_skipped_characters_ = unsaid_left_out_ = 0;
 }
 

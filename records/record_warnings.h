@@ -20,6 +20,13 @@ std::string Grouped(int64_t value);
 // characters: 0)", the singular for one character.
 std::string SkipWarning(std::string_view name, const SkipCounts& skipped);
 
+// Whether a record of `bases` bases, with `skipped` beside them, looks like protein: more
+// than a tenth of its letters lie outside the nucleotide alphabet.
+bool LooksLikeProtein(int64_t bases, const SkipCounts& skipped);
+
+// `skipped` of a record read with --rna, where u and U are bases (t) and no longer skipped.
+SkipCounts SkippedAsDna(const SkipCounts& skipped);
+
 // Collects the warnings of one file and hands each line (without "warning: ") to `say`: the
 // first kMaxLines as they come, the rest summed up by Finish.
 class RecordWarnings {
@@ -31,6 +38,10 @@ class RecordWarnings {
     // A record, named `name` as the output names it, of which `skipped` were skipped; nothing
     // when none were.
     void Skipped(std::string_view name, const SkipCounts& skipped);
+    // A record of `bases` bases, with `skipped` beside them: the first of the file that looks
+    // like protein is named in one line, "NAME: looks like protein, not nucleotides", which
+    // the limit of lines does not hold back; the others are not said.
+    void Letters(std::string_view name, int64_t bases, const SkipCounts& skipped);
     // A record without a sequence (`problem` says why) among records that have one: it is
     // left out of the results.
     void LeftOut(std::string_view name, std::string_view problem);
@@ -45,6 +56,7 @@ class RecordWarnings {
 
     std::function<void(const std::string&)> say_;
     int lines_ = 0;
+    bool protein_said_ = false;
     int64_t unsaid_skipped_records_ = 0;
     int64_t unsaid_skipped_characters_ = 0;
     int64_t unsaid_left_out_ = 0;

@@ -45,9 +45,40 @@ struct SkipCounts {
     int64_t n = 0;
     int64_t other_letters = 0;
     int64_t other_characters = 0;
+    // Among other_letters: those outside the nucleotide alphabet (A, C, G, T, U, N and the
+    // IUPAC codes B, D, H, K, M, R, S, V, W, Y, either case), which tell protein; and the u and
+    // U, which --rna reads as t.
+    int64_t non_nucleotide = 0;
+    int64_t u = 0;
     int64_t Total() const { return n + other_letters + other_characters; }
+    SkipCounts& operator+=(const SkipCounts& more) {
+        n += more.n;
+        other_letters += more.other_letters;
+        other_characters += more.other_characters;
+        non_nucleotide += more.non_nucleotide;
+        u += more.u;
+        return *this;
+    }
     friend bool operator==(const SkipCounts&, const SkipCounts&) = default;
 };
+
+// Adds to `skipped` the letters of [p, end) that lie outside the nucleotide alphabet, and its
+// u and U. A byte folded to lower case is in a..z only when it is a letter, so no byte needs
+// a class, and the loop has no branch inside.
+inline void CountOtherLetters(const char* p, const char* end, SkipCounts& skipped) {
+    int64_t non_nucleotide = 0, u = 0;
+    for (; p < end; ++p) {
+        const uint8_t f = static_cast<uint8_t>(*p) | 0x20;
+        // e f, i j, l, o p q, x, z: the letters that no base and no IUPAC code is.
+        non_nucleotide += static_cast<uint8_t>(f - 'e') < 2 ? 1 : 0;
+        non_nucleotide += static_cast<uint8_t>(f - 'i') < 2 ? 1 : 0;
+        non_nucleotide += static_cast<uint8_t>(f - 'o') < 3 ? 1 : 0;
+        non_nucleotide += (f == 'l' ? 1 : 0) + (f == 'x' ? 1 : 0) + (f == 'z' ? 1 : 0);
+        u += f == 'u' ? 1 : 0;
+    }
+    skipped.non_nucleotide += non_nucleotide;
+    skipped.u += u;
+}
 
 // The bytes of sequence lines by kind, counted without a branch per byte.
 struct LetterCounts {

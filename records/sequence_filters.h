@@ -26,6 +26,7 @@ class LetterFilter {
             const uint8_t cls = ByteClassOf(*p);
             if (cls <= kOtherLetter) {
                 ++counts_[cls];
+                if (cls == kOtherLetter) CountOtherLetters(p, p + 1, others_);
                 continue;
             }
             if (p > run) emit(run, static_cast<size_t>(p - run));
@@ -54,21 +55,27 @@ class LetterFilter {
         counts_[kN] += counts.n;
         counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
         dropped_ += counts.other_bytes - (digits_are_numbers_ ? counts.digits : 0);
+        // Letters other than bases and N are rare in DNA: only then are they looked at again.
+        if (counts.letters > counts.bases + counts.n) CountOtherLetters(p, end, others_);
     }
 
     int64_t characters() const { return counts_[kBase] + counts_[kN] + counts_[kOtherLetter]; }
     int64_t bases() const { return counts_[kBase]; }
-    SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], dropped_}; }
+    SkipCounts skipped() const {
+        return {counts_[kN], counts_[kOtherLetter], dropped_, others_.non_nucleotide, others_.u};
+    }
     // Adds the counts of `later`, which counted bytes of the same kind of lines.
     void Add(const LetterFilter& later) {
         for (int i = 0; i < 3; ++i) counts_[i] += later.counts_[i];
         dropped_ += later.dropped_;
+        others_ += later.others_;
     }
 
   private:
     bool digits_are_numbers_;
     int64_t counts_[3] = {};  // Letters by class: bases, n, other letters.
     int64_t dropped_ = 0;
+    SkipCounts others_;  // Its non_nucleotide and u only.
 };
 
 // GenBank sequence lines, read by the rules of the sequence document's scans in line mode: a
@@ -105,7 +112,10 @@ class GroupFilter {
                 at_line_start_ = expect_group_ = false;
                 run = p;
             }
-            if (in_group_) ++counts_[cls];
+            if (in_group_) {
+                ++counts_[cls];
+                if (cls == kOtherLetter) CountOtherLetters(p, p + 1, others_);
+            }
         }
         if (in_group_ && p > run) emit(run, static_cast<size_t>(p - run));
     }
@@ -120,10 +130,7 @@ class GroupFilter {
             Run(p, end, [](const char*, size_t) {});
             return;
         }
-        counts_[kBase] += counts.bases;
-        counts_[kN] += counts.n;
-        counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
-        counts_[kOtherByte] += counts.other_bytes;
+        Add(counts, groups, end);
     }
 
     // Counts the lines from p on as Count does while they are whole lines of the usual layout
@@ -132,10 +139,7 @@ class GroupFilter {
         if (!at_line_start_ || expect_group_ || in_group_ || in_number_) return p;
         LetterCounts counts;
         const char* const stop = records::CountUsualLines(p, end, counts);
-        counts_[kBase] += counts.bases;
-        counts_[kN] += counts.n;
-        counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
-        counts_[kOtherByte] += counts.other_bytes;
+        Add(counts, p, stop);
         return stop;
     }
 
@@ -143,7 +147,10 @@ class GroupFilter {
         return counts_[kBase] + counts_[kN] + counts_[kOtherLetter] + counts_[kOtherByte];
     }
     int64_t bases() const { return counts_[kBase]; }
-    SkipCounts skipped() const { return {counts_[kN], counts_[kOtherLetter], counts_[kOtherByte]}; }
+    SkipCounts skipped() const {
+        return {counts_[kN], counts_[kOtherLetter], counts_[kOtherByte], others_.non_nucleotide,
+                others_.u};
+    }
     // Whether the next token must be a group, once whole lines have been counted.
     bool expects_group() const { return expect_group_; }
     // Whether a line opened with a number right after a position number: a scan that does
@@ -152,11 +159,23 @@ class GroupFilter {
     // Adds the counts of `later`, which counted the lines that follow these.
     void Add(const GroupFilter& later) {
         for (int i = 0; i <= kOtherByte; ++i) counts_[i] += later.counts_[i];
+        others_ += later.others_;
         expect_group_ = later.expect_group_;
         number_opened_line_after_number_ |= later.number_opened_line_after_number_;
     }
 
   private:
+    // Adds `counts`, of the lines or groups [p, end) of the usual layout, whose letters all
+    // lie in base groups. Letters other than bases and N are rare in DNA: only then are they
+    // looked at again.
+    void Add(const LetterCounts& counts, const char* p, const char* end) {
+        counts_[kBase] += counts.bases;
+        counts_[kN] += counts.n;
+        counts_[kOtherLetter] += counts.letters - counts.bases - counts.n;
+        counts_[kOtherByte] += counts.other_bytes;
+        if (counts.letters > counts.bases + counts.n) CountOtherLetters(p, end, others_);
+    }
+
     // When [p, end) is a whole line read from the start of a line that opens like one of the
     // usual layout, where the token after its number begins; otherwise null.
     const char* UsualLineGroups(const char* p, const char* end) const {
@@ -172,6 +191,7 @@ class GroupFilter {
     bool in_number_ = false;
     bool number_opened_line_after_number_ = false;
     int64_t counts_[kOtherByte + 1] = {};
+    SkipCounts others_;  // Its non_nucleotide and u only.
 };
 
 }  // namespace records

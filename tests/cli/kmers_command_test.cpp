@@ -246,6 +246,27 @@ TEST(KmersCommand, EachFileIsItsOwnResult) {
               "# file=" + a + "\n1\t1\n# file=" + b + "\n1\t1\n");
 }
 
+TEST(KmersCommand, RecordCountsOnlyTheRecordChosen) {
+    // By name or by number, in each FILE; a record without a sequence is no other's problem.
+    const std::string path = WriteFile("three.fa", ">one\nacgt\n>hollow\n>three\ntttt\n");
+    for (const char* chosen : {"three", "3"}) {
+        const auto run =
+            Kmers({path, path, "-k", "4", "--record", chosen, "--histogram", "--format", "tsv"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "# file=" + path + "\n1\t1\n# file=" + path + "\n1\t1\n") << chosen;
+    }
+    const auto counted = Kmers({path, "-k", "1", "--record", "one", "--format", "tsv"});
+    EXPECT_NE(counted.out.find("words=4\t"), std::string::npos) << counted.out;
+    const auto missing = Kmers({path, "-k", "4", "--record", "two"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.err, "quorvel-cli kmers: no record 'two' in '" + path +
+                               "'; its records: 'one', 'hollow', 'three'\n"
+                               "Try 'quorvel-cli kmers --help'.\n");
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(Kmers({path, "--record", ""}).code, 2);
+}
+
 TEST(KmersCommand, DrawsBarsOrTheHistogram) {
     const std::string path =
         WriteFile("picture.fa", ">p\n" + Lines(std::string(300, 'a') + "acgtacgtgggcc", 60));

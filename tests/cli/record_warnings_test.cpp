@@ -1,6 +1,9 @@
 // The warning lines of the sequence commands: a record without a sequence among records with
 // one is left out with the same line in every command, a file of which no record has one
-// still fails, and a file of many such records gives ten lines and a sum.
+// still fails, and a file of many such records gives ten lines and a sum; a file that looks
+// like protein says so once. And --rna, which reads RNA as the DNA it stands for.
+#include "records/record_warnings.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -71,6 +74,58 @@ TEST_P(EveryCommand, FailsOnAFileOfWhichNoRecordHasASequence) {
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
 }
 
+// Three protein records of 64 residues, and a DNA record with 3 X in 67 letters.
+const std::string kProtein = "MKTAYIAKQRQISFVKSHFSRQLEERLGLIEVQAPILSRVGDGTQDNLSGAEKAVQVKVKALPDAQ";
+
+TEST_P(EveryCommand, SaysOncePerFileThatAFileLooksLikeProtein) {
+    const std::string protein =
+        WriteFile(std::string(GetParam().name) + "_protein.fa",
+                  ">p1\n" + kProtein + "\n>p2\n" + kProtein + "\n>p3\n" + kProtein + "\n");
+    const Outcome run = RunOn(protein, true);
+    const Outcome told = RunOn(protein);
+    EXPECT_EQ(told.code, run.code) << told.err;
+    int said = 0;
+    for (const std::string& line : Lines(told.err))
+        said += line == "warning: p1: looks like protein, not nucleotides";
+    EXPECT_EQ(said, GetParam().inputs) << told.err;
+    EXPECT_EQ(told.err.find("p2: looks like protein"), std::string::npos) << told.err;
+
+    const std::string few_x =
+        WriteFile(std::string(GetParam().name) + "_few_x.fa",
+                  ">dna\n" + kBases.substr(0, 30) + "XXX" + kBases.substr(30) + "\n");
+    const Outcome dna = RunOn(few_x);
+    EXPECT_EQ(dna.code, 0) << dna.err;
+    EXPECT_EQ(dna.err.find("protein"), std::string::npos) << dna.err;
+}
+
+TEST_P(EveryCommand, ReadsRnaAsItsDnaTwinWithRna) {
+    // U and u where the DNA has T and t, in two records (whose names hold no t); the twins'
+    // names differ only in their folder.
+    std::string rna = ">one\n" + kBases + "\n>second\nacgtttgcaacgtagctagctttagc" + kBases + "\n";
+    std::string dna = rna;
+    for (char& c : rna) c = c == 'T' ? 'U' : c == 't' ? 'u' : c;
+    std::filesystem::create_directories(cli_test::TestDir() / "rna");
+    std::filesystem::create_directories(cli_test::TestDir() / "dna");
+    const std::string name = std::string(GetParam().name) + ".fa";
+    const std::string rna_path = WriteFile("rna/" + name, rna);
+    const std::string dna_path = WriteFile("dna/" + name, dna);
+    const CommandCase& c = GetParam();
+    std::vector<std::string> args = c.options;
+    args.push_back("--rna");
+    for (int i = 0; i < c.inputs; ++i) args.push_back(rna_path);
+    const Outcome read = cli_test::Run(c.run, args);
+    const Outcome twin = RunOn(dna_path);
+    ASSERT_EQ(twin.code, 0) << twin.err;
+    EXPECT_EQ(read.code, 0) << read.err;
+    std::string out = read.out;
+    for (std::size_t at; (at = out.find(rna_path)) != std::string::npos;)
+        out.replace(at, rna_path.size(), dna_path);
+    EXPECT_EQ(out, twin.out);
+    EXPECT_EQ(read.err, twin.err);
+    // Without --rna a U is no base (a distance of a file to itself is 0 either way).
+    if (c.inputs == 1) EXPECT_NE(RunOn(rna_path).out, read.out);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sequence, EveryCommand,
     testing::Values(CommandCase{"table", RunTable, {}, 1}, CommandCase{"walk", RunWalk, {}, 1},
@@ -79,6 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{"signature", RunSignature, {}, 1},
                     CommandCase{"distance", RunDistance, {}, 2}),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+TEST(RecordWarnings, ProteinIsMoreThanATenthOfTheLettersOutsideTheNucleotideAlphabet) {
+    // 100 letters: 80 bases, 5 n, 15 other letters of which 10 or 11 tell protein.
+    records::SkipCounts skipped{5, 15, 0, 10, 0};
+    EXPECT_FALSE(records::LooksLikeProtein(80, skipped));
+    skipped.non_nucleotide = 11;
+    EXPECT_TRUE(records::LooksLikeProtein(80, skipped));
+    // The u that --rna reads as t are bases then, and no longer skipped.
+    const records::SkipCounts as_dna = records::SkippedAsDna({0, 7, 1, 2, 5});
+    EXPECT_EQ(as_dna, (records::SkipCounts{0, 2, 1, 2, 0}));
+}
 
 TEST(RecordWarnings, SaysTenLinesAFileThenSumsUpTheRest) {
     // 25 records of one skipped character each, then 15 without a sequence, in each of two

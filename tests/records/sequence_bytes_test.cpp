@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "records/sequence_filters.h"
 
@@ -18,7 +19,7 @@ std::string RandomBytes(std::mt19937& random, size_t n, bool mostly_letters) {
     std::string bytes;
     for (size_t i = 0; i < n; ++i) {
         const bool letter = mostly_letters && random() % 20 != 0;
-        bytes += letter ? "acgtnACGTNrYkz"[random() % 14] : static_cast<char>(random() % 256);
+        bytes += letter ? "acgtnACGTNrYkzuEQl"[random() % 18] : static_cast<char>(random() % 256);
     }
     return bytes;
 }
@@ -45,6 +46,22 @@ TEST(SequenceBytes, CopyAndCountMatchTheByteByByteRules) {
         ASSERT_EQ(counts.n, plain.n);
         ASSERT_EQ(counts.other_bytes, plain.other_bytes);
         ASSERT_EQ(counts.digits, plain.digits);
+        // The letters that tell protein, and u, as the filters look at them again.
+        records::SkipCounts others, plain_others;
+        records::CountOtherLetters(bytes.data(), bytes.data() + bytes.size(), others);
+        for (unsigned char c : bytes) {
+            const char folded = static_cast<char>(c | 0x20);
+            plain_others.non_nucleotide +=
+                PlainLetter(c) && std::string_view("efijlopqxz").find(folded) != std::string::npos;
+            plain_others.u += PlainLetter(c) && folded == 'u';
+        }
+        ASSERT_EQ(others, plain_others);
+        // The letter filter counts the same bytes alike whether it hands them on or not.
+        records::LetterFilter fast(false), one_by_one(false);
+        fast.Count(bytes.data(), bytes.data() + bytes.size());
+        one_by_one.Run(bytes.data(), bytes.data() + bytes.size(), [](const char*, size_t) {});
+        ASSERT_EQ(fast.skipped(), one_by_one.skipped());
+        ASSERT_EQ(fast.skipped().non_nucleotide, plain_others.non_nucleotide);
 
         // Whole, and with a room that ends the copy early.
         for (const size_t room : {bytes.size(), letters.size() / 2}) {
@@ -65,8 +82,8 @@ TEST(SequenceBytes, CopyAndCountMatchTheByteByByteRules) {
 
 TEST(SequenceBytes, GroupCountsOfWholeLinesMatchTheTokenRules) {
     std::mt19937 random(11);
-    const char* const tokens[] = {"acgtacgtac", "NNNNN",     "ACGTRY", "7ac", "-g",
-                                  "{|}~",       "\xc3\xa9t", "a1c",    "tt*", "0"};
+    const char* const tokens[] = {"acgtacgtac", "NNNNN",     "ACGTRYEqu", "7ac", "-g",
+                                  "{|}~",       "\xc3\xa9t", "a1c",       "tt*", "0"};
     for (int round = 0; round < 2000; ++round) {
         std::string line = std::string(random() % 4, ' ') + std::to_string(1 + random() % 9999);
         const int count = static_cast<int>(random() % 7);
