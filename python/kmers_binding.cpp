@@ -21,6 +21,7 @@
 #include "python/interruptible.h"
 #include "python/pictures.h"
 #include "records/read_records.h"
+#include "records/rna_letters.h"
 
 namespace py = pybind11;
 
@@ -121,7 +122,7 @@ std::shared_ptr<KmerResult> Merge(const std::vector<MergePart>& parts, int threa
 }
 
 Results Count(const std::vector<std::string>& paths, const std::optional<std::string>& sequence,
-              const analysis::KmerSettings& settings) {
+              const analysis::KmerSettings& settings, bool rna) {
     std::vector<NamedSource> inputs = OpenSources(paths, sequence, "<sequence>");
     Results results;
     RunInterruptibly([&](const StopFlag& stop) {
@@ -132,8 +133,12 @@ Results Count(const std::vector<std::string>& paths, const std::optional<std::st
             analysis::KmerCounter counter(stoppable, [&](analysis::KmerSpectrum&& spectrum) {
                 results.push_back(Summed(named.name, std::move(spectrum), settings.threads));
             });
+            // rna=True reads U as T, as --rna does.
+            records::RnaAsDnaSink as_dna(counter);
+            records::SequenceSink& sink =
+                rna ? static_cast<records::SequenceSink&>(as_dna) : counter;
             const records::ReadReport report =
-                records::ReadRecords(source, counter, records::ReadOptions{settings.threads});
+                records::ReadRecords(source, sink, records::ReadOptions{settings.threads});
             if (stop) return;
             if (!(source.CurrentIdentity() == source.Identity())) ThrowChanged(named.name);
             if (!report.error.empty()) ThrowReadFailure(named.name, report.error);
@@ -259,18 +264,18 @@ void BindKmers(py::module_& module) {
              py::arg("min_count"), py::arg("max_count"));
     module.def(
         "kmers",
-        [](const std::vector<std::string>& paths, const std::optional<std::string>& sequence,
-           int k, int step, bool canonical, bool per_record, int threads) {
+        [](const std::vector<std::string>& paths, const std::optional<std::string>& sequence, int k,
+           int step, bool canonical, bool per_record, int threads, bool rna) {
             analysis::KmerSettings settings;
             settings.k = k;
             settings.step = step;
             settings.canonical = canonical;
             settings.per_record = per_record;
             settings.threads = threads;
-            return Count(paths, sequence, settings);
+            return Count(paths, sequence, settings, rna);
         },
-        py::arg("paths"), py::arg("sequence"), py::arg("k"), py::arg("step"),
-        py::arg("canonical"), py::arg("per_record"), py::arg("threads"));
+        py::arg("paths"), py::arg("sequence"), py::arg("k"), py::arg("step"), py::arg("canonical"),
+        py::arg("per_record"), py::arg("threads"), py::arg("rna"));
     module.def("merge", &Merge, py::arg("parts"), py::arg("threads"));
 }
 

@@ -218,10 +218,10 @@ def _row_options(command, top, all, min_count, max_count, histogram):
 
 def kmers(path=None, *, sequence=None, k=6, step=1, canonical=False, per_record=False,
           top=None, all=False, min_count=None, max_count=None, histogram=False, threads=None,
-          picture=None):
+          picture=None, rna=False):
     """kmers(path, *, sequence=None, k=6, step=1, canonical=False, per_record=False, top=None,
          all=False, min_count=None, max_count=None, histogram=False, threads=None,
-         picture=None)
+         picture=None, rna=False)
         -> list[KmerResult]
 
     Counts every word of k bases (1 to 31, default 6) in the records of each FILE (GenBank,
@@ -229,7 +229,7 @@ def kmers(path=None, *, sequence=None, k=6, step=1, canonical=False, per_record=
     sequence= given in memory. Positions are counted over every sequence character of a
     record; words start at positions 1, 1+step, 1+2*step, ... (step=1: overlapping words;
     step=k tiles the record). A word holding anything but A, C, G, T (either case; U is not
-    T) is not counted but skipped, and shifts no later word; a word that would run past the
+    T unless rna=True, which reads U as T) is not counted but skipped, and shifts no later word; a word that would run past the
     record's end is neither. canonical=True counts a word and its reverse complement
     together under the one of the two that comes first in a-c-g-t order.
     Each FILE is its own result, pooling its records; per_record=True gives one result a
@@ -254,7 +254,8 @@ def kmers(path=None, *, sequence=None, k=6, step=1, canonical=False, per_record=
     threads = _threads("kmers", threads)
     _row_options("kmers", top, all, min_count, max_count, histogram)
     picture = _picture("kmers", picture, paths)
-    spectra = _core.kmers(paths, memory, k, step, bool(canonical), bool(per_record), threads)
+    spectra = _core.kmers(paths, memory, k, step, bool(canonical), bool(per_record), threads,
+                          bool(rna))
     if picture is not None:
         spectra[0].draw(picture, bool(histogram), top, min_count or 1, max_count)
     return [KmerResult(s, top, min_count or 1, max_count, bool(histogram)) for s in spectra]

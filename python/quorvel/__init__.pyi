@@ -54,7 +54,7 @@ def kmers(path: Optional[_Paths] = ..., *, sequence: Optional[_Memory] = ..., k:
           step: int = ..., canonical: bool = ..., per_record: bool = ...,
           top: Optional[int] = ..., all: bool = ..., min_count: Optional[int] = ...,
           max_count: Optional[int] = ..., histogram: bool = ..., threads: Optional[int] = ...,
-          picture: Optional[_Path] = ...) -> list[KmerResult]: ...
+          picture: Optional[_Path] = ..., rna: bool = ...) -> list[KmerResult]: ...
 
 class SkewResult:
     file: str

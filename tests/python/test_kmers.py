@@ -59,6 +59,18 @@ def test_memory_sequence_counts_as_a_file(fasta):
     assert quorvel.kmers(sequence="ACGTT", k=2)[0].counts["gt"] == 1
 
 
+def test_rna_counts_as_its_dna_twin(tmp_path):
+    dna = tmp_path / "dna.fa"
+    dna.write_text(">one\nACGTTGCAAGCTTCGAGGATCCATGCATGCAAATTTGGG\n>two\nttgacctagtt\n")
+    rna = tmp_path / "rna.fa"
+    rna.write_text(dna.read_text().replace("T", "U").replace("t", "u"))
+    [twin] = quorvel.kmers(dna, k=3)
+    [got] = quorvel.kmers(rna, k=3, rna=True)
+    assert (got.words, got.skipped) == (twin.words, twin.skipped)
+    assert got.rows.tolist() == twin.rows.tolist()
+    assert quorvel.kmers(rna, k=3)[0].words < got.words
+
+
 def test_several_files_give_one_result_each(fasta, big_fasta):
     results = quorvel.kmers([fasta, big_fasta], k=2)
     assert [r.file for r in results] == [str(fasta), str(big_fasta)]
