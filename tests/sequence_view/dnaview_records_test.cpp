@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +151,27 @@ TEST_F(DnaWindowRecords, TwoRecordFileShowsTheChosenRecordAsTheCommandLineDoes) 
     app.Idle();
     EXPECT_EQ(app.ChildTitles(), (std::vector<std::string>{"Dna1"}));
     EXPECT_EQ(app.PendingAnswers(), 0u);
+}
+
+TEST_F(DnaWindowRecords, OpenDialogOffersEverySequenceNameThenDnaFiles) {
+    QStringList filters;
+    app.Answer([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    app.Command(ID_FOPEN);
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[1].startsWith("Dna File (*.dna)"));
+    for (const char* base :
+         {"dna", "gb", "gbk", "genbank", "fa", "fasta", "fna", "ffn", "frn", "embl", "fq", "fastq"})
+        for (const char* compressed : {"", ".gz", ".bz2", ".xz", ".zst"}) {
+            const QString pattern = QString("*.%1%2").arg(base, compressed);
+            EXPECT_TRUE(filters[0].split(QRegularExpression("[ ()]")).contains(pattern))
+                << pattern.toStdString();
+        }
+    EXPECT_FALSE(doc()->m_Ready);
 }
 
 TEST_F(DnaWindowRecords, CancelInTheListKeepsTheFileShownBefore) {
