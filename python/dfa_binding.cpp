@@ -75,7 +75,7 @@ void BindDfa(py::module_& module) {
            const std::string& up, int order, std::int64_t min_box,
            std::optional<std::int64_t> max_box, int sizes,
            std::optional<std::pair<std::int64_t, std::int64_t>> fit,
-           const std::optional<std::string>& record, int threads) {
+           const std::optional<std::string>& record, int threads, bool rna) {
             analysis::DfaOptions options;
             options.up = up;
             options.order = order;
@@ -95,16 +95,16 @@ void BindDfa(py::module_& module) {
                         file.push_back(std::make_shared<DfaRecord>(
                             DfaRecord{input.name, std::move(result), options}));
                     });
-                    if (!ReadWalkInput("dfa", input, record, analysis, threads, stop)) return;
+                    if (!ReadWalkInput("dfa", input, record, analysis, threads, stop, rna)) return;
                     for (const auto& each : file) CheckProblem(*each, options);
                     results.insert(results.end(), file.begin(), file.end());
                 }
             });
             return results;
         },
-        py::arg("paths"), py::arg("sequence"), py::arg("up"), py::arg("order"),
-        py::arg("min_box"), py::arg("max_box"), py::arg("sizes"), py::arg("fit"),
-        py::arg("record"), py::arg("threads"));
+        py::arg("paths"), py::arg("sequence"), py::arg("up"), py::arg("order"), py::arg("min_box"),
+        py::arg("max_box"), py::arg("sizes"), py::arg("fit"), py::arg("record"), py::arg("threads"),
+        py::arg("rna"));
 }
 
 }  // namespace pyquorvel

@@ -80,7 +80,7 @@ void BindSkew(py::module_& module) {
         "skew",
         [](const std::vector<std::string>& paths, const std::optional<std::string>& sequence,
            const std::string& up, const std::string& down, std::int64_t window, std::int64_t step,
-           bool circular, const std::optional<std::string>& record) {
+           bool circular, const std::optional<std::string>& record, bool rna) {
             analysis::SkewOptions options{up, down, window, step, circular};
             if (const std::string problem = analysis::SkewOptionsError(options); !problem.empty())
                 throw Failure(ErrorKind::kUsage, "skew: " + problem);
@@ -93,14 +93,14 @@ void BindSkew(py::module_& module) {
                         file.push_back(std::make_shared<SkewRecord>(
                             SkewRecord{input.name, std::move(result), options}));
                     });
-                    if (!ReadWalkInput("skew", input, record, analysis, 0, stop)) return;
+                    if (!ReadWalkInput("skew", input, record, analysis, 0, stop, rna)) return;
                     results.insert(results.end(), file.begin(), file.end());
                 }
             });
             return results;
         },
         py::arg("paths"), py::arg("sequence"), py::arg("up"), py::arg("down"), py::arg("window"),
-        py::arg("step"), py::arg("circular"), py::arg("record"));
+        py::arg("step"), py::arg("circular"), py::arg("record"), py::arg("rna"));
 }
 
 }  // namespace pyquorvel

@@ -3,13 +3,16 @@
 #include "python/errors.h"
 #include "records/read_records.h"
 #include "records/record_choice.h"
+#include "records/rna_letters.h"
 
 namespace pyquorvel {
 
-bool ReadWalkInput(const std::string& command, NamedSource& input, const std::optional<std::string>& record,
-                   records::SequenceSink& sink, int threads, const StopFlag& stop) {
+bool ReadWalkInput(const std::string& command, NamedSource& input,
+                   const std::optional<std::string>& record, records::SequenceSink& sink,
+                   int threads, const StopFlag& stop, bool rna) {
     StoppableSource source(std::move(input.source), stop);
-    records::ChosenRecordSink chosen(record, sink);
+    records::RnaAsDnaSink as_dna(sink);
+    records::ChosenRecordSink chosen(record, rna ? as_dna : sink);
     const records::ReadReport report =
         records::ReadRecords(source, chosen, records::ReadOptions{threads});
     if (stop) return false;

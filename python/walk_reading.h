@@ -16,7 +16,9 @@ namespace pyquorvel {
 // the input unreadable or no sequence file, changed while read, a chosen record without a
 // sequence, or no record that `record` chooses (a usage Failure naming the first ten there
 // are, its message headed by `command`). Returns false, having read less, when `stop` was set.
-bool ReadWalkInput(const std::string& command, NamedSource& input, const std::optional<std::string>& record,
-                   records::SequenceSink& sink, int threads, const StopFlag& stop);
+// With `rna`, U (either case) is read as T.
+bool ReadWalkInput(const std::string& command, NamedSource& input,
+                   const std::optional<std::string>& record, records::SequenceSink& sink,
+                   int threads, const StopFlag& stop, bool rna = false);
 
 }  // namespace pyquorvel

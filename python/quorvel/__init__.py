@@ -303,9 +303,9 @@ class SkewResult:
 
 
 def skew(path=None, *, sequence=None, up="g", down="c", window=10000, step=None,
-         circular=False, record=None, picture=None):
+         circular=False, record=None, picture=None, rna=False):
     """skew(path, *, sequence=None, up="g", down="c", window=10000, step=None, circular=False,
-         record=None, picture=None) -> list[SkewResult]
+         record=None, picture=None, rna=False) -> list[SkewResult]
 
     Counts the bases of each record of each FILE (GenBank, FASTA, EMBL or bare sequence,
     compressed or not), or of the sequence= given in memory, in windows of `window`
@@ -317,8 +317,8 @@ def skew(path=None, *, sequence=None, up="g", down="c", window=10000, step=None,
     with circular=True completed from the record's start (its end then lies below its
     start). The cumulative walk adds +1 for up, -1 for down at every base: its minimum and
     maximum, each at the first position that reaches it (for GC skew, the predicted origin
-    and terminus), and its end. record=R takes the record named R, or the R-th record when
-    R is a number (an int or its digits). picture="skew.png" draws the first (or chosen)
+    and terminus), and its end. rna=True reads U as T. record=R takes the record named R, or
+    the R-th record when R is a number (an int or its digits). picture="skew.png" draws the first (or chosen)
     record's skew and walk into the file (.png, .svg, .pdf).
     One result a record.
     Raises UsageError for bad options or no such record, UnreadableError for a FILE that
@@ -333,7 +333,7 @@ def skew(path=None, *, sequence=None, up="g", down="c", window=10000, step=None,
     step = window if step is None else _integer("skew", step, 1, largest, "--step " + says)
     record = None if record is None else str(record)
     picture = _picture("skew", picture, paths)
-    records = _core.skew(paths, memory, up, down, window, step, bool(circular), record)
+    records = _core.skew(paths, memory, up, down, window, step, bool(circular), record, bool(rna))
     if picture is not None and records:
         records[0].draw(picture)
     return [SkewResult(r, (up, down, window, step, bool(circular))) for r in records]
@@ -372,9 +372,9 @@ class DfaResult:
 
 
 def dfa(path=None, *, sequence=None, up="ct", order=1, min_box=8, max_box=None, sizes=24,
-        fit=None, record=None, threads=None, picture=None):
+        fit=None, record=None, threads=None, picture=None, rna=False):
     """dfa(path, *, sequence=None, up="ct", order=1, min_box=8, max_box=None, sizes=24,
-        fit=None, record=None, threads=None, picture=None) -> list[DfaResult]
+        fit=None, record=None, threads=None, picture=None, rna=False) -> list[DfaResult]
 
     Detrended fluctuation analysis of the walk of each record of each FILE (GenBank, FASTA,
     EMBL or bare sequence, compressed or not), or of the sequence= given in memory: each base
@@ -386,8 +386,8 @@ def dfa(path=None, *, sequence=None, up="ct", order=1, min_box=8, max_box=None, 
     at most N). alpha is the slope of log10 F against log10 n over the sizes within
     fit=(A, B) (default all), with its standard error, the intercept and r2; 0.5 means
     uncorrelated steps, more means long-range correlation. F(n) is exact to 1e-9 for walks
-    of any length. threads=T (default every core) does not change the results. record=R
-    takes the record named R, or the R-th record when R is a number. picture="dfa.png"
+    of any length. threads=T (default every core) does not change the results. rna=True reads
+    U as T. record=R takes the record named R, or the R-th record when R is a number. picture="dfa.png"
     draws log F against log n, the points and the fitted line, of the first (or chosen)
     record into the file (.png, .svg, .pdf).
     One result a record.
@@ -419,7 +419,8 @@ def dfa(path=None, *, sequence=None, up="ct", order=1, min_box=8, max_box=None, 
         fit = (low, high)
     record = None if record is None else str(record)
     picture = _picture("dfa", picture, paths)
-    records = _core.dfa(paths, memory, up, order, min_box, max_box, sizes, fit, record, threads)
+    records = _core.dfa(paths, memory, up, order, min_box, max_box, sizes, fit, record, threads,
+                        bool(rna))
     if picture is not None and records:
         records[0].draw(picture)
     return [DfaResult(r, up, order) for r in records]

@@ -80,7 +80,7 @@ class SkewResult:
 def skew(path: Optional[_Paths] = ..., *, sequence: Optional[_Memory] = ..., up: str = ...,
          down: str = ..., window: int = ..., step: Optional[int] = ..., circular: bool = ...,
          record: Union[str, int, None] = ...,
-         picture: Optional[_Path] = ...) -> list[SkewResult]: ...
+         picture: Optional[_Path] = ..., rna: bool = ...) -> list[SkewResult]: ...
 
 class DfaResult:
     file: str
@@ -104,7 +104,8 @@ class DfaResult:
 def dfa(path: Optional[_Paths] = ..., *, sequence: Optional[_Memory] = ..., up: str = ...,
         order: int = ..., min_box: int = ..., max_box: Optional[int] = ..., sizes: int = ...,
         fit: Optional[tuple[int, int]] = ..., record: Union[str, int, None] = ...,
-        threads: Optional[int] = ..., picture: Optional[_Path] = ...) -> list[DfaResult]: ...
+        threads: Optional[int] = ..., picture: Optional[_Path] = ...,
+        rna: bool = ...) -> list[DfaResult]: ...
 
 class VocabResult:
     file: str

@@ -80,6 +80,21 @@ def test_walks_of_memory_and_threads(records):
     assert [r.F.tolist() for r in one] == [r.F.tolist() for r in many]
 
 
+def test_walks_read_rna_as_its_dna_twin(tmp_path):
+    dna = tmp_path / "dna.fa"
+    dna.write_text(">one\n" + "ACGTTGCAAGCTTCGAGGATCCATGCATGCAAATTTGGGCT" * 3 + "\n")
+    rna = tmp_path / "rna.fa"
+    rna.write_text(dna.read_text().replace("T", "U"))
+    # skew counts t up with up="t"; dfa's walk steps up at c and t.
+    twin, got = quorvel.skew(dna, up="t", window=50)[0], quorvel.skew(rna, up="t", window=50,
+                                                                      rna=True)[0]
+    assert got.rows.tobytes() == twin.rows.tobytes() and got.end == twin.end != 0
+    assert quorvel.skew(rna, up="t", window=50)[0].rows.tobytes() != twin.rows.tobytes()
+    twin, got = quorvel.dfa(dna, sizes=4)[0], quorvel.dfa(rna, sizes=4, rna=True)[0]
+    assert got.bases == twin.bases and got.F.tolist() == twin.F.tolist()
+    assert quorvel.dfa(rna, sizes=4)[0].bases < twin.bases
+
+
 @pytest.mark.parametrize("command, options, kind", [
     ("skew", dict(up="x"), quorvel.UsageError),
     ("skew", dict(up="g", down="g"), quorvel.UsageError),
