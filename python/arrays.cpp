@@ -1,10 +1,18 @@
 #include "python/arrays.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <system_error>
 #include <thread>
 
 namespace pyquorvel {
+namespace {
+
+// From this size on, an array's rows are held in memory that the module allocates itself.
+constexpr std::size_t kOwnMemoryBytes = std::size_t{64} << 20;
+
+}  // namespace
 
 Records NewRecords(const std::vector<Field>& fields, std::size_t n) {
     pybind11::list layout;
@@ -17,7 +25,19 @@ Records NewRecords(const std::vector<Field>& fields, std::size_t n) {
         const pybind11::tuple entry = described[pybind11::str(field.name)];
         records.offsets.push_back(entry[1].cast<std::size_t>());
     }
-    records.array = pybind11::array(dtype, {n}, {});
+    const std::size_t bytes = n * records.row_bytes;
+    if (bytes < kOwnMemoryBytes) {
+        records.array = pybind11::array(dtype, {n}, {});
+        return records;
+    }
+    // numpy asks for huge pages for its large arrays, and where the kernel then compacts
+    // memory to find them, the first write to each costs more than filling the rows. The
+    // rows of a large array go to memory of our own in ordinary pages instead, faulted in
+    // by the threads that fill them.
+    void* memory = std::malloc(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    const pybind11::capsule owner(memory, [](void* p) { std::free(p); });
+    records.array = pybind11::array(dtype, {n}, {records.row_bytes}, memory, owner);
     return records;
 }
 

@@ -102,6 +102,9 @@ def test_threads_do_not_change_the_result(big_fasta):
     for k in (12, 17):
         one, many = (quorvel.kmers(big_fasta, k=k, canonical=True, threads=t)[0] for t in (1, 7))
         assert np.array_equal(one.rows, many.rows)
+        # Rows of this many (tens of MB) are held in memory of the module's own: every one
+        # is filled.
+        assert one.rows["count"].sum() == one.words and len(one.rows) == one.distinct
         assert (one.words, one.distinct, one.entropy_bits) == \
             (many.words, many.distinct, many.entropy_bits)
 
