@@ -26,14 +26,18 @@ HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent
 
 
+def base_lines(sequence):
+    """Each line of 60 bases as its first index, its length and its groups of 10."""
+    for start in range(0, len(sequence), 60):
+        line = sequence[start:start + 60]
+        yield start, len(line), " ".join(line[i:i + 10] for i in range(0, len(line), 10))
+
+
 def genbank_record(name, sequence):
     """A short header, ORIGIN, numbered lines of 60 in groups of 10, "//"."""
     lines = [f"LOCUS       {name:<16}{len(sequence):>12} bp    DNA     linear   SYN 05-JAN-2027",
              "DEFINITION  Benchmark record.", "ORIGIN"]
-    for start in range(0, len(sequence), 60):
-        line = sequence[start:start + 60]
-        groups = " ".join(line[i:i + 10] for i in range(0, len(line), 10))
-        lines.append(f"{start + 1:>9} {groups}")
+    lines += [f"{start + 1:>9} {groups}" for start, _, groups in base_lines(sequence)]
     lines.append("//")
     return "\n".join(lines) + "\n"
 
@@ -42,10 +46,8 @@ def embl_record(name, sequence):
     """ID, SQ, lines of 60 in groups of 10 with the position of their last base, "//"."""
     lines = [f"ID   {name}; SV 1; linear; genomic DNA; STD; SYN; {len(sequence)} BP.", "XX",
              "DE   Benchmark record.", "XX", f"SQ   Sequence {len(sequence)} BP;"]
-    for start in range(0, len(sequence), 60):
-        line = sequence[start:start + 60]
-        groups = " ".join(line[i:i + 10] for i in range(0, len(line), 10))
-        lines.append(f"     {groups:<66}{start + len(line):>9}")
+    lines += [f"     {groups:<66}{start + length:>9}"
+              for start, length, groups in base_lines(sequence)]
     lines.append("//")
     return "\n".join(lines) + "\n"
 

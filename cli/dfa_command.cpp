@@ -36,7 +36,7 @@ constexpr const char* kDfaUsage =
     "N / 4, at most N). alpha is the slope of log10 F against log10 n over the sizes within\n"
     "--fit A:B (default all), with its standard error, the intercept and r2; 0.5 means\n"
     "uncorrelated steps, more means long-range correlation.\n"
-    "F(n) is exact to 1e-9 for walks of any length; memory is one bit a base of the largest\n"
+    "F(n) is exact to 1e-9 for walks of any length; memory is 1.3 bits a base of the largest\n"
     "record. --threads T (default every core) does not change the results.\n"
     "--record NAME|N takes the record named NAME, or the N-th record.\n"
     "--rna reads U (either case) as T.\n"

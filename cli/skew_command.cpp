@@ -143,9 +143,11 @@ void WriteJson(const FileResults& file, const analysis::SkewOptions& options, st
 }  // namespace
 
 int RunSkew(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    const cli::FileCommand command{
-        "skew", kSkewUsage, {"up", "down", "window", "step", "threads"}, {"circular", "cumulative"},
-        true};
+    const cli::FileCommand command{"skew",
+                                   kSkewUsage,
+                                   {"up", "down", "window", "step", "threads"},
+                                   {"circular", "cumulative"},
+                                   true};
     int code = cli::kExitOk;
     const std::optional<cli::FileArguments> args =
         cli::ParseFileArguments(command, arguments, out, err, code);

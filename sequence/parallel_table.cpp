@@ -223,8 +223,7 @@ class Run {
                     const bool entry = before.expects_group;
                     next.expects_group = before.exit_expects_group[entry];
                     next.ends.phase = static_cast<unsigned>(
-                        (before.ends.phase + static_cast<uint64_t>(before.bases[entry])) %
-                        length_);
+                        (before.ends.phase + static_cast<uint64_t>(before.bases[entry])) % length_);
                 } else {
                     return;
                 }

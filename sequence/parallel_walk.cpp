@@ -311,8 +311,8 @@ class Run {
                 chunk.offset = piece.offset;
                 chunk.size = piece.size;
                 Resolve();
-                if (chunk.known &&
-                    (halted_ || piece.offset + static_cast<int64_t>(piece.size) - 1 > request_.end)) {
+                if (chunk.known && (halted_ || piece.offset + static_cast<int64_t>(piece.size) - 1 >
+                                                   request_.end)) {
                     // Left to the caller unread, and so is every chunk after it.
                     chunk.read_once = true;
                     chunk.summed = false;
@@ -328,11 +328,7 @@ class Run {
                     ReadOnce(piece, known, stream, reader);
                     lock.lock();
                     Chunk& read = chunks_[index];
-                    read.entries[1] = known.entries[1];
-                    read.lines = known.lines;
-                    read.first_line = known.first_line;
-                    read.last_line = known.last_line;
-                    read.ascending = known.ascending;
+                    Note(known, read);
                     read.read_once = true;
                     read.summed = Sums(read);
                     if (read.summed) {
@@ -347,12 +343,7 @@ class Run {
             {
                 std::unique_lock lock(mutex_);
                 Chunk& chunk = chunks_[index];
-                chunk.entries[0] = tallied.entries[0];
-                chunk.entries[1] = tallied.entries[1];
-                chunk.lines = tallied.lines;
-                chunk.first_line = tallied.first_line;
-                chunk.last_line = tallied.last_line;
-                chunk.ascending = tallied.ascending;
+                Note(tallied, chunk);
                 chunk.tallied = true;
                 Resolve();
                 if (!chunk.known) {
@@ -381,6 +372,17 @@ class Run {
             chunk.block_levels = std::move(block_levels);
             chunk.marks = std::move(known.marks);
         }
+    }
+
+    // What a pass over a chunk found of its characters and lines, into the chunk kept for
+    // all threads.
+    static void Note(const Chunk& found, Chunk& chunk) {
+        chunk.entries[0] = found.entries[0];
+        chunk.entries[1] = found.entries[1];
+        chunk.lines = found.lines;
+        chunk.first_line = found.first_line;
+        chunk.last_line = found.last_line;
+        chunk.ascending = found.ascending;
     }
 
     // Reads the chunk from its known entry state: its block levels and marks, and what it
@@ -496,8 +498,8 @@ class Run {
     }
 
     // A chunk for both entry states.
-    Chunk TallyChunk(const char* bytes, std::size_t size, ByteStream& stream,
-                     SectionReader& reader, std::vector<LineSeen>& seen) const {
+    Chunk TallyChunk(const char* bytes, std::size_t size, ByteStream& stream, SectionReader& reader,
+                     std::vector<LineSeen>& seen) const {
         Chunk chunk;
         seen.clear();
         FirstLine first{};

@@ -1,9 +1,10 @@
 // Detrended fluctuation analysis of each record's walk: u(i) = +1 for a base among the up
 // bases, -1 for any other of A, C, G, T; other characters are left out of the series. The
 // fluctuation F(n) over a range of box sizes, and the slope alpha of log10 F against log10 n,
-// the long-range correlation exponent (0.5 for uncorrelated steps). Memory: one bit a base of
-// the record being read. The characters are packed into steps, and the boxes summed, on
-// `threads` threads, with the same result for any number. No Qt.
+// the long-range correlation exponent (0.5 for uncorrelated steps). Memory: 1.3 bits a base of
+// the record being read (the steps, and the walk's running sums every 2048 points). The characters
+// are packed into steps, and the boxes summed, on `threads` threads, with the same result for any
+// number. No Qt.
 #pragma once
 
 #include <cstdint>

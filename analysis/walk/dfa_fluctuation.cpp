@@ -124,7 +124,8 @@ Moments<std::int64_t> PieceMoments(const DfaSeries& series, std::int64_t first, 
 // of points between two samples are their differences moved into the run's frame: every step
 // is a sum, difference or product, so they come out exact modulo 2^128, which is exact, for
 // the true moments fit in 127 bits.
-constexpr std::int64_t kSampleSteps = 512;
+// Every 2048 points: 72 bytes of sums, 0.28 bits a point.
+constexpr std::int64_t kSampleSteps = 2048;
 
 struct RunningSums {
     UInt128 a = 0, b = 0, c = 0, d = 0;

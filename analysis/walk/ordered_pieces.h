@@ -151,9 +151,9 @@ class OrderedPieces {
     std::mutex mutex_;  // Guards the members below.
     std::condition_variable work_;
     std::condition_variable done_;
-    std::deque<Slot> slots_;      // Pieces handed on and not yet combined, oldest first.
-    std::size_t first_id_ = 0;    // Number of the oldest of them.
-    std::size_t next_id_ = 0;     // Number of the next piece to summarise.
+    std::deque<Slot> slots_;    // Pieces handed on and not yet combined, oldest first.
+    std::size_t first_id_ = 0;  // Number of the oldest of them.
+    std::size_t next_id_ = 0;   // Number of the next piece to summarise.
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };

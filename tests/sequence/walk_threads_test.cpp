@@ -1,7 +1,8 @@
 // The walk summed on several threads, or on one in small chunks, gives exactly the one-thread
-// walk, and the one scan that a trace makes, wherever the chunks end: inside a group, between a number and its group, inside a CR LF, at the end bound, at a
-// block boundary and at the last block, on regular and irregular files, for fresh walks and
-// zooms (reversed ones and ones beyond the data included), with the lines marked on the way.
+// walk, and the one scan that a trace makes, wherever the chunks end: inside a group, between a
+// number and its group, inside a CR LF, at the end bound, at a block boundary and at the last
+// block, on regular and irregular files, for fresh walks and zooms (reversed ones and ones beyond
+// the data included), with the lines marked on the way.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/walk/dfa_int256.h"
 #include "tests/analysis/walk/walk_oracles.h"
 
 namespace {
@@ -44,11 +45,10 @@ TEST(Dfa, ShortSeriesAgainstAFitByHand) {
 }
 
 TEST(Dfa, AWalkThatOnlyRisesHasNoFluctuation) {
-    // Long enough for boxes of more than 4096 points; boxes from 1000 points on begin and end
-    // anywhere between the walk's running sums, which must then be exact to give exactly 0.
+    // Long enough for boxes of more than 4096 points, which begin and end anywhere between the
+    // walk's running sums: those must then be exact to give exactly 0.
     const std::string s(50001, 'c');
-    const std::vector<std::int64_t> sizes = {4, 9, 100, 1023, 1024, 1025, 1536, 2047, 4095, 4097,
-                                             12500};
+    const std::vector<std::int64_t> sizes = {4, 9, 100, 4095, 4096, 4097, 6000, 8191, 12500};
     for (const int order : {1, 2})
         for (const DfaSize& size : DfaFluctuations(SeriesOf(s), sizes, order, 2))
             EXPECT_EQ(size.F, 0.0) << "n " << size.n << " order " << order;
@@ -121,6 +121,54 @@ TEST(Dfa, ExactForBoxesOfMillionsOfPoints) {
 
 // Nor on how the characters are handed over and packed: on one thread or several, in pieces of
 // any size, other characters among them.
+// F(n) of detrended fluctuation analysis (Peng et al., Phys. Rev. E 49, 1685 (1994)) from the
+// exact scaled residual of each box, its moments summed point by point: the residual of the
+// least-squares fit by the discrete orthogonal (Gram) polynomials is c - a^2/n
+// - 3 z^2 / (n (n^2-1)) [- 5 q^2 / (n (n^2-1) (n^2-4)) for order 2].
+double ExactF(const std::vector<int>& steps, std::int64_t n, int order) {
+    using analysis::Int128;
+    using analysis::Int256;
+    const std::int64_t boxes = static_cast<std::int64_t>(steps.size()) / n;
+    Int256 sum;
+    for (std::int64_t box = 0; box < boxes; ++box) {
+        Int128 a = 0, b = 0, c = 0, d = 0, y = 0;
+        for (std::int64_t t = 0; t < n; ++t) {
+            y += steps[static_cast<std::size_t>(box * n + t)];
+            a += y, b += t * y, c += y * y, d += Int128{t} * t * y;
+        }
+        const Int128 x = n * c - a * a, z = 2 * b - (n - 1) * a;
+        const Int128 q = 6 * d - 6 * (n - 1) * b + Int128{n - 1} * (n - 2) * a;
+        const Int256 n2m1 = Int128{n} * n - 1, n2m4 = Int128{n} * n - 4;
+        sum += order == 1
+                   ? Int256(x) * n2m1 - Int256(3) * z * z
+                   : Int256(x) * n2m1 * n2m4 - Int256(3) * z * z * n2m4 - Int256(5) * Int256(q) * q;
+    }
+    const long double ln = static_cast<long double>(n);
+    const long double scale = ln * (ln * ln - 1) * (order == 2 ? ln * ln - 4 : 1);
+    return static_cast<double>(std::sqrt(std::max(0.0L, sum.ToLongDouble()) / scale /
+                                         (ln * static_cast<long double>(boxes))));
+}
+
+// Long boxes take their moments from the walk's running sums, wherever they begin and end
+// among them: exactly those of their points.
+TEST(Dfa, LongBoxesGiveTheExactFluctuation) {
+    std::mt19937 random(5);
+    std::string s(60000, 'a');
+    std::vector<int> steps;
+    for (char& c : s) {
+        const bool up = std::bernoulli_distribution(0.9)(random);
+        c = up ? 't' : 'g';
+        steps.push_back(up ? 1 : -1);
+    }
+    const std::vector<std::int64_t> sizes = {4095, 4096, 4097, 6000, 8191, 10001, 30000};
+    for (const int order : {1, 2}) {
+        const std::vector<DfaSize> got = DfaFluctuations(SeriesOf(s), sizes, order, 3);
+        for (std::size_t k = 0; k < sizes.size(); ++k)
+            EXPECT_EQ(got[k].F, ExactF(steps, sizes[k], order))
+                << "n " << sizes[k] << " order " << order;
+    }
+}
+
 TEST(Dfa, ResultsDoNotDependOnTheThreadCountOrThePieces) {
     std::mt19937 random(11);
     std::string s(200000, 'a');
