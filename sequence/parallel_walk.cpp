@@ -345,6 +345,8 @@ class Run {
                 Chunk& chunk = chunks_[index];
                 Note(tallied, chunk);
                 chunk.tallied = true;
+                // Known while it was being tallied: decided now, before the chunks after it.
+                if (chunk.known) chunk.summed = Sums(chunk);
                 Resolve();
                 if (!chunk.known) {
                     chunk.waiting = &known_here;

@@ -5,13 +5,16 @@
 // the data included), with the lines marked on the way.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "input/file_source.h"
 #include "platform/trace.h"
 #include "sequence/dnadoc.h"
+#include "sequence/parallel_walk.h"
 #include "sequence_files.h"
 
 namespace {
@@ -164,6 +167,30 @@ TEST(WalkThreads, SameWalkOnAnyNumberOfThreadsAndChunks) {
                                                << chunk << ", walk " << w;
             }
         }
+    }
+}
+
+// Every chunk up to the end bound is summed on the threads, however the threads meet the
+// chunks: none is left to the caller's scan but those at the end.
+TEST(WalkThreads, TheThreadsSumEveryChunkBeforeTheEnd) {
+    std::string text;
+    for (int line = 0; line < 2000; ++line)
+        text += std::to_string(1 + 60 * line) + " " + Bases(60, 7 + line) + "\n";
+    const std::string path = test_files::Write("every_chunk.dna", text);
+    for (int run = 0; run < 20; ++run) {
+        ByteStream stream;
+        ASSERT_TRUE(stream.Open(input::OpenFile(path).source));
+        parallel_walk::Request request;
+        request.end = std::numeric_limits<int64_t>::max();
+        request.scale = 1000;
+        request.chars_limit = std::numeric_limits<int64_t>::max();
+        request.steps = {1, 1, -1, -1, 0, 0, 0, 0};
+        request.threads = 8;
+        request.chunk_bytes = 256;
+        const parallel_walk::Summed summed = parallel_walk::Sum(stream, request);
+        ASSERT_EQ(summed.resume_offset, static_cast<int64_t>(text.size())) << "run " << run;
+        EXPECT_EQ(summed.chars, 2000 * 60);
+        EXPECT_EQ(summed.lines, 2000);
     }
 }
 
