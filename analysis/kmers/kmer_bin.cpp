@@ -19,27 +19,29 @@ std::uint64_t* SortRoom(int which, std::size_t n) {
     return room[which].get();
 }
 
-// Sorts the `n` values at `data`, of `bits` bits, kDigitBits at a time from the lowest,
-// passing between `data` and `spare`; a digit that all of them share costs no pass. Returns
-// where the sorted values are.
-constexpr int kDigitBits = 11;
-constexpr int kMaxPasses = (64 + kDigitBits - 1) / kDigitBits;
-const std::uint64_t* RadixSort(std::uint64_t* data, std::uint64_t* spare, std::size_t n, int bits) {
-    constexpr std::uint64_t kMask = (1u << kDigitBits) - 1;
-    const int passes = (bits + kDigitBits - 1) / kDigitBits;
-    std::size_t counts[kMaxPasses][1u << kDigitBits] = {};
+// Sorts the `n` values at `data`, of `bits` bits, a digit at a time from the lowest, passing
+// between `data` and `spare`; a digit that all of them share costs no pass. Digits are of
+// 11 bits, or of 8 for a few values, whose counters would cost more than the passes they
+// save. Returns where the sorted values are.
+constexpr int kMaxPasses = 8;
+std::uint64_t* RadixSort(std::uint64_t* data, std::uint64_t* spare, std::size_t n, int bits) {
+    const int digit_bits = n < (std::size_t{1} << 15) ? 8 : 11;
+    const std::uint64_t mask = (std::uint64_t{1} << digit_bits) - 1;
+    const int passes = (bits + digit_bits - 1) / digit_bits;
+    thread_local std::size_t counts[kMaxPasses][std::size_t{1} << 11];
+    for (int pass = 0; pass < passes; ++pass) std::fill_n(counts[pass], mask + 1, 0);
     for (std::size_t i = 0; i < n; ++i)
         for (int pass = 0; pass < passes; ++pass)
-            ++counts[pass][(data[i] >> (pass * kDigitBits)) & kMask];
+            ++counts[pass][(data[i] >> (pass * digit_bits)) & mask];
     std::uint64_t* from = data;
     std::uint64_t* to = spare;
     for (int pass = 0; pass < passes; ++pass) {
-        const int shift = pass * kDigitBits;
+        const int shift = pass * digit_bits;
         std::size_t* digit = counts[pass];
-        if (digit[(from[0] >> shift) & kMask] == n) continue;
+        if (digit[(from[0] >> shift) & mask] == n) continue;
         std::size_t at = 0;
-        for (std::size_t d = 0; d <= kMask; ++d) at += std::exchange(digit[d], at);
-        for (std::size_t i = 0; i < n; ++i) to[digit[(from[i] >> shift) & kMask]++] = from[i];
+        for (std::size_t d = 0; d <= mask; ++d) at += std::exchange(digit[d], at);
+        for (std::size_t i = 0; i < n; ++i) to[digit[(from[i] >> shift) & mask]++] = from[i];
         std::swap(from, to);
     }
     return from;
@@ -107,14 +109,36 @@ template <int W>
 void KmerBin<W>::Merge(KmerBlockPool& pool) {
     const std::size_t n = fresh_.Size();
     if (n == 0) return;
-    std::uint64_t* data = SortRoom(0, n);
+    // Room for a sentinel after the last value.
+    std::uint64_t* data = SortRoom(0, n + 1);
+    std::uint64_t* spare = SortRoom(1, n + 1);
     std::size_t at = 0;
     fresh_.ForEachBlock([&](const Suffix* block, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) data[at++] = block[i].Value();
     });
     for (std::size_t b = 0; b < fresh_.Blocks(); ++b) fresh_.GiveBack(pool, b);
     fresh_.Clear();
-    const std::uint64_t* sorted = RadixSort(data, SortRoom(1, n), n, 8 * W);
+    std::uint64_t* unique = RadixSort(data, spare, n, 8 * W);
+    std::uint64_t* runs = unique == data ? spare : data;
+
+    // Each run of equal suffixes becomes one value with its length, in place and without a
+    // branch to mispredict; a sentinel above every suffix ends the values.
+    std::size_t distinct = 0;
+    {
+        std::uint64_t last = unique[0], run = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t value = unique[i];
+            const bool fresh = value != last;
+            distinct += fresh;
+            run = fresh ? 1 : run + 1;
+            last = value;
+            unique[distinct] = value;
+            runs[distinct] = run;
+        }
+        ++distinct;
+    }
+    unique[distinct] = ~std::uint64_t{0};
+    runs[distinct] = 0;
 
     // The merged entries are written into new blocks while the old ones are read, each old
     // block given back once read.
@@ -128,38 +152,35 @@ void KmerBin<W>::Merge(KmerBlockPool& pool) {
             out = merged.NewBlock(pool);
             out_end = out + KmerBlockList<Entry>::kPerBlock;
         }
-        if (count >= kSaturated) {
+        if (count >= kSaturated) [[unlikely]] {
             high.push_back({value, count});
             count = kSaturated;
         }
         *out++ = Entry{Suffix::Of(value), static_cast<std::uint8_t>(count)};
     };
+    // Two sorted lists of distinct values merged by selects rather than branches: the lower
+    // of the two heads goes out, with both counts when they are equal.
     std::size_t j = 0;
-    // The appended suffixes below `limit`, each run of equal ones as one entry.
-    const auto put_fresh_below = [&](std::uint64_t limit) __attribute__((always_inline)) {
-        while (j < n && sorted[j] < limit) {
-            const std::uint64_t value = sorted[j];
-            std::size_t run = 1;
-            while (j + run < n && sorted[j + run] == value) ++run;
-            put(value, run);
-            j += run;
-        }
-    };
     std::size_t old_high = 0;
     for (std::size_t b = 0; b < entries_.Blocks(); ++b) {
-        const Entry* block = entries_.Block(b);
-        const std::size_t size = entries_.BlockSize(b);
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint64_t value = block[i].suffix.Value();
-            put_fresh_below(value);
-            std::uint64_t count =
-                block[i].count == kSaturated ? high_[old_high++].count : block[i].count;
-            for (; j < n && sorted[j] == value; ++j) ++count;
-            put(value, count);
+        const Entry* entry = entries_.Block(b);
+        const Entry* const end = entry + entries_.BlockSize(b);
+        while (entry != end) {
+            const std::uint64_t old_value = entry->suffix.Value();
+            const std::uint64_t new_value = unique[j];
+            const bool take_old = old_value <= new_value;
+            const bool take_new = new_value <= old_value;
+            std::uint64_t old_count = entry->count;
+            if (take_old && old_count == kSaturated) [[unlikely]]
+                old_count = high_[old_high++].count;
+            put(take_old ? old_value : new_value,
+                (take_old ? old_count : 0) + (take_new ? runs[j] : 0));
+            entry += take_old;
+            j += take_new;
         }
         entries_.GiveBack(pool, b);
     }
-    put_fresh_below(~std::uint64_t{0});
+    for (; j < distinct; ++j) put(unique[j], runs[j]);
     merged.SetSize(
         merged.Blocks() == 0
             ? 0

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -107,6 +109,46 @@ std::uint64_t ScanPiece(const Piece& piece, int k, int step, Emit&& emit) {
     }
     return skipped;
 }
+
+// One thread's words on their way into many buckets (lists of T, one a bucket): each bucket
+// gathers kStaged words in a short line of its own before they go to its list together, so
+// that the lists, far apart in memory, are written a line at a time rather than a word at a
+// time. The order of a bucket's words is kept.
+template <class T>
+class StagedBuckets {
+  public:
+    explicit StagedBuckets(std::size_t buckets)
+        : lines_(std::make_unique_for_overwrite<T[]>(buckets * kStaged)),
+          fill_(std::make_unique<std::uint8_t[]>(buckets)),
+          buckets_(buckets) {}
+
+    void Put(std::vector<std::vector<T>>& lists, std::size_t bucket, T value) {
+        std::uint8_t& fill = fill_[bucket];
+        T* line = lines_.get() + bucket * kStaged;
+        line[fill] = value;
+        if (++fill == kStaged) {
+            std::vector<T>& list = lists[bucket];
+            const std::size_t size = list.size();
+            list.resize(size + kStaged);
+            std::memcpy(list.data() + size, line, kStaged * sizeof(T));
+            fill = 0;
+        }
+    }
+    // Hands every staged word to its list.
+    void Flush(std::vector<std::vector<T>>& lists) {
+        for (std::size_t b = 0; b < buckets_; ++b) {
+            const T* line = lines_.get() + b * kStaged;
+            lists[b].insert(lists[b].end(), line, line + fill_[b]);
+            fill_[b] = 0;
+        }
+    }
+
+  private:
+    static constexpr std::uint8_t kStaged = 16;
+    std::unique_ptr<T[]> lines_;
+    std::unique_ptr<std::uint8_t[]> fill_;
+    std::size_t buckets_;
+};
 
 template <class Emit>
 std::uint64_t Scan(const Piece& piece, const KmerSettings& s, Emit&& emit) {
@@ -300,12 +342,18 @@ class KmerCounter::Engine {
         return pieces;
     }
 
-    // Hands the pieces out to at most s_.threads threads; job(thread, piece).
+    // Hands the pieces out to at most s_.threads threads; job(thread, piece). They go a batch
+    // at a time, so that a round of many short records (a piece each) costs few handoffs.
     template <class Job>
     void ForPieces(const std::vector<Piece>& pieces, int threads, Job&& job) {
+        const std::size_t batch =
+            std::max<std::size_t>(1, pieces.size() / (16 * static_cast<std::size_t>(threads)));
         std::atomic<std::size_t> next{0};
         threads_.Run(threads, [&](int thread) {
-            for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) job(thread, pieces[i]);
+            for (std::size_t first; (first = next.fetch_add(batch)) < pieces.size();) {
+                const std::size_t end = std::min(first + batch, pieces.size());
+                for (std::size_t i = first; i < end; ++i) job(thread, pieces[i]);
+            }
         });
     }
 
@@ -325,11 +373,11 @@ class KmerCounter::Engine {
             std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(s_.threads)));
     }
 
-    // Sorts each piece's codes into the buckets of its thread, place(box, code) putting a code
-    // into its bucket of the thread's box, and adds up the skipped starts.
-    template <class Code, class Place>
+    // Sorts each piece's codes into the buckets of its thread, split(code) telling a code's
+    // bucket and what of it the bucket keeps, and adds up the skipped starts.
+    template <class Code, class Split>
     void Sort(KmerSpectrum& spectrum, const std::vector<Piece>& pieces, std::size_t buckets,
-              std::vector<std::vector<std::vector<Code>>>& boxes, Place&& place) {
+              std::vector<std::vector<std::vector<Code>>>& boxes, Split&& split) {
         const int threads = ThreadsFor(pieces);
         boxes.resize(static_cast<std::size_t>(threads));
         for (auto& box : boxes) {
@@ -337,12 +385,18 @@ class KmerCounter::Engine {
             for (auto& codes : box) codes.clear();
         }
         std::vector<std::uint64_t> skipped(boxes.size(), 0);
+        std::vector<std::optional<StagedBuckets<Code>>> stages(boxes.size());
         ForPieces(pieces, threads, [&](int thread, const Piece& piece) {
             auto& box = boxes[static_cast<std::size_t>(thread)];
-            skipped[static_cast<std::size_t>(thread)] +=
-                Scan(piece, s_, [&](std::uint64_t code) { place(box, code); });
+            auto& stage = stages[static_cast<std::size_t>(thread)];
+            if (!stage) stage.emplace(buckets);
+            skipped[static_cast<std::size_t>(thread)] += Scan(piece, s_, [&](std::uint64_t code) {
+                const auto [bucket, kept] = split(code);
+                stage->Put(box, bucket, kept);
+            });
         });
         for (std::size_t t = 0; t < boxes.size(); ++t) {
+            if (stages[t]) stages[t]->Flush(boxes[t]);
             for (const auto& codes : boxes[t]) spectrum.words += codes.size();
             spectrum.skipped += skipped[t];
         }
@@ -395,8 +449,9 @@ class KmerCounter::Engine {
     void CountBucketed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
         const int block_bits = 2 * s_.k - std::min(kBucketBits, 2 * s_.k - 12);
         const std::size_t buckets = spectrum.counts.DenseCounters().size() >> block_bits;
-        Sort(spectrum, pieces, buckets, boxes32_, [block_bits](auto& box, std::uint64_t code) {
-            box[code >> block_bits].push_back(static_cast<std::uint32_t>(code));
+        Sort(spectrum, pieces, buckets, boxes32_, [block_bits](std::uint64_t code) {
+            return std::pair{static_cast<std::size_t>(code >> block_bits),
+                             static_cast<std::uint32_t>(code)};
         });
         // A block's counters (256 KiB at most) stay in the second-level cache of the thread
         // counting it, with room for the codes streaming through.
@@ -409,8 +464,8 @@ class KmerCounter::Engine {
 
     void CountHashed(KmerSpectrum& spectrum, const std::vector<Piece>& pieces) {
         std::vector<KmerHash>& shards = spectrum.counts.Shards();
-        Sort(spectrum, pieces, shards.size(), boxes64_, [](auto& box, std::uint64_t code) {
-            box[KmerCounts::ShardOf(MixKmer(code))].push_back(code);
+        Sort(spectrum, pieces, shards.size(), boxes64_, [](std::uint64_t code) {
+            return std::pair{static_cast<std::size_t>(KmerCounts::ShardOf(MixKmer(code))), code};
         });
         ForBuckets(shards.size(), ThreadsFor(pieces), [&](int, std::size_t shard) {
             for (const auto& box : boxes64_)
@@ -427,8 +482,8 @@ class KmerCounter::Engine {
         Boxes& boxes = std::get<Boxes>(suffix_boxes_);
         const int shift = spectrum.counts.Bins().SuffixBits();
         const std::uint64_t mask = (std::uint64_t{1} << shift) - 1;
-        Sort(spectrum, pieces, bins.size(), boxes, [shift, mask](auto& box, std::uint64_t code) {
-            box[code >> shift].push_back(KmerSuffix<W>::Of(code & mask));
+        Sort(spectrum, pieces, bins.size(), boxes, [shift, mask](std::uint64_t code) {
+            return std::pair{static_cast<std::size_t>(code >> shift), KmerSuffix<W>::Of(code & mask)};
         });
         KmerBlockPool& pool = spectrum.counts.Bins().Pool();
         ForBuckets(bins.size(), ThreadsFor(pieces), [&](int, std::size_t bin) {

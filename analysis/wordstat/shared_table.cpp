@@ -40,17 +40,31 @@ void AddRow(std::uint16_t* counts, const std::uint16_t* row, std::size_t n) {
 }
 
 // The counts of one thread: 16-bit counters for the pairs, emptied into 64-bit totals before
-// any can overflow (a word adds at most one to a pair).
+// any can overflow (a word adds at most one to a pair). A word held by most sets is counted
+// from the other side: the pairs among its members are all pairs, less the pairs of each set
+// that lacks it, plus the pairs among those sets, so its cost goes with the sets that lack it.
 class PairCounts {
   public:
-    explicit PairCounts(std::size_t n) : n_(n), small_(n * n, 0), totals_(n * n, 0), row_(n, 0) {}
+    explicit PairCounts(std::size_t n)
+        : n_(n), small_(n * n, 0), totals_(n * n, 0), row_(n, 0), missing_(n, 0) {}
 
     // One word held by the sets `members` (ascending, more than one).
     void Add(const std::uint32_t* members, std::size_t size) {
-        for (std::size_t m = 0; m < size; ++m) row_[members[m]] = 1;
-        for (std::size_t m = 0; m < size; ++m) AddRow(small_.data() + members[m] * n_, row_.data(), n_);
-        for (std::size_t m = 0; m < size; ++m) row_[members[m]] = 0;
-        if (++words_ == std::numeric_limits<std::uint16_t>::max()) Empty();
+        if (2 * size <= n_) {
+            AddPairs(members, size);
+            return;
+        }
+        ++all_;
+        others_.clear();
+        for (std::uint32_t set = 0, m = 0; set < n_; ++set) {
+            if (m < size && members[m] == set) {
+                ++m;
+            } else {
+                others_.push_back(set);
+                ++missing_[set];
+            }
+        }
+        if (!others_.empty()) AddPairs(others_.data(), others_.size());
     }
 
     void Empty() {
@@ -59,14 +73,30 @@ class PairCounts {
         words_ = 0;
     }
 
-    const std::vector<std::uint64_t>& Totals() const { return totals_; }
+    // Adds the words each pair of sets shares to shared[i * n + j]. Requires Empty first.
+    void AddTo(std::vector<std::uint64_t>& shared) const {
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = 0; j < n_; ++j)
+                shared[i * n_ + j] += totals_[i * n_ + j] + all_ - missing_[i] - missing_[j];
+    }
 
   private:
+    // Adds one to each pair among `sets` (ascending).
+    void AddPairs(const std::uint32_t* sets, std::size_t size) {
+        for (std::size_t m = 0; m < size; ++m) row_[sets[m]] = 1;
+        for (std::size_t m = 0; m < size; ++m) AddRow(small_.data() + sets[m] * n_, row_.data(), n_);
+        for (std::size_t m = 0; m < size; ++m) row_[sets[m]] = 0;
+        if (++words_ == std::numeric_limits<std::uint16_t>::max()) Empty();
+    }
+
     std::size_t n_;
     std::vector<std::uint16_t> small_;
     std::vector<std::uint64_t> totals_;
-    std::vector<std::uint16_t> row_;  // 1 for the sets of the word being added.
-    std::uint32_t words_ = 0;         // Words added since the last Empty.
+    std::vector<std::uint16_t> row_;       // 1 for the sets of the word being added.
+    std::uint32_t words_ = 0;              // Words added since the last Empty.
+    std::uint64_t all_ = 0;                // Words counted from the other side.
+    std::vector<std::uint64_t> missing_;   // Of those, the ones each set lacks.
+    std::vector<std::uint32_t> others_;    // The sets that lack the word being added.
 };
 
 }  // namespace
@@ -113,8 +143,7 @@ std::vector<std::uint64_t> SharedTable(const std::vector<DistanceProfile>& profi
         mine.Empty();
     });
     std::vector<std::uint64_t> shared(n * n, 0);
-    for (const PairCounts& c : counts)
-        for (std::size_t i = 0; i < shared.size(); ++i) shared[i] += c.Totals()[i];
+    for (const PairCounts& c : counts) c.AddTo(shared);
     return shared;
 }
 
