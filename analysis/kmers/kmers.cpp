@@ -380,9 +380,17 @@ class KmerCounter::Engine {
               std::vector<std::vector<std::vector<Code>>>& boxes, Split&& split) {
         const int threads = ThreadsFor(pieces);
         boxes.resize(static_cast<std::size_t>(threads));
+        // Room for a bucket's even share of the round and a margin, so that few lists grow
+        // (and copy themselves) as they fill.
+        std::size_t starts = 0;
+        for (const Piece& piece : pieces) starts += piece.starts;
+        const std::size_t share = starts / static_cast<std::size_t>(threads) / buckets;
         for (auto& box : boxes) {
             box.resize(buckets);
-            for (auto& codes : box) codes.clear();
+            for (auto& codes : box) {
+                codes.clear();
+                codes.reserve(share + share / 4 + 32);
+            }
         }
         std::vector<std::uint64_t> skipped(boxes.size(), 0);
         std::vector<std::optional<StagedBuckets<Code>>> stages(boxes.size());

@@ -114,23 +114,36 @@ void FillSet(const KmerSpectrum& spectrum, DistanceProfile& profile) {
         });
         return;
     }
-    std::vector<std::uint64_t> codes;
-    codes.reserve(profile.distinct);
-    spectrum.counts.ForEach([&](std::uint64_t code, std::uint64_t) { codes.push_back(code); });
+    // Half the memory, and twice the words compared at once.
+    const int high = std::max(0, 2 * spectrum.k - 32);
+    const auto fill_buckets = [&](const auto& for_each_ascending) {
+        profile.starts.assign((std::size_t{1} << high) + 1, 0);
+        profile.low.resize(profile.distinct);
+        std::size_t at = 0;
+        for_each_ascending([&](std::uint64_t code) {
+            ++profile.starts[(code >> 32) + 1];
+            profile.low[at++] = static_cast<std::uint32_t>(code);
+        });
+        for (std::size_t b = 1; b < profile.starts.size(); ++b) profile.starts[b] += profile.starts[b - 1];
+    };
+    // Binned counts are visited in code order already: their words go straight to the buckets.
+    if (spectrum.counts.IsBinned() && spectrum.k <= kMaxBucketedK) {
+        fill_buckets([&](const auto& put) {
+            spectrum.counts.ForEach([&](std::uint64_t code, std::uint64_t) { put(code); });
+        });
+        return;
+    }
+    std::vector<std::uint64_t> codes(profile.distinct);
+    std::size_t at = 0;
+    spectrum.counts.ForEach([&](std::uint64_t code, std::uint64_t) { codes[at++] = code; });
     if (!spectrum.counts.IsBinned()) std::sort(codes.begin(), codes.end());
     if (spectrum.k > kMaxBucketedK) {
         profile.codes = std::move(codes);
         return;
     }
-    // Half the memory, and twice the words compared at once.
-    const int high = std::max(0, 2 * spectrum.k - 32);
-    profile.starts.assign((std::size_t{1} << high) + 1, 0);
-    profile.low.reserve(codes.size());
-    for (const std::uint64_t code : codes) {
-        ++profile.starts[(code >> 32) + 1];
-        profile.low.push_back(static_cast<std::uint32_t>(code));
-    }
-    for (std::size_t b = 1; b < profile.starts.size(); ++b) profile.starts[b] += profile.starts[b - 1];
+    fill_buckets([&](const auto& put) {
+        for (const std::uint64_t code : codes) put(code);
+    });
 }
 
 double Cosine(const std::vector<double>& a, const std::vector<double>& b, double norm_a, double norm_b) {
