@@ -20,6 +20,13 @@ std::string_view EmblName(std::string_view line) {
 GroupFilter Continued(const GroupFilter& filter) { return GroupFilter(filter.expects_group()); }
 LetterFilter Continued(const LetterFilter&) { return LetterFilter(true); }
 
+// The end of the line at `p`: just after its line feed, or `end`; `cut` tells which.
+const char* LineEnd(const char* p, const char* end, bool& cut) {
+    const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    cut = found == nullptr;
+    return found ? static_cast<const char*>(found) + 1 : end;
+}
+
 // Splits lines into segments, keeping the counts of the open one in the filter of its format.
 template <class Filter>
 class Splitter {
@@ -63,6 +70,16 @@ class Splitter {
         segment.has_section = state_.has_section;
         return out_;
     }
+    // When the bytes at `p` begin inside a line that the chunk before began (state.in_line),
+    // takes the rest of it, as sequence when it is a sequence line (`sequence_line`); returns
+    // where the next line begins. `cut`: the line runs on past `end`.
+    const char* RestOfLine(const char* p, const char* end, bool& cut, bool& sequence_line) {
+        if (!state_.in_line) return p;
+        const char* const line_end = LineEnd(p, end, cut);
+        sequence_line = state_.in_sequence_line;
+        if (sequence_line) Sequence(p, line_end);
+        return line_end;
+    }
     const Filter& filter() const { return filter_; }
 
   private:
@@ -74,13 +91,21 @@ class Splitter {
 };
 
 // Each segment counts from zero: the record's counts are the sum of its segments'.
-void SplitGenBank(const char* p, const char* const end, std::size_t& out, char* data,
-                  LineState& state, std::vector<Segment>& segments) {
-    Splitter<GroupFilter> splitter(data, out, state, segments, GroupFilter(state.expect_group));
+void SplitGenBank(const char* p, const char* const end, const char* const held, std::size_t& out,
+                  char* data, LineState& state, std::vector<Segment>& segments) {
+    const bool inside = state.in_line && state.in_sequence_line;
+    Splitter<GroupFilter> splitter(
+        data, out, state, segments,
+        inside ? GroupFilter(state.expect_group, state.in_group, state.in_number,
+                             state.before_first_token)
+               : GroupFilter(state.expect_group));
+    bool cut = false;
+    bool sequence_line = false;  // The last line read is a sequence line.
+    p = splitter.RestOfLine(p, end, cut, sequence_line);
     while (p < end) {
-        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char* const line_end = found ? static_cast<const char*>(found) + 1 : end;
-        const std::string_view line = LineStart(p, line_end);
+        const char* const line_end = LineEnd(p, end, cut);
+        const std::string_view line = LineStart(p, held);
+        sequence_line = false;
         if (IsLocusLine(line)) {
             if (state.has_opening) {
                 // A LOCUS line ends the record that has one and opens the next.
@@ -97,31 +122,41 @@ void SplitGenBank(const char* p, const char* const end, std::size_t& out, char* 
             state.after_sequence = true;
         } else {
             splitter.Sequence(p, line_end);
+            sequence_line = true;
         }
         p = line_end;
     }
     out = splitter.Close();
+    state.in_line = cut;
+    state.in_sequence_line = cut && sequence_line;
+    state.in_group = state.in_sequence_line && splitter.filter().in_group();
+    state.in_number = state.in_sequence_line && splitter.filter().in_number();
+    state.before_first_token = state.in_sequence_line && splitter.filter().before_first_token();
     // Only a sequence line that follows makes use of it.
-    state.expect_group =
-        state.has_section && !state.after_sequence && splitter.filter().expects_group();
+    state.expect_group = state.has_section && !state.after_sequence &&
+                         (!cut || sequence_line) && splitter.filter().expects_group();
 }
 
-void SplitEmbl(const char* p, const char* const end, std::size_t& out, char* data, LineState& state,
-               std::vector<Segment>& segments) {
+void SplitEmbl(const char* p, const char* const end, const char* const held, std::size_t& out,
+               char* data, LineState& state, std::vector<Segment>& segments) {
     Splitter<LetterFilter> splitter(data, out, state, segments, LetterFilter(true));
+    bool cut = false;
+    bool sequence_line = false;  // The last line read is a sequence line.
+    p = splitter.RestOfLine(p, end, cut, sequence_line);
     while (p < end) {
         if (state.between) {
             // Blanks and line ends between records; the next one begins at the first other
             // byte, where its first line is taken to begin.
+            cut = false;
             while (p < end && IsSpace(*p)) ++p;
             if (p == end) break;
             splitter.Begin(true, {}, LetterFilter(true));
             state = LineState{false, false, false, false, false};
         }
-        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char* const line_end = found ? static_cast<const char*>(found) + 1 : end;
-        const std::string_view line = LineStart(p, line_end);
+        const char* const line_end = LineEnd(p, end, cut);
+        const std::string_view line = LineStart(p, held);
         const std::string_view code = EmblCode(line);
+        sequence_line = false;
         if (code == "ID") {
             if (state.has_opening) {
                 // An ID line ends the record that has one and opens the next.
@@ -134,12 +169,15 @@ void SplitEmbl(const char* p, const char* const end, std::size_t& out, char* dat
             state.between = true;  // The record ends with this line.
         } else if (state.has_section) {
             splitter.Sequence(p, line_end);
+            sequence_line = true;
         } else {
             state.has_section = code == "SQ";
         }
         p = line_end;
     }
     out = splitter.Close();
+    state.in_line = cut;
+    state.in_sequence_line = cut && sequence_line;
 }
 
 }  // namespace
@@ -150,12 +188,12 @@ LineState FileStartState(Format format) {
     return state;
 }
 
-void SplitLines(Format format, char* data, std::size_t p, std::size_t end, std::size_t& out,
-                LineState& state, std::vector<Segment>& segments) {
+void SplitLines(Format format, char* data, std::size_t p, std::size_t end, std::size_t held,
+                std::size_t& out, LineState& state, std::vector<Segment>& segments) {
     if (format == Format::kGenBank) {
-        SplitGenBank(data + p, data + end, out, data, state, segments);
+        SplitGenBank(data + p, data + end, data + held, out, data, state, segments);
     } else {
-        SplitEmbl(data + p, data + end, out, data, state, segments);
+        SplitEmbl(data + p, data + end, data + held, out, data, state, segments);
     }
 }
 

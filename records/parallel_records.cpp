@@ -115,9 +115,8 @@ void AddSequence(const char* p, const char* end, Segment& segment, char*& out) {
     segment.skipped += filter.skipped();
 }
 
-// Whether the format's lines may be cut inside: FASTA and bare sequence, whose letters do not
-// depend on where their lines end, and whose only state inside a line is what kind it is.
-bool CutsLongLines(Format format) { return format == Format::kFasta || format == Format::kBare; }
+// Whether the format's lines may be cut inside: all but FASTQ, whose reads are held whole.
+bool CutsLongLines(Format format) { return format != Format::kFastq; }
 
 // The bytes of a chunk read so far, from `first` in the input on, grown on demand.
 class ChunkBytes {
@@ -209,14 +208,25 @@ bool EndsInHeader(const char* begin, const char* end, bool begins_mid_line, bool
     return static_cast<const char*>(last)[1] == '>';
 }
 
-// Reads chunk `index` and finds its lines, the first of them read in `entry`, or, when the
-// chunk begins inside a cut line, that line's rest read as a header's when `in_header`.
+// The state a chunk's first line is read in before the chunks before it are known: the
+// file's start for the first, else the usual, inside a record's sequence lines; inside a base
+// group of one when the chunk begins inside a cut line (`mid_line`).
+LineState GuessedEntry(Format format, std::size_t index, bool mid_line) {
+    LineState state = index == 0 ? FileStartState(format) : LineState{};
+    state.in_line = state.in_sequence_line = mid_line;
+    state.in_group = mid_line && format == Format::kGenBank;
+    return state;
+}
+
+// Reads chunk `index` and finds its lines, the first of them read in `entry` (null: in the
+// state guessed for it), or, for FASTA, when the chunk begins inside a cut line, that line's
+// rest read as a header's when `in_header`.
 Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes,
-                std::size_t line_cut_bytes, std::size_t index, const LineState& entry,
+                std::size_t line_cut_bytes, std::size_t index, const LineState* entry,
                 bool in_header, std::string buffer) {
     Chunk chunk;
     chunk.index = index;
-    chunk.entry = chunk.exit = entry;
+    chunk.entry = chunk.exit = entry ? *entry : GuessedEntry(format, index, false);
     chunk.in_header_entry = in_header;
     chunk.bytes = std::move(buffer);
     std::string& bytes = chunk.bytes;
@@ -240,6 +250,7 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes,
     if (begin >= end) return chunk;
     chunk.has_lines = true;
     chunk.begins_mid_line = begins_mid_line;
+    if (!entry) chunk.entry = chunk.exit = GuessedEntry(format, index, begins_mid_line);
     const char* p = bytes.data() + begin;
     const char* const stop = bytes.data() + end;
     // Names are read from the bytes held, which run on past a cut.
@@ -251,7 +262,8 @@ Chunk ReadChunk(input::Source& source, Format format, std::size_t chunk_bytes,
     }
     if (format != Format::kFasta) {
         std::size_t moved = 0;
-        SplitLines(format, bytes.data(), begin, end, moved, chunk.exit, chunk.segments);
+        SplitLines(format, bytes.data(), begin, end, bytes.size(), moved, chunk.exit,
+                   chunk.segments);
         return chunk;
     }
     chunk.in_header_exit = ends_mid_line && EndsInHeader(p, stop, begins_mid_line, in_header);
@@ -428,12 +440,6 @@ Chunk ReadFastqChunk(input::Source& source, std::size_t chunk_bytes, std::size_t
     return chunk;
 }
 
-// The state a chunk's first line is read in before the chunks before it are known: the
-// file's start for the first, else the usual, inside a record's sequence lines.
-LineState GuessedEntry(Format format, std::size_t index) {
-    return index == 0 ? FileStartState(format) : LineState{};
-}
-
 // Chunks read by a pool of threads, taken in file order; at most `window` are held at once.
 class ChunkQueue {
   public:
@@ -473,7 +479,7 @@ class ChunkQueue {
             if (format_ == Format::kFastq)
                 return ReadFastqChunk(source_, chunk_bytes_, index, reads_end, min_quality_,
                                       std::move(buffer));
-            return ReadChunk(source_, format_, chunk_bytes_, line_cut_bytes_, index, state,
+            return ReadChunk(source_, format_, chunk_bytes_, line_cut_bytes_, index, &state,
                              in_header, std::move(buffer));
         }
         std::optional<Chunk>& slot = slots_[taken_ % window_];
@@ -499,8 +505,8 @@ class ChunkQueue {
         if (format_ == Format::kFastq)
             return ReadFastqChunk(source_, chunk_bytes_, index, index == 0 ? 0 : -1, min_quality_,
                                   std::move(buffer));
-        return ReadChunk(source_, format_, chunk_bytes_, line_cut_bytes_, index,
-                         GuessedEntry(format_, index), false, std::move(buffer));
+        return ReadChunk(source_, format_, chunk_bytes_, line_cut_bytes_, index, nullptr, false,
+                         std::move(buffer));
     }
 
     // A buffer read into before, while there is one: its pages are already mapped. Called
@@ -599,7 +605,7 @@ void ReadRecordsOnThreads(input::Source& source, Format format, const std::strin
                                                 chunk.in_header_entry != in_header;
         if (chunk.error.empty() && chunk.has_lines && other_state) {
             // Its lines were read in another state than the chunks before end in: again.
-            chunk = ReadChunk(source, format, chunk_bytes, line_cut_bytes, chunk.index, state,
+            chunk = ReadChunk(source, format, chunk_bytes, line_cut_bytes, chunk.index, &state,
                               in_header, {});
         }
         if (format == Format::kFastq && chunk.error.empty() && chunk.fastq_begin != reads_end) {

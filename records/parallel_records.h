@@ -1,6 +1,6 @@
 // Reads the records of a seekable input of any format on several threads, with the same
 // result as the one-thread reader: the input is cut into chunks at line ends (and inside a
-// FASTA or bare sequence line that is longer than options.line_cut_bytes), each chunk's
+// line longer than options.line_cut_bytes, but for FASTQ), each chunk's
 // header lines and sequence characters are found on a pool of threads, and the chunks are
 // handed to the sink in file order from the calling thread, through a bounded queue. A
 // GenBank or EMBL chunk is read as if it began inside a record's sequence lines; one that

@@ -46,8 +46,8 @@ struct ReadReport {
 
 // Bytes of the chunks that threads read at once.
 inline constexpr std::size_t kRecordChunkBytes = std::size_t{1} << 20;
-// A FASTA or bare sequence line longer than this is cut between chunks inside the line, so
-// that no chunk grows with the length of a line.
+// A line longer than this is cut between chunks inside the line, so that no chunk grows with
+// the length of a line (FASTQ reads are held whole).
 inline constexpr std::size_t kLineCutBytes = std::size_t{1} << 20;
 
 struct ReadOptions {
@@ -58,7 +58,7 @@ struct ReadOptions {
     // When set, gets each record's report as the record ends, on the calling thread, instead
     // of ReadReport::records, which grows with the records (a read set holds millions).
     std::function<void(RecordReport&&)> each_record;
-    // Where FASTA and bare sequence lines are cut (kLineCutBytes); tests set a few bytes.
+    // Where long lines are cut (kLineCutBytes); tests set a few bytes.
     std::size_t line_cut_bytes = kLineCutBytes;
 };
 

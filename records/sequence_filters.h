@@ -90,6 +90,14 @@ class GroupFilter {
     // when `expects_group` (the line's first token is then a group unless it opens with a
     // digit).
     explicit GroupFilter(bool expects_group) : expect_group_(expects_group) {}
+    // A filter inside a line, after its start: inside a base group when `in_group`, a
+    // position number when `in_number`, else between tokens, or before the line's first
+    // token when `before_first_token`.
+    GroupFilter(bool expects_group, bool in_group, bool in_number, bool before_first_token)
+        : at_line_start_(before_first_token),
+          expect_group_(expects_group),
+          in_group_(in_group),
+          in_number_(in_number) {}
 
     // Calls emit(const char* run, size_t n) for each run of group characters in [p, end).
     template <class Emit>
@@ -153,6 +161,10 @@ class GroupFilter {
     }
     // Whether the next token must be a group, once whole lines have been counted.
     bool expects_group() const { return expect_group_; }
+    // Inside a line: whether the bytes so far end inside a base group, or a position number.
+    bool in_group() const { return in_group_; }
+    bool in_number() const { return in_number_; }
+    bool before_first_token() const { return at_line_start_; }
     // Whether a line opened with a number right after a position number: a scan that does
     // not read lines takes that token for a group, so its counts may differ from here on.
     bool number_opened_line_after_number() const { return number_opened_line_after_number_; }

@@ -431,7 +431,8 @@ std::pair<int, std::uint64_t> RunMeasured(const fs::path& dir, const std::string
 }
 
 // A sequence of 64 Mbp: in one line without a line feed ("long/"), and the same letters in
-// lines of 60 ("lines/"), as bare sequence and as FASTA, plain and compressed.
+// lines of 60 ("lines/"), as bare sequence and as FASTA, plain and compressed; as GenBank and
+// EMBL, one sequence line and a header line of 2 MiB against the usual layout.
 class LongLine : public testing::TestWithParam<std::pair<const char*, const char*>> {
   protected:
     static constexpr std::size_t kLetters = std::size_t{64} << 20;
@@ -446,13 +447,32 @@ class LongLine : public testing::TestWithParam<std::pair<const char*, const char
             state = state * 1103515245u + 12345u;
             c = "acgtACGTn"[(state >> 16) % 9];
         }
-        std::string lines;
-        for (std::size_t at = 0; at < letters.size(); at += 60)
+        std::string lines, genbank, embl;
+        for (std::size_t at = 0; at < letters.size(); at += 60) {
             lines += letters.substr(at, 60) + "\n";
+            const std::string number = std::to_string(at + 1);
+            genbank += std::string(9 - number.size(), ' ') + number;
+            embl += "    ";
+            for (std::size_t group = at; group < at + 60 && group < letters.size(); group += 10) {
+                genbank += " " + letters.substr(group, 10);
+                embl += " " + letters.substr(group, 10);
+            }
+            genbank += "\n";
+            embl += "   " + std::to_string(std::min(letters.size(), at + 60)) + "\n";
+        }
+        const std::string description(std::size_t{2} << 20, 'd');
         for (const auto& [folder, bytes] : {std::pair{"long", &letters}, {"lines", &lines}}) {
             fs::create_directory(*dir_ / folder);
             std::ofstream(*dir_ / folder / "s.dna", std::ios::binary) << *bytes;
             std::ofstream(*dir_ / folder / "s.fa", std::ios::binary) << ">r one\n" << *bytes;
+            const bool one_line = bytes == &letters;
+            std::ofstream(*dir_ / folder / "s.gb", std::ios::binary)
+                << "LOCUS       r 67108864 bp\nDEFINITION  " << (one_line ? description : "d")
+                << "\nORIGIN\n" << (one_line ? "        1 " + letters + "\n" : genbank) << "//\n";
+            std::ofstream(*dir_ / folder / "s.embl", std::ios::binary)
+                << "ID   r; SV 1; linear\nDE   " << (one_line ? description : "d")
+                << "\nSQ   Sequence\n" << (one_line ? "     " + letters + " 67108864\n" : embl)
+                << "//\n";
             const std::string zip = "cd " + ShellQuoted((*dir_ / folder).string()) +
                                     " && gzip -1 -c s.dna > s.dna.gz && gzip -1 -c s.fa > s.fa.gz";
             ASSERT_EQ(std::system(zip.c_str()), 0);
@@ -493,7 +513,10 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"skew --window 1000000", "s.fa"}, std::pair{"dfa", "s.fa"},
                     std::pair{"kmers -k 6 --top 5", "- < s.fa"}, std::pair{"skew", "- < s.dna"},
                     std::pair{"dfa", "s.fa.gz"}, std::pair{"kmers -k 6 --top 5", "s.dna.gz"},
-                    std::pair{"skew", "s.fa.gz"}),
+                    std::pair{"skew", "s.fa.gz"}, std::pair{"kmers -k 6 --top 5", "s.gb"},
+                    std::pair{"skew", "s.gb"}, std::pair{"dfa", "s.embl"},
+                    std::pair{"kmers -k 6 --top 5", "s.embl"}, std::pair{"skew", "- < s.gb"},
+                    std::pair{"dfa", "- < s.embl"}),
     [](const auto& info) {
         std::string name = std::string(info.param.first) + "_" + info.param.second;
         for (char& c : name)

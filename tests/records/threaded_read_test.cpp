@@ -312,6 +312,29 @@ TEST(ThreadedRead, ReadsEachChunkOfLettersOnce) {
 
 namespace {
 
+// Reads `content` on 1 and 9 threads with every chunk size and line cut given, expecting what
+// the reading in order gave.
+void ExpectCutReadingAgrees(const std::string& content, std::vector<std::size_t> line_cuts,
+                            std::vector<std::size_t> chunk_sizes,
+                            const records::ReadReport& expected, const CallLog& one_thread) {
+    for (const std::size_t line_cut_bytes : line_cuts) {
+        for (const std::size_t chunk_bytes : chunk_sizes) {
+            for (const int threads : {1, 9}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
+                             std::to_string(chunk_bytes) + ", lines cut at " +
+                             std::to_string(line_cut_bytes));
+                CountingSource source("dir/file.seq", content);
+                CallLog log;
+                records::ReadOptions options{threads, chunk_bytes};
+                options.line_cut_bytes = line_cut_bytes;
+                const records::ReadReport report = records::ReadRecords(source, log, options);
+                ASSERT_EQ(Describe(report), Describe(expected));
+                ASSERT_EQ(log.calls, one_thread.calls);
+            }
+        }
+    }
+}
+
 // Lines longer than the cut are cut between chunks inside the line: a chunk that begins
 // inside a sequence line or a header line gives what reading in order gives, whatever the
 // chunk and cut sizes. Long header lines are named by their first bytes alone.
@@ -335,22 +358,8 @@ TEST(ThreadedRead, CutsLongLinesWithTheResultOfOneThread) {
         const records::ReadReport expected =
             records::ReadRecords(*whole, one_thread, records::ReadOptions{1});
         ASSERT_EQ(expected.error, "");
-        for (const std::size_t line_cut_bytes : {1, 2, 7, 64, 1000}) {
-            for (const std::size_t chunk_bytes : {1, 3, 8, 64, 700}) {
-                for (const int threads : {1, 9}) {
-                    SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " +
-                                 std::to_string(chunk_bytes) + ", lines cut at " +
-                                 std::to_string(line_cut_bytes));
-                    CountingSource source("dir/file.seq", content);
-                    CallLog log;
-                    records::ReadOptions options{threads, chunk_bytes};
-                    options.line_cut_bytes = line_cut_bytes;
-                    const records::ReadReport report = records::ReadRecords(source, log, options);
-                    ASSERT_EQ(Describe(report), Describe(expected));
-                    ASSERT_EQ(log.calls, one_thread.calls);
-                }
-            }
-        }
+        ExpectCutReadingAgrees(content, {1, 2, 7, 64, 1000}, {1, 3, 8, 64, 700}, expected,
+                               one_thread);
     }
 }
 
@@ -460,5 +469,27 @@ INSTANTIATE_TEST_SUITE_P(
                                     return out;
                                 }()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Lines of every format but FASTQ are cut inside when they are longer than the cut: inside
+// base groups, position numbers, LOCUS, ID and header lines, "//" lines and the blanks
+// between EMBL records, each chunk gives what reading in order gives.
+TEST(ThreadedRead, CutsLinesOfEveryFormatWithTheResultOfOneThread) {
+    FileMaker maker(20270105);
+    for (int file = 0; file < 160; ++file) {
+        const std::string content = file % 4 == 0   ? maker.GenBank()
+                                    : file % 4 == 1 ? maker.Embl()
+                                    : file % 4 == 2 ? maker.Fasta()
+                                                    : maker.Bare();
+        SCOPED_TRACE(content);
+        CallLog one_thread;
+        const records::ReadReport expected = records::ReadRecords(
+            *input::MemorySource("dir/file.seq", content), one_thread, records::ReadOptions{1});
+        ExpectCutReadingAgrees(content, {1, 3, 30}, {1, 5, 64}, expected, one_thread);
+    }
+}
 
 }  // namespace
