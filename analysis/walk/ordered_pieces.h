@@ -3,7 +3,9 @@
 // associative over pieces (base counts, walk levels and their extremes, packed steps), so that
 // a long record is summed on every core while what is built from the sums stays in file
 // order. With one thread each piece is summarised on the calling thread as soon as it is full.
-// A piece knows how many characters of the record came before it. No Qt.
+// A piece knows how many characters of the record came before it. A summary that throws on
+// a worker (out of memory) throws again on the calling thread, where its piece is combined.
+// No Qt.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -76,6 +79,7 @@ class OrderedPieces {
     struct Slot {
         RecordPiece piece;
         std::optional<Summary> summary;
+        std::exception_ptr failure;  // What summarising the piece threw, if it did.
     };
 
     // Hands the piece being filled on, and starts the next one after it.
@@ -91,7 +95,7 @@ class OrderedPieces {
             if (slots_.size() >= 2 * static_cast<std::size_t>(threads_)) CombineFront();
             {
                 std::lock_guard lock(mutex_);
-                slots_.push_back(Slot{std::move(filling_), std::nullopt});
+                slots_.push_back(Slot{std::move(filling_), std::nullopt, nullptr});
             }
             work_.notify_one();
             filling_ = RecordPiece{};
@@ -106,11 +110,12 @@ class OrderedPieces {
     // Waits for the oldest piece's summary and combines it.
     void CombineFront() {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return slots_.front().summary.has_value(); });
+        done_.wait(lock, [this] { return slots_.front().summary || slots_.front().failure; });
         Slot slot = std::move(slots_.front());
         slots_.pop_front();
         ++first_id_;
         lock.unlock();
+        if (slot.failure) std::rethrow_exception(slot.failure);
         combine_(std::move(*slot.summary));
         slot.piece.chars.clear();
         spare_.push_back(std::move(slot.piece.chars));
@@ -133,9 +138,16 @@ class OrderedPieces {
             if (closing_) return;
             Slot& slot = slots_[next_id_++ - first_id_];
             lock.unlock();
-            Summary summary = summarise_(slot.piece);
+            std::optional<Summary> summary;
+            std::exception_ptr failure;
+            try {
+                summary.emplace(summarise_(slot.piece));
+            } catch (...) {
+                failure = std::current_exception();
+            }
             lock.lock();
             slot.summary = std::move(summary);
+            slot.failure = failure;
             done_.notify_all();
         }
     }
