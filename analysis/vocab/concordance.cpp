@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "analysis/vocab/long_line_break.h"
 #include "analysis/vocab/vocab.h"
 #include "analysis/vocab/vocab_decoder.h"
 
@@ -63,6 +64,10 @@ class Window {
         std::uint64_t end = End();
         if (!at_end) {
             while (end > segmented && At(end - 1) != '\n') --end;
+            // A line too long to wait for its end is cut inside.
+            if (end <= segmented && End() - segmented >= LongLineBreak::kLongestLine)
+                end = segmented + long_lines_.Find(text.data() + (segmented - base),
+                                                   static_cast<std::size_t>(End() - segmented));
         }
         if (end <= segmented) return;
         const char16_t* from = text.data() + (segmented - base);
@@ -79,6 +84,7 @@ class Window {
              start = stop, stop = ubrk_next(words_iterator_)) {
             if (!IsWordStatus(ubrk_getRuleStatus(words_iterator_), options_.rules.numbers))
                 continue;
+            CheckWordLength(static_cast<std::size_t>(stop - start));
             words.push_back({segmented + static_cast<std::uint64_t>(start),
                              segmented + static_cast<std::uint64_t>(stop),
                              segmenter_.Spell(std::u16string(from + start, from + stop))});
@@ -143,6 +149,7 @@ class Window {
     VocabSegmenter& segmenter_;
     UBreakIterator* words_iterator_;
     UText* utext_ = nullptr;
+    LongLineBreak long_lines_{false};
 };
 
 // Finds the matches of a window in the order of the text and makes their lines.

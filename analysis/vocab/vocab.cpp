@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "analysis/vocab/collocates_counter.h"
+#include "analysis/vocab/long_line_break.h"
 #include "analysis/vocab/ngram_counter.h"
 #include "analysis/vocab/sentence_breaks.h"
 #include "analysis/vocab/vocab_decoder.h"
@@ -593,7 +594,8 @@ CutAt CutsFor(const VocabOptions& options) {
 
 // Text read but not yet in a piece. It is cut just after its last line feed where it may be
 // cut once it holds a piece's worth; a text without one waits for one, and each unit is
-// looked at once in that wait, however long the line.
+// looked at once in that wait. A line too long to wait for is cut inside (LongLineBreak),
+// so the text held stays bounded however long the line.
 template <typename Text>
 class Pending {
   public:
@@ -612,6 +614,7 @@ class Pending {
             end = LineEnd(text_.size(), lines_searched_);
             lines_searched_ = text_.size();
         }
+        if (end == 0) end = LongLineCut();
         if (end == 0) {
             searched_ = text_.size();
             return false;
@@ -621,10 +624,24 @@ class Pending {
         piece = std::move(text_);
         text_ = std::move(rest);
         searched_ = lines_searched_ = 0;
+        // What is left goes on the last line, which now starts at the front.
+        line_start_ = 0;
+        line_scanned_ = line_scanned_ > end ? line_scanned_ - end : 0;
         return true;
     }
 
   private:
+    // Where the last line may be cut when it is too long to wait for its end; 0 while it is
+    // not. Each unit is looked at once for line feeds.
+    std::size_t LongLineCut() {
+        for (; line_scanned_ < text_.size(); ++line_scanned_)
+            if (text_[line_scanned_] == '\n') line_start_ = line_scanned_ + 1;
+        if (text_.size() - line_start_ < LongLineBreak::kLongestLine) return 0;
+        if (!long_lines_) long_lines_ = std::make_unique<LongLineBreak>(cuts_ == CutAt::kSentence);
+        return line_start_ +
+               long_lines_->Find(text_.data() + line_start_, text_.size() - line_start_);
+    }
+
     // Just after the last line feed of text_[from, limit); 0 when there is none.
     std::size_t LineEnd(std::size_t limit, std::size_t from) const {
         std::size_t end = limit;
@@ -656,6 +673,9 @@ class Pending {
     Text text_;
     std::size_t searched_ = 0;        // Units at the front where no cut was found.
     std::size_t lines_searched_ = 0;  // Those where no line feed was found.
+    std::size_t line_start_ = 0;      // Where the last line starts,
+    std::size_t line_scanned_ = 0;    // as far as the units looked at tell.
+    std::unique_ptr<LongLineBreak> long_lines_;  // Made at the first long line.
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "analysis/vocab/long_line_break.h"
+
 namespace analysis {
 
 namespace {
@@ -328,6 +330,7 @@ void VocabSegmenter::SegmentUtf8(const char* bytes, std::size_t n, VocabDecoder&
             stretch_has_more = false;
         }
         const auto length = static_cast<std::size_t>(word_end - run);
+        CheckWordLength(length);
         const auto word_at = static_cast<std::uint64_t>(run - bytes);
         if (wide) {
             QueueWideRun(run, length, word_at, stop, out);
@@ -367,6 +370,7 @@ void VocabSegmenter::SegmentText(const char16_t* text, std::size_t n, const std:
     int32_t start = ubrk_first(words_);
     for (int32_t end = ubrk_next(words_); end != UBRK_DONE; start = end, end = ubrk_next(words_)) {
         if (!IsWordStatus(ubrk_getRuleStatus(words_), rules_.numbers)) continue;
+        CheckWordLength(static_cast<std::size_t>(end - start));
         SpellInto(text + start, static_cast<std::size_t>(end - start));
         OutSpelling(stop, at + static_cast<std::uint64_t>(offsets ? offsets[start] : start), out);
     }

@@ -81,6 +81,47 @@ std::string UnderMemoryLimit(const std::string& command) {
            "\nprlimit --as=150000000 \"$Q\" " + command;
 }
 
+// Writes line.txt: `bytes` of sentences of a few words (and a rare
+// "zebra") on one line, without a line feed.
+void WriteLongLineOf(const fs::path& dir, std::size_t bytes) {
+    static const char* const kWords[] = {"cat", "sat", "on", "the", "mat", "dog", "ran",
+                                         "far", "away", "time", "flies", "like", "an", "arrow"};
+    static const char kEnds[] = {'.', '!', '?'};
+    std::string line;
+    line.reserve(bytes + 100);
+    std::uint64_t state = 1;
+    const auto next = [&state](std::uint64_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % n;
+    };
+    for (std::uint64_t sentence = 0; line.size() < bytes; ++sentence) {
+        if (!line.empty()) line += ' ';
+        const std::size_t start = line.size();
+        for (std::uint64_t i = 0, n = 3 + next(10); i < n; ++i) {
+            if (i) line += ' ';
+            line += sentence % 997 == 0 && i == 1 ? "zebra" : kWords[next(std::size(kWords))];
+        }
+        line[start] = static_cast<char>(line[start] - 'a' + 'A');
+        line += kEnds[next(3)];
+    }
+    std::ofstream(dir / "line.txt", std::ios::binary) << line;
+}
+
+void WriteLongLine(const fs::path& dir) { WriteLongLineOf(dir, 100'000'000); }
+
+// Runs `command` of $Q on line.txt, and again on the same text with every blank a line feed;
+// prints "same" when both give the same standard output once `cut` leaves only its fields
+// (all when empty), and the first run's peak resident memory when it passes 100 MB.
+std::string SameAsWrapped(const std::string& command, const std::string& fields = "") {
+    const std::string keep = fields.empty() ? "cat" : "cut -f" + fields;
+    return "peak=$(python3 -c 'import resource, subprocess, sys\n"
+           "subprocess.run(sys.argv[1:], stdout=open(\"line.raw\", \"w\"), check=True)\n"
+           "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' \"$Q\" " +
+           command + " line.txt) || exit\n[ \"$peak\" -lt 100000 ] || echo \"peak $peak KB\"\n" +
+           keep + " < line.raw > line.out; rm line.raw\ntr ' ' '\\n' < line.txt | \"$Q\" " +
+           command + " - | " + keep + " | cmp - line.out && echo same; code=$?; rm line.out; exit $code";
+}
+
 class HostileInput : public testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
@@ -329,6 +370,44 @@ INSTANTIATE_TEST_SUITE_P(
              "quorvel-cli: e.gz: cannot make a temporary file in missing: No such file "
              "or directory\n",
              ""},
+        // A line without a line feed is read in pieces cut at boundaries, in bounded memory,
+        // and counted as the same text wrapped on many lines.
+        Case{"vocab_of_a_long_line", WriteLongLine,
+             SameAsWrapped("vocab --threads 2 --format tsv --all"), 0, "", "same\n"},
+        Case{"vocab_ngrams_of_a_long_line", WriteLongLine,
+             SameAsWrapped("vocab --ngram 3 --threads 2 --format tsv --all"), 0, "", "same\n"},
+        Case{"collocates_of_a_long_line", WriteLongLine,
+             SameAsWrapped("collocates --node cat --threads 2 --format tsv --all"), 0, "",
+             "same\n"},
+        Case{"keyness_of_a_long_line",
+             [](const fs::path& dir) {
+                 WriteLongLine(dir);
+                 std::ofstream(dir / "ref.txt") << "The cat sat on the mat.\nA dog ran far.\n";
+             },
+             SameAsWrapped("keyness --reference ref.txt --threads 2 --format tsv --all"), 0, "",
+             "same\n"},
+        // Past the file and line columns, which name the input and count its lines; on 30 MB,
+        // as the concordance reads on one thread.
+        Case{"concord_of_a_long_line", [](const fs::path& dir) { WriteLongLineOf(dir, 30'000'000); },
+             SameAsWrapped("concord --node zebra --format tsv", "3-"), 0, "", "same\n"},
+        // A word longer than any language has is refused, in a line or across one's end.
+        Case{"vocab_of_a_word_of_3_MB_in_a_line_without_end",
+             [](const fs::path& dir) {
+                 std::ofstream(dir / "a.txt") << "a few words " << std::string(3'000'000, 'a');
+             },
+             R"("$Q" vocab a.txt)", 1, "quorvel-cli: a.txt: a word of more than 1 MiB\n", ""},
+        Case{"ngrams_of_a_word_of_2_MB_in_a_line",
+             [](const fs::path& dir) {
+                 std::ofstream(dir / "a.txt") << "Words. " << std::string(2'000'000, 'x') << "\n";
+             },
+             R"("$Q" vocab --ngram 2 a.txt)", 1, "quorvel-cli: a.txt: a word of more than 1 MiB\n",
+             ""},
+        Case{"concord_of_a_word_of_3_MB_in_a_line_without_end",
+             [](const fs::path& dir) {
+                 std::ofstream(dir / "a.txt") << "a few words " << std::string(3'000'000, 'a');
+             },
+             R"("$Q" concord --node word a.txt)", 1,
+             "quorvel-cli: a.txt: a word of more than 1 MiB\n", ""},
         Case{"usage_error_with_controls", WriteSequence, "\"$Q\" table e.dna --format $'\\e[2J'", 2,
              "quorvel-cli table: unknown format '\\e[2J'\nTry 'quorvel-cli table --help'.\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
