@@ -5,10 +5,11 @@ Latin benchmark text (make_text, 500 MiB) with a 100 MiB reference made the same
 the --max 1000` against `grep -c -w the` and `collocates --node time` against `vocab`.
 Prints the best wall time of each, the ratios the targets are stated in, processor seconds
 and peak resident memory, with collocates and a sorted concordance also on the first fifth
-of the text to show what their memory follows.
+of the text to show what their memory follows. With --before, another build's vocab,
+`vocab --ngram 2` and `collocates` are timed in the same run, each after this build's.
 
     bench/corpus_bench.py [--runs 3] [--text bench/data/vocab-latin.txt]
-                          [--reference bench/data/corpus-reference.txt]
+                          [--reference bench/data/corpus-reference.txt] [--before OTHER-CLI]
 
 Makes the texts first when they are not there. Needs a build in build/ (scripts/setup) and
 GNU time (/usr/bin/time).
@@ -38,6 +39,7 @@ def main():
     parser.add_argument("--reference", default=os.path.join(DATA, "corpus-reference.txt"))
     parser.add_argument("--runs", type=int, default=3, help="runs of each command; best kept")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--before", help="another build's quorvel-cli, timed in the same run")
     args = parser.parse_args()
 
     cli = os.path.join(args.build, "cli", "quorvel-cli")
@@ -71,6 +73,15 @@ def main():
         ("fifth: concord sorted", f"{q} concord {f} --node time --sort 1R --max 10"),
         ("concord sorted", f"{q} concord {t} --node time --sort 1R --max 10"),
     ]
+    if args.before:
+        b = shlex.quote(args.before)
+        for name, command in [
+            ("before: vocab --ngram 2", f"{b} vocab {t} --ngram 2 {out}"),
+            ("before: vocab", f"{b} vocab {t} {out}"),
+            ("before: collocates time", f"{b} collocates {t} --node time {out}"),
+        ]:
+            after = next(i for i, (now, _) in enumerate(commands) if now == name[8:]) + 1
+            commands.insert(after, (name, command))
     rows = {}
     for name, command in commands:
         rows[name] = measure(command, args.runs)
@@ -90,6 +101,9 @@ def main():
           f"{seconds['concord --max 1000'] / seconds['grep -c -w the']:.2f} (target at most 1.5)")
     print(f"collocates / vocab = {seconds['collocates time'] / seconds['vocab']:.2f} "
           f"(target at most 2)")
+    if args.before:
+        for name in ("vocab --ngram 2", "vocab", "collocates time"):
+            print(f"{name}: before / now = {seconds['before: ' + name] / seconds[name]:.2f}")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "analysis/vocab/collocates_counter.h"
 #include "analysis/vocab/long_line_break.h"
 #include "analysis/vocab/ngram_counter.h"
+#include "analysis/vocab/ngram_tally.h"
 #include "analysis/vocab/sentence_breaks.h"
 #include "analysis/vocab/vocab_decoder.h"
 #include "analysis/vocab/vocab_stop_words.h"
@@ -79,13 +80,22 @@ struct CountedPiece {
 };
 
 // A word of the text with its count and the ordinal of its first occurrence among the
-// words counted, by its entry in a table.
-struct RankedWord {
-    std::uint64_t count;
-    std::uint64_t first;
-    const VocabWordTable* table;
-    std::uint32_t entry;
-};
+// words counted, and what spells it (an entry of a table, or a merged n-gram).
+using RankedWord = MergedNgrams::Gram;
+
+// The words of `table` to rank, each by the index of its entry.
+std::vector<RankedWord> RankedEntries(const VocabWordTable& table) {
+    std::vector<RankedWord> ranked;
+    const auto& entries = table.Entries();
+    ranked.reserve(entries.size());
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+        ranked.push_back({table.Count(entries[i]), entries[i].first, i});
+    return ranked;
+}
+
+std::string EntryWord(const VocabWordTable& table, std::uint64_t entry) {
+    return std::string(table.Word(table.Entries()[entry]));
+}
 
 // Adds every word of `from` with its count to `to`.
 void AddTogether(const VocabWordTable& from, VocabWordTable& to) {
@@ -139,8 +149,10 @@ void SortOnThreads(std::vector<T>& items, Less less, unsigned threads) {
     }
 }
 
+// `spell(ref)` gives the word of a RankedWord's ref.
+template <typename Spell>
 VocabResult Rank(std::vector<RankedWord> ranked, std::uint64_t tokens, std::uint64_t stopped,
-                 std::size_t zipf_ranks, unsigned threads = 1) {
+                 std::size_t zipf_ranks, unsigned threads, Spell spell) {
     VocabResult result;
     result.tokens = tokens;
     result.stopped = stopped;
@@ -165,8 +177,7 @@ VocabResult Rank(std::vector<RankedWord> ranked, std::uint64_t tokens, std::uint
         const std::size_t end = ranked.size() * (part + 1) / parts;
         for (std::size_t i = ranked.size() * part / parts; i < end; ++i) {
             const RankedWord& word = ranked[i];
-            result.rows[i] = {std::string(word.table->Word(word.table->Entries()[word.entry])),
-                              word.count, word.first};
+            result.rows[i] = {spell(word.ref), word.count, word.first};
             firsts[i] = word.first;
         }
     });
@@ -232,11 +243,14 @@ class MergedWords {
             for (std::uint32_t i = 0; i < entries.size(); ++i) {
                 const std::uint64_t first = piece_start[entries[i].first >> kPieceShift] +
                                             (entries[i].first & kOrdinalMask);
-                ranked.push_back({shard.table.Count(entries[i]), first, &shard.table, i});
+                ranked.push_back({shard.table.Count(entries[i]), first,
+                                  (std::uint64_t{&shard - shards_.data()} << 32) | i});
             }
         }
-        VocabResult result =
-            Rank(std::move(ranked), piece_start.back(), stopped_, zipf_ranks, threads);
+        VocabResult result = Rank(std::move(ranked), piece_start.back(), stopped_, zipf_ranks,
+                                  threads, [&](std::uint64_t ref) {
+                                      return EntryWord(shards_[ref >> 32].table, ref & 0xffffffffU);
+                                  });
         result.together = TogetherRows(together_);
         return result;
     }
@@ -264,6 +278,29 @@ class PieceCounter {
     PieceCounter(const VocabOptions& options, const std::string& encoding, bool decodes)
         : options_(options), segmenter_(options.rules) {
         if (decodes) decoder_ = std::make_unique<VocabDecoder>(encoding);
+        if (CountsGrams(options)) tally_ = std::make_unique<NgramTally>(options.ngram);
+    }
+
+    // Whether n-grams are counted into the thread's tally rather than piece by piece.
+    static bool CountsGrams(const VocabOptions& options) {
+        return options.ngram > 1 && !options.span && options.part_ends.empty();
+    }
+    NgramTally* Tallies() { return tally_.get(); }
+
+    // Adds the n-grams of `piece` to the tally; returns how many, adding the stop words to
+    // `stopped`.
+    std::uint64_t CountGrams(Piece& piece, std::uint64_t& stopped) {
+        ids_.Clear();
+        const std::u16string* text = Decoded(piece);
+        if (text) {
+            segmenter_.WordIds(text->data(), text->size(), options_.stop_words,
+                               tally_->Dictionary(), ids_);
+        } else {
+            segmenter_.WordIdsUtf8(piece.bytes.data(), piece.bytes.size(), *decoder_,
+                                   options_.stop_words, tally_->Dictionary(), ids_);
+        }
+        FindSentences(piece, text);
+        return tally_->AddPiece(piece.index, ids_, starts_, stopped);
     }
 
     // Counts the words of `piece` into `counted`.
@@ -308,22 +345,35 @@ class PieceCounter {
     std::vector<PieceCounts>& Parts() { return parts_; }
 
   private:
-    // Reads the tokens of `piece` into tokens_; returns the text they were read from when
-    // it was decoded first, null when they were read from the piece's UTF-8 bytes.
+    // The text of `piece` as UTF-16, decoded here when it came as bytes; null when it is
+    // read straight from its UTF-8 bytes.
+    const std::u16string* Decoded(Piece& piece) {
+        if (decoder_ && decoder_->IsUtf8()) return nullptr;
+        if (!decoder_) return &piece.text;
+        text_.clear();
+        decoder_->Decode(piece.bytes.data(), piece.bytes.size(), true, text_);
+        return &text_;
+    }
+
+    // Sets starts_ to where the sentences of `piece` start; `text` is Decoded(piece).
+    void FindSentences(Piece& piece, const std::u16string* text) {
+        if (text) {
+            sentences_.Text(text->data(), text->size(), starts_);
+        } else {
+            sentences_.Utf8(piece.bytes.data(), piece.bytes.size(), starts_);
+        }
+    }
+
+    // Reads the tokens of `piece` into tokens_; returns Decoded(piece).
     const std::u16string* ReadTokens(Piece& piece) {
         tokens_.Clear();
-        if (decoder_ && decoder_->IsUtf8()) {
+        const std::u16string* text = Decoded(piece);
+        if (text) {
+            segmenter_.Tokens(text->data(), text->size(), options_.stop_words, tokens_);
+        } else {
             segmenter_.TokensUtf8(piece.bytes.data(), piece.bytes.size(), *decoder_,
                                   options_.stop_words, tokens_);
-            return nullptr;
         }
-        const std::u16string* text = &piece.text;
-        if (decoder_) {
-            text_.clear();
-            decoder_->Decode(piece.bytes.data(), piece.bytes.size(), true, text_);
-            text = &text_;
-        }
-        segmenter_.Tokens(text->data(), text->size(), options_.stop_words, tokens_);
         return text;
     }
 
@@ -352,13 +402,7 @@ class PieceCounter {
     void CountPhrases(Piece& piece, PieceCounts& counts, VocabWordTable& together) {
         const std::u16string* text = ReadTokens(piece);
         starts_.clear();
-        if (options_.ngram > 1) {
-            if (text) {
-                sentences_.Text(text->data(), text->size(), starts_);
-            } else {
-                sentences_.Utf8(piece.bytes.data(), piece.bytes.size(), starts_);
-            }
-        }
+        if (options_.ngram > 1) FindSentences(piece, text);
         CountNgrams(tokens_, starts_, options_.ngram, counts);
         if (!options_.span) return;
         // The sentences are looked for once the piece is seen to hold the node.
@@ -367,11 +411,7 @@ class PieceCounter {
             tokens_,
             [&](std::uint64_t at) {
                 if (!found) {
-                    if (text) {
-                        sentences_.Text(text->data(), text->size(), starts_);
-                    } else {
-                        sentences_.Utf8(piece.bytes.data(), piece.bytes.size(), starts_);
-                    }
+                    FindSentences(piece, text);
                     found = true;
                 }
                 const auto next = std::upper_bound(starts_.begin(), starts_.end(), at);
@@ -390,6 +430,8 @@ class PieceCounter {
     std::vector<std::uint64_t> starts_;
     std::unique_ptr<VocabDecoder> decoder_;  // When pieces come as bytes.
     std::u16string text_;
+    std::unique_ptr<NgramTally> tally_;  // With CountsGrams: the n-grams of every piece counted.
+    VocabWordIds ids_;
 };
 
 // Counts pieces on `threads` threads, taking them in the order they are given, or on the
@@ -404,7 +446,7 @@ class CountingPool {
         for (unsigned i = 0; i < threads; ++i)
             counters_.push_back(std::make_unique<PieceCounter>(options, encoding, decodes));
         if (threads > 1) {
-            words_ = std::make_unique<MergedWords>();
+            if (!counters_.front()->Tallies()) words_ = std::make_unique<MergedWords>();
             try {
                 for (unsigned i = 0; i < threads; ++i)
                     threads_.emplace_back([this, i] { Work(*counters_[i]); });
@@ -428,6 +470,14 @@ class CountingPool {
 
     // Hands over a piece; waits while too many are held. False once a thread has failed.
     bool Give(Piece piece) {
+        if (threads_.empty() && counters_.front()->Tallies()) {
+            std::uint64_t stopped = 0;
+            const std::uint64_t grams = counters_.front()->CountGrams(piece, stopped);
+            Reuse(std::move(piece.bytes));
+            std::lock_guard lock(mutex_);
+            Counted(piece.index, grams, stopped);
+            return true;
+        }
         if (threads_.empty()) {
             counters_.front()->Count(piece, whole_, whole_together_);
             Reuse(std::move(piece.bytes));
@@ -463,18 +513,14 @@ class CountingPool {
     // The result of every piece counted, once closed.
     VocabResult Finish(std::size_t zipf_ranks) {
         if (words_) return words_->Finish(zipf_ranks, static_cast<unsigned>(counters_.size()));
-        std::vector<RankedWord> ranked;
-        const auto& entries = whole_.table.Entries();
-        ranked.reserve(entries.size());
-        for (std::uint32_t i = 0; i < entries.size(); ++i)
-            ranked.push_back({whole_.table.Count(entries[i]), entries[i].first, &whole_.table, i});
-        VocabResult result = Rank(std::move(ranked), whole_.kept, whole_.stopped, zipf_ranks);
+        if (counters_.front()->Tallies()) return FinishGrams(zipf_ranks);
+        VocabResult result =
+            Rank(RankedEntries(whole_.table), whole_.kept, whole_.stopped, zipf_ranks, 1,
+                 [&](std::uint64_t entry) { return EntryWord(whole_.table, entry); });
         for (const PieceCounts& part : counters_.front()->Parts()) {
-            std::vector<RankedWord> words;
-            const auto& held = part.table.Entries();
-            for (std::uint32_t i = 0; i < held.size(); ++i)
-                words.push_back({part.table.Count(held[i]), held[i].first, &part.table, i});
-            result.parts.push_back(Rank(std::move(words), part.kept, 0, zipf_ranks));
+            result.parts.push_back(
+                Rank(RankedEntries(part.table), part.kept, 0, zipf_ranks, 1,
+                     [&](std::uint64_t entry) { return EntryWord(part.table, entry); }));
         }
         result.together = TogetherRows(whole_together_);
         return result;
@@ -492,6 +538,27 @@ class CountingPool {
     }
 
   private:
+    // Records the totals of piece `index`, whose n-grams went to a tally; mutex_ is held.
+    void Counted(std::size_t index, std::uint64_t grams, std::uint64_t stopped) {
+        if (piece_grams_.size() <= index) piece_grams_.resize(index + 1);
+        piece_grams_[index] = grams;
+        grams_stopped_ += stopped;
+    }
+
+    // The result of the n-grams of every tally, merged.
+    VocabResult FinishGrams(std::size_t zipf_ranks) {
+        std::vector<std::uint64_t> piece_start(piece_grams_.size() + 1, 0);
+        for (std::size_t i = 0; i < piece_grams_.size(); ++i)
+            piece_start[i + 1] = piece_start[i] + piece_grams_[i];
+        std::vector<NgramTally*> tallies;
+        for (const auto& counter : counters_) tallies.push_back(counter->Tallies());
+        const auto threads = static_cast<unsigned>(counters_.size());
+        const MergedNgrams merged(tallies, piece_start, threads);
+        std::vector<RankedWord> ranked = merged.Grams(threads);
+        return Rank(std::move(ranked), piece_start.back(), grams_stopped_, zipf_ranks, threads,
+                    [&](std::uint64_t ref) { return merged.Spell(ref); });
+    }
+
     // Keeps the buffer of a piece counted for SpareBytes, a few at most: the reader takes
     // one a piece.
     void Reuse(std::string bytes) {
@@ -530,6 +597,16 @@ class CountingPool {
                 queue_.pop_front();
             }
             try {
+                if (counter.Tallies()) {
+                    std::uint64_t stopped = 0;
+                    const std::uint64_t grams = counter.CountGrams(piece, stopped);
+                    Reuse(std::move(piece.bytes));
+                    std::lock_guard lock(mutex_);
+                    Counted(piece.index, grams, stopped);
+                    if (held_ > 0) --held_;
+                    room_.notify_one();
+                    continue;
+                }
                 CountedPiece& counted = TakeCounted();
                 counter.Count(piece, counted);
                 Reuse(std::move(piece.bytes));
@@ -557,6 +634,8 @@ class CountingPool {
     std::vector<std::unique_ptr<CountedPiece>> all_;  // Every counted piece ever made.
     std::vector<CountedPiece*> spare_;                // Those free for the next piece.
     std::vector<std::string> spare_bytes_;            // Buffers of pieces counted.
+    std::vector<std::uint64_t> piece_grams_;  // With tallies: the n-grams of each piece,
+    std::uint64_t grams_stopped_ = 0;         // and the stop words.
     bool closed_ = false;
     std::exception_ptr failure_;
 };

@@ -102,6 +102,31 @@ class TokenOut {
     VocabTokens& tokens_;
 };
 
+// Gives the words it is given as their ids in a dictionary, stop words included, in their
+// order with their places.
+class IdOut {
+  public:
+    static constexpr bool kPositions = true;
+    IdOut(VocabWordTable& dictionary, VocabWordIds& ids) : dictionary_(dictionary), ids_(ids) {}
+
+    void Short(const VocabWordTable::Head& head, std::size_t length, std::uint64_t hash,
+               std::uint64_t at) {
+        Push(dictionary_.InternShort(head, length, hash), at);
+    }
+    void Long(std::string_view word, std::uint64_t hash, std::uint64_t at) {
+        Push(dictionary_.Intern(word, hash), at);
+    }
+    void Stopped(std::uint64_t at) { Push(VocabWordIds::kStopped, at); }
+
+  private:
+    void Push(std::uint32_t id, std::uint64_t at) {
+        ids_.ids.push_back(id);
+        ids_.at.push_back(at);
+    }
+    VocabWordTable& dictionary_;
+    VocabWordIds& ids_;
+};
+
 }  // namespace
 
 VocabSegmenter::VocabSegmenter(WordRules rules) : rules_(rules), letters_(VocabLetters::Get()) {
@@ -289,6 +314,19 @@ void VocabSegmenter::TokensUtf8(const char* bytes, std::size_t n, VocabDecoder& 
                                 const StopWordSet* stop_words, VocabTokens& tokens) {
     TokenOut out(tokens);
     SegmentUtf8(bytes, n, decoder, StopTable(stop_words), out);
+}
+
+void VocabSegmenter::WordIdsUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
+                                 const StopWordSet* stop_words, VocabWordTable& dictionary,
+                                 VocabWordIds& ids) {
+    IdOut out(dictionary, ids);
+    SegmentUtf8(bytes, n, decoder, StopTable(stop_words), out);
+}
+
+void VocabSegmenter::WordIds(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
+                             VocabWordTable& dictionary, VocabWordIds& ids) {
+    IdOut out(dictionary, ids);
+    SegmentText(text, n, nullptr, 0, StopTable(stop_words), out);
 }
 
 template <typename Out>

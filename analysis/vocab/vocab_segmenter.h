@@ -73,6 +73,14 @@ class VocabSegmenter {
     void Tokens(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
                 VocabTokens& tokens);
 
+    // The words of the UTF-8 text bytes[0, n), found as TokensUtf8 finds them, appended to
+    // `ids` as their ids in `dictionary` (new words added to it).
+    void WordIdsUtf8(const char* bytes, std::size_t n, VocabDecoder& decoder,
+                     const StopWordSet* stop_words, VocabWordTable& dictionary, VocabWordIds& ids);
+    // The same for text[0, n) as Tokens finds them.
+    void WordIds(const char16_t* text, std::size_t n, const StopWordSet* stop_words,
+                 VocabWordTable& dictionary, VocabWordIds& ids);
+
     // `word` in the spelling words are counted under, as UTF-8.
     std::string Spell(const std::u16string& word);
 

@@ -38,4 +38,18 @@ struct VocabTokens {
     }
 };
 
+// The words of a piece of text as ids in a dictionary (their places in a VocabWordTable's
+// entries), in the order of the text, each with the place it starts at; a stop word left out
+// is kStopped.
+struct VocabWordIds {
+    static constexpr std::uint32_t kStopped = UINT32_MAX;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint64_t> at;
+
+    void Clear() {
+        ids.clear();
+        at.clear();
+    }
+};
+
 }  // namespace analysis

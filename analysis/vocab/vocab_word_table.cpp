@@ -57,6 +57,23 @@ void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_
     Insert(word, Head{}, hash, key, slot, count, first);
 }
 
+std::uint32_t VocabWordTable::Intern(std::string_view word, std::uint64_t hash) {
+    if (word.size() <= kShortWord) return InternShort(HeadOf(word), word.size(), hash);
+    const std::uint64_t key = KeyOf(hash, word.size());
+    std::size_t slot = hash & mask_;
+    while (const std::uint64_t held = slots_[slot].key) {
+        if ((held & ~kIndexMask) == key) {
+            const Entry& entry = entries_[(held & kIndexMask) - 1];
+            if (entry.length == word.size() &&
+                std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0)
+                return static_cast<std::uint32_t>((held & kIndexMask) - 1);
+        }
+        slot = (slot + 1) & mask_;
+    }
+    Insert(word, Head{}, hash, key, slot, 0, 0);
+    return static_cast<std::uint32_t>(entries_.size() - 1);
+}
+
 bool VocabWordTable::Contains(std::string_view word, std::uint64_t hash) const {
     if (word.size() <= kShortWord) return ContainsShort(HeadOf(word), word.size(), hash);
     const std::uint64_t key = KeyOf(hash, word.size());

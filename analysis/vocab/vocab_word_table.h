@@ -72,6 +72,24 @@ class VocabWordTable {
         }
     }
 
+    // The index in Entries() of `word`, added with a count of 0 when new; `hash` is
+    // Hash(word).
+    std::uint32_t Intern(std::string_view word, std::uint64_t hash);
+    // The same for a word of `length` <= kShortWord bytes given by its head, whose hash is
+    // HashOfHead(head, length).
+    std::uint32_t InternShort(const Head& head, std::size_t length, std::uint64_t hash) {
+        const std::uint64_t key = KeyOf(hash, length);
+        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            const Slot& held = slots_[slot];
+            if (held.key == 0) {
+                Insert(head, length, hash, key, slot, 0, 0);
+                return static_cast<std::uint32_t>(entries_.size() - 1);
+            }
+            if ((held.key & ~kIndexMask) == key && SameHead(held.head, head))
+                return static_cast<std::uint32_t>((held.key & kIndexMask) - 1);
+        }
+    }
+
     // Whether `word` is in the table; `hash` is Hash(word).
     bool Contains(std::string_view word, std::uint64_t hash) const;
     // The same for a word of `length` <= kShortWord bytes given by its head, whose hash is

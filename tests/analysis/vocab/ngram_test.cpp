@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +177,56 @@ TEST(Ngrams, ThreadsPiecesAndReadSizesChangeNothing) {
                     EXPECT_EQ(result.tokens, whole.tokens);
                     EXPECT_EQ(result.stopped, whole.stopped);
                 }
+            }
+        }
+    }
+}
+
+// In paragraphs of plain words without a sentence's end, the n-grams are the windows of n
+// words in a row within a paragraph: counted here with a map, in the order of the windows.
+TEST(Ngrams, PlainWordsGiveEveryWindowOfNWords) {
+    std::vector<std::vector<std::string>> paragraphs(300);
+    std::uint32_t state = 77;
+    const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 8; };
+    std::string text;
+    for (auto& words : paragraphs) {
+        for (std::uint32_t w = 0, size = 2 + next() % 400; w < size; ++w) {
+            words.push_back(std::string(1, static_cast<char>('a' + next() % 5)) +
+                            static_cast<char>('a' + next() % 4));
+            text += words.back();
+            text += w % 10 == 9 ? "\n" : " ";
+        }
+        text += "\n\n";
+    }
+    for (const unsigned n : {2u, 3u, 4u, 5u}) {
+        std::map<std::string, analysis::VocabRow> expected;
+        std::uint64_t grams = 0;
+        for (const auto& words : paragraphs) {
+            for (std::size_t i = 0; i + n <= words.size(); ++i, ++grams) {
+                std::string gram = words[i];
+                for (std::size_t j = 1; j < n; ++j) gram += " " + words[i + j];
+                ++expected.try_emplace(gram, analysis::VocabRow{gram, 0, grams}).first->second.count;
+            }
+        }
+        std::vector<analysis::VocabRow> rows;
+        for (const auto& [gram, row] : expected) rows.push_back(row);
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a.count != b.count ? a.count > b.count : a.first < b.first;
+        });
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << n << "-grams on " << threads << " threads");
+            VocabOptions options;
+            options.ngram = n;
+            options.across_sentences = true;
+            options.threads = threads;
+            options.piece_bytes = 1 << 12;
+            const VocabResult result = Count(text, options);
+            EXPECT_EQ(result.tokens, grams);
+            ASSERT_EQ(result.rows.size(), rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                ASSERT_EQ(result.rows[i].word, rows[i].word) << i;
+                ASSERT_EQ(result.rows[i].count, rows[i].count) << i;
+                ASSERT_EQ(result.rows[i].first, rows[i].first) << i;
             }
         }
     }
