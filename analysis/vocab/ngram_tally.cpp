@@ -306,7 +306,7 @@ class MergedOf : public MergedNgrams::Impl {
         // The n-grams of every tally in the merged ids, with their first occurrences in the
         // text, each sent to the part its hash picks; then each part merged on its own.
         using Slot = typename GramTable<K>::Slot;
-        std::vector<std::array<std::vector<Slot, HugePageAllocator<Slot>>, kParts>> grams(count);
+        std::vector<std::array<std::vector<Slot>, kParts>> grams(count);
         OnThreads(count, threads, [&](std::size_t t) {
             GramTable<K>& table = static_cast<TallyGrams<K>&>(tallies[t]->Table()).table;
             const std::vector<std::uint32_t>& ids = merged_id[t];
@@ -343,7 +343,7 @@ class MergedOf : public MergedNgrams::Impl {
             for (std::size_t t = 0; t < count; ++t) {
                 for (const Slot& gram : grams[t][part])
                     table.Add(gram.key, HashOf(gram.key), gram.count, gram.first);
-                std::vector<Slot, HugePageAllocator<Slot>>().swap(grams[t][part]);
+                std::vector<Slot>().swap(grams[t][part]);
             }
         });
     }

@@ -42,52 +42,40 @@ void VocabWordTable::Add(std::string_view word, std::uint64_t hash, std::uint64_
         return;
     }
     const std::uint64_t key = KeyOf(hash, word.size());
-    std::size_t slot = hash & mask_;
-    while (const std::uint64_t held = slots_[slot].key) {
-        if ((held & ~kIndexMask) == key) {
-            const Entry& entry = entries_[(held & kIndexMask) - 1];
-            if (entry.length == word.size() &&
-                std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0) {
-                slots_[slot].count += count;
-                return;
-            }
-        }
-        slot = (slot + 1) & mask_;
+    const std::size_t slot = SlotOfLong(word, hash, key);
+    if (slots_[slot].key) {
+        slots_[slot].count += count;
+    } else {
+        Insert(word, Head{}, hash, key, slot, count, first);
     }
-    Insert(word, Head{}, hash, key, slot, count, first);
 }
 
 std::uint32_t VocabWordTable::Intern(std::string_view word, std::uint64_t hash) {
     if (word.size() <= kShortWord) return InternShort(HeadOf(word), word.size(), hash);
     const std::uint64_t key = KeyOf(hash, word.size());
-    std::size_t slot = hash & mask_;
-    while (const std::uint64_t held = slots_[slot].key) {
-        if ((held & ~kIndexMask) == key) {
-            const Entry& entry = entries_[(held & kIndexMask) - 1];
-            if (entry.length == word.size() &&
-                std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0)
-                return static_cast<std::uint32_t>((held & kIndexMask) - 1);
-        }
-        slot = (slot + 1) & mask_;
-    }
+    const std::size_t slot = SlotOfLong(word, hash, key);
+    if (const std::uint64_t held = slots_[slot].key)
+        return static_cast<std::uint32_t>((held & kIndexMask) - 1);
     Insert(word, Head{}, hash, key, slot, 0, 0);
     return static_cast<std::uint32_t>(entries_.size() - 1);
 }
 
 bool VocabWordTable::Contains(std::string_view word, std::uint64_t hash) const {
     if (word.size() <= kShortWord) return ContainsShort(HeadOf(word), word.size(), hash);
-    const std::uint64_t key = KeyOf(hash, word.size());
-    for (std::size_t slot = hash & mask_; const std::uint64_t held = slots_[slot].key;
-         slot = (slot + 1) & mask_) {
-        if ((held & ~kIndexMask) == key) {
-            const Entry& entry = entries_[(held & kIndexMask) - 1];
-            if (entry.length == word.size() &&
-                std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0) {
-                return true;
-            }
-        }
+    return slots_[SlotOfLong(word, hash, KeyOf(hash, word.size()))].key != 0;
+}
+
+std::size_t VocabWordTable::SlotOfLong(std::string_view word, std::uint64_t hash,
+                                       std::uint64_t key) const {
+    std::size_t slot = hash & mask_;
+    for (; const std::uint64_t held = slots_[slot].key; slot = (slot + 1) & mask_) {
+        if ((held & ~kIndexMask) != key) continue;
+        const Entry& entry = entries_[(held & kIndexMask) - 1];
+        if (entry.length == word.size() &&
+            std::memcmp(arena_.data() + entry.offset, word.data(), word.size()) == 0)
+            break;
     }
-    return false;
+    return slot;
 }
 
 void VocabWordTable::Insert(const Head& head, std::size_t length, std::uint64_t hash,

@@ -157,6 +157,9 @@ class VocabWordTable {
         return (hash & kTagMask) | (std::uint64_t{length < 255 ? length : 255} << 32);
     }
 
+    // The slot holding the word of more than kShortWord bytes `word` (hash `hash`, key
+    // KeyOf(hash, its length)), or the free slot where it would go.
+    std::size_t SlotOfLong(std::string_view word, std::uint64_t hash, std::uint64_t key) const;
     // Makes `word` a new entry held in the free slot `slot`.
     void Insert(std::string_view word, const Head& head, std::uint64_t hash, std::uint64_t key,
                 std::size_t slot, std::uint64_t count, std::uint64_t first);
