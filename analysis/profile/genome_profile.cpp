@@ -316,6 +316,12 @@ ProfileOutcome FitGenomeProfile(const std::vector<HistogramBin>& histogram,
         return (fitted_copies - error_copies(p)) / (ploidy * p.coverage);
     };
     profile.haploid_length = Propagate(*best, haploid_length);
+    // A search can end where the error term claims every copy counted, or more (a slope that
+    // rises with the count, or a scale beyond the first count's words): no genome is left to
+    // measure, and the fit is not believed.
+    if (!(profile.haploid_length.value > 0) || !std::isfinite(profile.haploid_length.value))
+        return Refuse("the model does not fit this spectrum: its error k-mers account for every "
+                      "word copy up to count " + std::to_string(counts));
     const auto unique_length = [=](const double* theta) {
         const ProfileParameters p = Decode(theta, layout);
         return p.length * (1 - p.duplication);

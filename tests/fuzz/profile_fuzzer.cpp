@@ -5,6 +5,7 @@
 // ploidy and the highest fitted count; the rest is the file.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,8 +14,11 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
 }
 
 bool Fraction(double value) { return value >= 0 && value <= 1; }
@@ -30,17 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     analysis::HistogramInput histogram;
     if (analysis::ReadHistogram(file, histogram)) return 0;
     for (std::size_t i = 1; i < histogram.bins.size(); ++i)
-        Check(histogram.bins[i - 1].count < histogram.bins[i].count);
+        Check(histogram.bins[i - 1].count < histogram.bins[i].count, "counts ascend");
     if (histogram.k) settings.k = *histogram.k;
     const analysis::ProfileOutcome outcome = analysis::FitGenomeProfile(histogram.bins, settings);
     if (!outcome.refusal.empty()) return 0;
     const analysis::GenomeProfile& profile = outcome.profile;
-    Check(profile.coverage.value >= 1 && std::isfinite(profile.coverage.value));
-    Check(profile.haploid_length.value > 0 && std::isfinite(profile.haploid_length.value));
-    Check(profile.heterozygosity.value >= 0 && profile.heterozygosity.value <= 100);
+    Check(profile.coverage.value >= 1 && std::isfinite(profile.coverage.value), "coverage");
+    Check(profile.haploid_length.value > 0 && std::isfinite(profile.haploid_length.value),
+          "length");
+    Check(profile.heterozygosity.value >= 0 && profile.heterozygosity.value <= 100,
+          "heterozygosity");
     Check(Fraction(profile.duplication.value) && Fraction(profile.error_fraction.value) &&
-          Fraction(profile.error_rate.value));
-    Check(profile.model_fit >= 0 && profile.model_fit <= 100);
-    Check(profile.fitted_counts <= settings.fit_max && profile.model.size() == profile.fitted_counts);
+          Fraction(profile.error_rate.value),
+          "fractions");
+    Check(profile.model_fit >= 0 && profile.model_fit <= 100, "model fit");
+    Check(profile.fitted_counts <= settings.fit_max && profile.model.size() == profile.fitted_counts,
+          "fitted counts");
     return 0;
 }

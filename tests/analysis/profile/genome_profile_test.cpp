@@ -161,7 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "coverage too low"},
         RefusalCase{"cut_before_peak_ends",
                     Bins(40, [](double c) { return 1e7 * std::pow(c, -6) + 1e6 * NegativeBinomial(c, 30, 0.1); }),
-                    "too few points beyond the peak"}),
+                    "too few points beyond the peak"},
+        // A huge first count and a small hump: the search ends with an error term that
+        // claims more copies than were counted, which would leave a negative length.
+        RefusalCase{"errors_take_every_copy",
+                    {{1, 200000}, {2, 31259}, {32, 192}, {33, 120}, {34, 73}, {35, 43}, {36, 25},
+                     {37, 14}, {38, 8}, {39, 4}, {40, 2}, {41, 1}, {55, 5}},
+                    "its error k-mers account for every word copy"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace
