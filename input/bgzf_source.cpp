@@ -446,25 +446,32 @@ class IndexedBgzf final : public SeekableSource {
 }  // namespace
 
 std::unique_ptr<Source> IndexedBgzfSource(std::unique_ptr<Source>& raw) {
-    // Read the input in large pieces, walking from member to member by their headers.
-    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    // Read the input in pieces, walking from member to member by their headers. The pieces
+    // start at the size of one member and double up to a few MiB, so that a small input is
+    // read in one small piece and a large one in few large ones; a piece that reaches the
+    // input's end is the last.
+    constexpr std::size_t kLargestPiece = std::size_t{4} << 20;
+    std::size_t piece_size = kMostBlockBytes;
+    bool piece_ends_input = false;
     std::vector<IndexedBgzf::Member> members;
     std::string piece;
     int64_t piece_at = 0;  // Of piece's first byte in the input.
     int64_t at = 0;        // Of the next member.
     int64_t size = 0;      // Decompressed so far.
     for (;;) {
-        if (at + static_cast<int64_t>(kMostBlockBytes) >
-            piece_at + static_cast<int64_t>(piece.size())) {
-            piece.resize(kPiece);
+        if (!piece_ends_input && at + static_cast<int64_t>(kMostBlockBytes) >
+                                     piece_at + static_cast<int64_t>(piece.size())) {
+            piece.resize(piece_size);
             std::size_t held = 0;
-            while (held < kPiece) {
+            while (held < piece_size) {
                 const std::ptrdiff_t got =
-                    raw->ReadAt(piece.data() + held, kPiece - held, at + held);
+                    raw->ReadAt(piece.data() + held, piece_size - held, at + held);
                 if (got < 0) return nullptr;  // The streaming reader says why.
                 if (got == 0) break;
                 held += static_cast<std::size_t>(got);
             }
+            piece_ends_input = held < piece_size;
+            piece_size = std::min(2 * piece_size, kLargestPiece);
             piece.resize(held);
             piece_at = at;
             if (held == 0) break;  // The input ends after a whole member.
