@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -46,21 +47,23 @@ Outcome Read(std::string bytes, std::size_t read_size, std::size_t needed) {
     const std::size_t cap = OutputCap(needed, read_size);
     auto source = input::Decompressing(input::MemorySource("fuzz", std::move(bytes)));
     Outcome outcome;
-    std::string buffer(read_size, '\0');
+    // Exactly the read's size, so that a write past it is caught; left uncleared, since
+    // clearing a buffer of up to 1 MiB costs more than reading a short input.
+    const std::unique_ptr<char[]> buffer(new char[read_size]);
     while (outcome.bytes.size() < cap) {
-        const std::ptrdiff_t got = source->Read(buffer.data(), buffer.size());
+        const std::ptrdiff_t got = source->Read(buffer.get(), read_size);
         Check(got >= -1 && got <= static_cast<std::ptrdiff_t>(read_size), "a read's count");
         if (got == 0) {
-            Check(source->Read(buffer.data(), buffer.size()) == 0, "the end stays the end");
+            Check(source->Read(buffer.get(), read_size) == 0, "the end stays the end");
             break;
         }
         if (got < 0) {
             outcome.failed = true;
             outcome.error = source->Error();
-            Check(source->Read(buffer.data(), buffer.size()) == -1, "a failure stays a failure");
+            Check(source->Read(buffer.get(), read_size) == -1, "a failure stays a failure");
             break;
         }
-        outcome.bytes.append(buffer.data(), static_cast<std::size_t>(got));
+        outcome.bytes.append(buffer.get(), static_cast<std::size_t>(got));
     }
     return outcome;
 }
