@@ -3,6 +3,7 @@
 // by line) and read back at any offset, must be the same bytes with the same report. A
 // GenBank input is also indexed as a reader reads it in order, and as threads take its
 // chunks: one record found so is the streamed one, and the chunks tile its sequence lines.
+// Malformed content stops both readings at the same record with the same fault.
 //
 // Input: byte 0 picks the threads (1 to 8) and the chunk size (1 to 32 bytes); the rest is the
 // file.
@@ -102,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t chunk_bytes = 1 + data[0] / 8;
 
     std::vector<Record> streamed;
+    // Reading memory never fails; malformed content (a FASTQ read whose lines disagree) stops
+    // the reading at the record that holds it, which must then fail the same way indexed.
+    bool malformed = false;
+    std::string fault;
     {
         const auto input = input::MemorySource("fuzz", file);
         records::RecordFiles files(*input);
@@ -111,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             record.report = files.Report();
             streamed.push_back(std::move(record));
         }
-        Check(!files.Failed(), "memory reads without a failure");
+        malformed = files.Malformed();
+        fault = files.Error();
+        Check(!files.Failed() || malformed, "memory reads without a failure");
     }
 
     CheckIndexedAsRead(file, streamed, threads, chunk_bytes);
@@ -126,7 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "every record of a FASTA file that the first byte opens is read on threads");
         Check(!on_threads || streamed.size() == 1 || files.format() == records::Format::kFasta,
               "only a FASTA input of several records is read on threads");
-        if (!on_threads) Check(files.Index(), "a record is indexed");
+        if (!on_threads && !files.Index()) {
+            Check(malformed && at + 1 == streamed.size() && files.Malformed() &&
+                      files.Error() == fault,
+                  "only the malformed record fails to index, with the fault it had streamed");
+            return 0;
+        }
         Check(at < streamed.size(), "no more records indexed than streamed");
         const auto source = files.Open();
         const std::string& expected = streamed[at].bytes;
@@ -144,5 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++at;
     }
     Check(at == streamed.size(), "as many records indexed as streamed");
+    Check(files.Malformed() == malformed && (!malformed || files.Error() == fault),
+          "the fault found indexed is the one found streamed");
     return 0;
 }
