@@ -1,6 +1,7 @@
-// Reads a source front to back through one large buffer and lets the reader look a few bytes
-// ahead of where it stands, across the ends of the source's reads: what a line-by-line scan
-// needs to see the start of each line. Offsets count from the start of the source. No Qt.
+// Reads a source front to back through one buffer (large, or the size of a short source) and lets
+// the reader look a few bytes ahead of where it stands, across the ends of the source's reads: what
+// a line-by-line scan needs to see the start of each line. Offsets count from the start of the
+// source. No Qt.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,11 @@ class BlockReader {
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
 
     explicit BlockReader(input::Source& source);
+
+    // The buffer a reading of `source` from `offset` needs: when the source knows its size,
+    // the bytes left and one more (to see the end in the same read), at most kCapacity; else
+    // kCapacity. A short input so costs no large buffer.
+    static std::size_t CapacityFor(const input::Source& source, int64_t offset);
 
     // Makes at least `count` bytes (at most kCapacity / 2) available from Current(), or all
     // that is left; false when no byte is left. Moves the buffered bytes, so pointers taken
@@ -36,7 +42,11 @@ class BlockReader {
     std::string Error() const { return source_.Error(); }
 
   private:
+    // A source longer than it said: twice the room, up to kCapacity.
+    void Grow();
+
     input::Source& source_;
+    std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     int64_t offset_ = 0;  // Offset of buffer_[0] in the source.
     const char* cur_;

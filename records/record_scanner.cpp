@@ -70,11 +70,12 @@ template <class Matches>
 bool RecordScanner::FindLineFrom(int64_t offset, Matches matches) {
     if (!source_.Seekable()) return false;
     // Read the file again from `offset`, looking at the start of every line.
-    const std::unique_ptr<char[]> block(new char[BlockReader::kCapacity]);
+    const std::size_t capacity = BlockReader::CapacityFor(source_, offset);
+    const std::unique_ptr<char[]> block(new char[capacity]);
     std::string line_start;  // The first bytes of the line being read.
     bool line_whole = true;  // line_start holds the line so far.
     for (;;) {
-        const std::ptrdiff_t got = source_.ReadAt(block.get(), BlockReader::kCapacity, offset);
+        const std::ptrdiff_t got = source_.ReadAt(block.get(), capacity, offset);
         if (got < 0) {
             error_ = source_.Error();
             return false;
