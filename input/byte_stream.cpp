@@ -4,17 +4,11 @@
 #include <cstring>
 
 ByteStream::ByteStream(size_t block_size)
-    : buffer_(new char[std::max<size_t>(block_size, 1)]),
-      capacity_(std::max<size_t>(block_size, 1)),
-      block_(buffer_.get()),
-      cur_(buffer_.get()),
-      end_(buffer_.get()) {}
+    : block_size_(std::max<size_t>(block_size, 1)), block_(nullptr), cur_(nullptr), end_(nullptr) {}
 
 void ByteStream::SetBlockSize(size_t bytes) {
     Close();
-    capacity_ = std::max<size_t>(bytes, 1);
-    buffer_.reset(new char[capacity_]);
-    block_ = cur_ = end_ = buffer_.get();
+    block_size_ = std::max<size_t>(bytes, 1);
 }
 
 ByteStream::~ByteStream() { Close(); }
@@ -27,6 +21,16 @@ bool ByteStream::Open(std::unique_ptr<input::Source> source) {
     seekable_ = source_->Seekable();
     identity_ = source_->Identity();
     read_failed_ = false;
+    // A source shorter than a block needs a buffer of its size and one byte more, which sees
+    // its end in the same read; the buffer is kept while the size stays.
+    const size_t capacity =
+        identity_.size >= 0 && static_cast<uint64_t>(identity_.size) < block_size_
+            ? static_cast<size_t>(identity_.size) + 1
+            : block_size_;
+    if (buffer_ == nullptr || capacity != capacity_) {
+        buffer_.reset(new char[capacity]);
+        capacity_ = capacity;
+    }
     block_start_ = 0;
     block_ = cur_ = end_ = buffer_.get();
     return true;

@@ -1,7 +1,7 @@
 // Reads one source front to back in large blocks, with 64-bit byte positions and seeks, so
-// inputs of any size stream through a fixed buffer. Bytes are taken as stored: a CR is an
-// ordinary byte here (the readers above treat it as a blank) and Ctrl-Z ends nothing.
-// No Qt; one thread.
+// inputs of any size stream through a fixed buffer (no larger than a short source). Bytes are taken
+// as stored: a CR is an ordinary byte here (the readers above treat it as a blank) and Ctrl-Z ends
+// nothing. No Qt; one thread.
 #pragma once
 
 #include <cstdint>
@@ -81,8 +81,8 @@ class ByteStream {
     const char* BlockEnd() const { return end_; }
     void Advance(const char* to) { cur_ = to; }
 
-    // Reads in blocks of `bytes` (at least 1) from the next Open on. Tests use tiny blocks to
-    // put block ends inside every token.
+    // Reads in blocks of `bytes` (at least 1; fewer for a source known to be shorter) from
+    // the next Open on. Tests use tiny blocks to put block ends inside every token.
     void SetBlockSize(size_t bytes);
 
   private:
@@ -92,8 +92,10 @@ class ByteStream {
     bool seekable_ = true;  // False for a pipe: reads go in order, no seek leaves the buffer.
     bool read_failed_ = false;
     FileIdentity identity_;
+    size_t block_size_;
+    // Allocated by Open, at most block_size_ bytes.
     std::unique_ptr<char[]> buffer_;
-    size_t capacity_;
+    size_t capacity_ = 0;
     int64_t block_start_ = 0;  // File offset of block_[0].
     const char* block_;        // The bytes at hand: buffer_, or the bytes viewed.
     const char* cur_;          // Next byte to hand out.

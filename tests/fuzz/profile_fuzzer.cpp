@@ -45,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(profile.heterozygosity.value >= 0 && profile.heterozygosity.value <= 100,
           "heterozygosity");
     Check(Fraction(profile.duplication.value) && Fraction(profile.error_fraction.value) &&
-          Fraction(profile.error_rate.value),
+              Fraction(profile.error_rate.value),
           "fractions");
     Check(profile.model_fit >= 0 && profile.model_fit <= 100, "model fit");
-    Check(profile.fitted_counts <= settings.fit_max && profile.model.size() == profile.fitted_counts,
-          "fitted counts");
+    Check(
+        profile.fitted_counts <= settings.fit_max && profile.model.size() == profile.fitted_counts,
+        "fitted counts");
     return 0;
 }
