@@ -240,15 +240,22 @@ class KmerCounter::Engine {
             spectrum_->step = s_.step;
             spectrum_->canonical = s_.canonical;
             const bool large = !s_.per_record || full_round;
-            if (DenseFits(s_) && large) {
+            if (DenseFits(s_) && large && WorthDense()) {
                 spectrum_->counts = KmerCounts::Dense(s_.k);
-            } else if (large) {
+            } else if (large && !DenseFits(s_)) {
                 spectrum_->counts = KmerCounts::Binned(s_.k);
             } else {
                 spectrum_->counts = KmerCounts::Hashed();
             }
         }
         return *spectrum_;
+    }
+
+    // Whether a record of a per-record count is worth 4^k counters: its round of characters
+    // holds at least one for every 64 of them. Rounds of the usual size always do, and so
+    // does any round of a count whose dense table fits its memory bound.
+    bool WorthDense() const {
+        return !s_.per_record || round_chars_ >= (std::size_t{1} << (2 * s_.k)) / 64;
     }
 
     // Counts the words of the gathered segments (a full round in the background); keeps the
@@ -272,8 +279,11 @@ class KmerCounter::Engine {
         if (full_round) buffer_.reserve(round_chars_);
         buffer_.assign(kept);
         segments_.swap(next);
-        bool counted_here = !full_round;
-        if (full_round) {
+        // A round of fewer starts than a piece's worth is counted here: starting a thread
+        // would cost more than counting it.
+        const bool background = full_round && round_chars_ >= kMinPieceStarts;
+        bool counted_here = !background;
+        if (background) {
             try {
                 background_ = std::thread([this, &spectrum] {
                     try {
@@ -368,9 +378,13 @@ class KmerCounter::Engine {
             });
     }
 
+    // One thread for every piece, up to the settings' threads, but no more than the starts
+    // are worth: a round of many short records needs no thread for each.
     int ThreadsFor(const std::vector<Piece>& pieces) const {
-        return static_cast<int>(
-            std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(s_.threads)));
+        std::size_t starts = 0;
+        for (const Piece& piece : pieces) starts += piece.starts;
+        return static_cast<int>(std::min({pieces.size(), static_cast<std::size_t>(s_.threads),
+                                          std::max<std::size_t>(1, starts / kMinPieceStarts)}));
     }
 
     // Sorts each piece's codes into the buckets of its thread, split(code) telling a code's
