@@ -22,10 +22,12 @@ bool ByteStream::Open(std::unique_ptr<input::Source> source) {
     identity_ = source_->Identity();
     read_failed_ = false;
     // A source shorter than a block needs a buffer of its size and one byte more, which sees
-    // its end in the same read; the buffer is kept while the size stays.
+    // its end in the same read, but of a few KiB at least (or the block, if smaller), so that
+    // one that grew since it was opened is not read a byte at a time. The buffer is kept
+    // while the size stays.
     const size_t capacity =
         identity_.size >= 0 && static_cast<uint64_t>(identity_.size) < block_size_
-            ? static_cast<size_t>(identity_.size) + 1
+            ? std::max(static_cast<size_t>(identity_.size) + 1, std::min<size_t>(block_size_, 4096))
             : block_size_;
     if (buffer_ == nullptr || capacity != capacity_) {
         buffer_.reset(new char[capacity]);

@@ -8,7 +8,8 @@ namespace records {
 std::size_t BlockReader::CapacityFor(const input::Source& source, int64_t offset) {
     const int64_t size = source.Identity().size;
     if (size < 0 || size - offset >= static_cast<int64_t>(kCapacity)) return kCapacity;
-    return static_cast<std::size_t>(std::max<int64_t>(size - offset, 0)) + 1;
+    return std::max(kLeastCapacity,
+                    static_cast<std::size_t>(std::max<int64_t>(size - offset, 0)) + 1);
 }
 
 BlockReader::BlockReader(input::Source& source)

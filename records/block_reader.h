@@ -16,12 +16,15 @@ namespace records {
 class BlockReader {
   public:
     static constexpr std::size_t kCapacity = std::size_t{1} << 20;
+    // The least buffer, however short the source says it is: one that grew since it was
+    // opened is not read a byte at a time.
+    static constexpr std::size_t kLeastCapacity = std::size_t{4} << 10;
 
     explicit BlockReader(input::Source& source);
 
     // The buffer a reading of `source` from `offset` needs: when the source knows its size,
     // the bytes left and one more (to see the end in the same read), at most kCapacity; else
-    // kCapacity. A short input so costs no large buffer.
+    // kCapacity; at least kLeastCapacity. A short input so costs no large buffer.
     static std::size_t CapacityFor(const input::Source& source, int64_t offset);
 
     // Makes at least `count` bytes (at most kCapacity / 2) available from Current(), or all

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/memory_source.h"
+#include "tests/input/understated_source.h"
 
 namespace {
 
@@ -173,6 +174,27 @@ TEST(ReadRecords, InputThatIsNoSequenceFileIsRefused) {
     const auto empty = input::MemorySource("x", "");
     RecordingSink sink;
     EXPECT_EQ(records::ReadRecords(*empty, sink).error, records::kEmptyFile);
+}
+
+// A source that says it is shorter than it is (it grew after it was opened) is still read
+// to its end, in order or on threads: the reader's buffer grows past the size it was told.
+TEST(ReadRecords, ReadsPastTheSizeASourceSaid) {
+    std::string fasta;
+    for (int r = 0; r < 3; ++r) {
+        fasta += ">r" + std::to_string(r) + "\n";
+        for (int line = 0; line < 12000; ++line)
+            fasta += std::string("ACGTTGCA").substr(static_cast<std::size_t>((line + r) % 8)) +
+                     std::string(72, "acgt"[line % 4]) + "\n";
+    }
+    RecordingSink expected;
+    records::ReadRecords(*input::MemorySource("understated", fasta), expected);
+    ASSERT_EQ(expected.seen.size(), 3u);
+    for (const bool seekable : {false, true}) {
+        input_test::UnderstatedSource understated(fasta, 10, seekable);
+        RecordingSink seen;
+        EXPECT_EQ(records::ReadRecords(understated, seen).error, "") << seekable;
+        EXPECT_EQ(seen.seen, expected.seen) << seekable;
+    }
 }
 
 }  // namespace
