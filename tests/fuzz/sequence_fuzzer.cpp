@@ -51,7 +51,7 @@ bool IsBlank(char c) {
 
 // The whole range's last line read forwards, the plain way: the last line after the first
 // sequence line whose first token begins with a digit. Nothing when the scan fails.
-std::optional<int32_t> WholeLastOracle(std::string_view file) {
+std::optional<int64_t> WholeLastOracle(std::string_view file) {
     size_t at = 0;
     bool origin = false;
     while (at < file.size() && !origin) {
@@ -70,7 +70,7 @@ std::optional<int32_t> WholeLastOracle(std::string_view file) {
     size_t first_end = at;
     while (first_end < file.size() && !IsBlank(file[first_end])) ++first_end;
     if (PositionNumber::Of(file.substr(at, first_end - at)) != 1) return std::nullopt;
-    int32_t last = 1;
+    int64_t last = 1;
     size_t line = file.find('\n', first_end);
     while (line != std::string_view::npos) {
         size_t token = line + 1;
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CDnaDoc doc;
         Check(doc.fp.Open(input::MemorySource("fuzz.dna", file)), "the input opens");
         const bool found = doc.Find_max_min();
-        const std::optional<int32_t> expected = WholeLastOracle(file);
+        const std::optional<int64_t> expected = WholeLastOracle(file);
         Check(found == expected.has_value(), "whole-range scan succeeds as read forwards");
         if (found) Check(doc.init_max_num == *expected, "whole range ends as read forwards");
     }
