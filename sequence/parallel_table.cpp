@@ -84,24 +84,21 @@ void CountChunk(const char* bytes, std::size_t size, bool expects_group, ByteStr
     ends.left_over = counter.LeftOverCode();
 }
 
-// The words that span chunk ends, the chunks' ends taken in file order.
+// Adds the words that span chunk ends to `words`, the chunks' ends taken in file order.
 template <class Chunks>
-void AddSpanningWords(const Chunks& chunks, unsigned length, int64_t* words) {
-    SectionReader reader;
-    TiledWordCounter spanning(length, reader);
+void AddSpanningWords(const Chunks& chunks, int64_t* words) {
     unsigned carry = 0;
     for (const auto& chunk : chunks) {
         const ChunkEnds& ends = chunk.ends;
         if (ends.phase == 0) {
             carry = ends.left_over;
         } else if (ends.head_complete) {
-            spanning.Add(carry | ends.head);
+            ++words[carry | ends.head];
             carry = ends.left_over;
         } else {
             carry |= ends.left_over;
         }
     }
-    spanning.AddCountsTo(words);
 }
 
 // One chunk of the sequence section, as its threads found it.
@@ -147,7 +144,7 @@ class Run {
         if (stream_.ReadFailed()) return;
         // Codes past 4^L are never counted: they stay 0.
         counts.words = {};
-        AddSpanningWords(chunks_, length_, counts.words.data());
+        AddSpanningWords(chunks_, counts.words.data());
         for (const auto& counter : counters_) counter->AddCountsTo(counts.words.data());
         counts.any_group = any_group_;
         for (const Chunk& chunk : chunks_) {
@@ -470,7 +467,7 @@ bool CountFromKnownChunks(ByteStream& stream, unsigned length, int threads, Know
         counter.AddCountsTo(words->data());
         any_group = any_group || counter.any_group;
     }
-    AddSpanningWords(handed, length, words->data());
+    AddSpanningWords(handed, words->data());
     counts.words = *words;
     counts.any_group = any_group;
     return true;

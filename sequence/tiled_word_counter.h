@@ -101,8 +101,6 @@ class alignas(64) TiledWordCounter {
         for (int code = 0; code < codes; ++code, lanes += kLanes)
             totals[code] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
     }
-    // Counts one more word of code `code`.
-    void Add(unsigned code) { ++counts_[code * kLanes]; }
 
     // The piece's first word when it was completed in the piece: its bases from the piece on
     // (the bits below them 0); otherwise null.
