@@ -60,6 +60,17 @@ Chunk ReadChunk(input::Source& input, int64_t size, std::size_t chunk_bytes, int
         chunk.error = "the file ended early";
         return chunk;
     }
+    // Where the first line that begins in the chunk starts. When none does, the chunk lies
+    // within a line of the chunk before, and nothing more is read: a chunk inside a long line
+    // never reads on to that line's end.
+    std::size_t begin = 0;
+    if (index > 0) {
+        const std::size_t limit = static_cast<std::size_t>(nominal_end - first);
+        const void* const found = std::memchr(bytes.data(), '\n', limit);
+        if (!found) return chunk;
+        begin = static_cast<std::size_t>(static_cast<const char*>(found) + 1 - bytes.data());
+        if (begin >= limit) return chunk;
+    }
     // The last line that begins in the chunk runs on to its line feed: read a little at a
     // time, then more, as lines are mostly short.
     for (std::size_t block = 256; !bytes.empty() && bytes.back() != '\n' &&
@@ -78,14 +89,7 @@ Chunk ReadChunk(input::Source& input, int64_t size, std::size_t chunk_bytes, int
     }
     const char* const data = bytes.data();
     const char* const end = data + bytes.size();
-    const char* p = data;
-    if (index > 0) {
-        const char* const limit = data + (nominal_end - first);
-        const void* const found = std::memchr(p, '\n', static_cast<std::size_t>(limit - p));
-        // No line begins here: they all belong to the chunk before.
-        if (!found || static_cast<const char*>(found) + 1 >= limit) return chunk;
-        p = static_cast<const char*>(found) + 1;
-    }
+    const char* p = data + begin;
     auto offset = [&](const char* q) { return first + (q - data); };
     chunk.continued.emplace(stride, false, offset(p), false);
     LetterIndexBuilder* letters = &*chunk.continued;

@@ -568,7 +568,8 @@ fs::path* LongLine::dir_ = nullptr;
 
 // kmers, skew and dfa read a line of any length in pieces, from a file on many threads, a
 // pipe or a decompressor: the memory they take does not grow with the line, and they count
-// what they count on the same letters in lines.
+// what they count on the same letters in lines. table and walk index a FASTA file's long
+// line once, never once for each chunk of it.
 TEST_P(LongLine, TakesBoundedMemoryAndGivesTheResultOfLines) {
     const auto& [command, input] = GetParam();
     const std::string script = std::string("\"$Q\" ") + command + " " + input;
@@ -595,7 +596,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"skew", "s.fa.gz"}, std::pair{"kmers -k 6 --top 5", "s.gb"},
                     std::pair{"skew", "s.gb"}, std::pair{"dfa", "s.embl"},
                     std::pair{"kmers -k 6 --top 5", "s.embl"}, std::pair{"skew", "- < s.gb"},
-                    std::pair{"dfa", "- < s.embl"}),
+                    std::pair{"dfa", "- < s.embl"}, std::pair{"table", "s.fa"},
+                    std::pair{"walk", "s.fa"}),
     [](const auto& info) {
         std::string name = std::string(info.param.first) + "_" + info.param.second;
         for (char& c : name)
