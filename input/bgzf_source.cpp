@@ -1,6 +1,7 @@
 #include "input/bgzf_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -353,7 +354,8 @@ class Bgzf final : public Source {
 // A BGZF input whose every member is BGZF, read at any offset of its decompressed bytes: an
 // index of where each member lies, in the input and once decompressed, finds the members that
 // hold a stretch, and only those are decoded. Keeps no state between reads but each thread's
-// decoder, so any number of threads may read it at once.
+// decoder and the member it decoded last, so any number of threads may read it at once, and
+// small reads one after another decode each member once.
 class IndexedBgzf final : public SeekableSource {
   public:
     struct Member {
@@ -366,7 +368,8 @@ class IndexedBgzf final : public SeekableSource {
         : SeekableSource(raw->Name()),
           raw_(std::move(raw)),
           members_(std::move(members)),
-          size_(size) {}
+          size_(size),
+          serial_(++sources_) {}
 
     std::ptrdiff_t ReadAt(char* buffer, std::size_t n, std::int64_t offset) override {
         if (offset < 0 || offset >= size_ || n == 0) return 0;
@@ -382,6 +385,16 @@ class IndexedBgzf final : public SeekableSource {
             ++last;
         thread_local std::string input, decoded;
         thread_local std::unique_ptr<Decoder> decoder;
+        // `decoded` holds member `decoded_member` of the source numbered `decoded_source`.
+        thread_local std::uint64_t decoded_source = 0;
+        thread_local std::ptrdiff_t decoded_member = -1;
+        const std::ptrdiff_t member_number = member - members_.begin();
+        if (member == last && decoded_source == serial_ && decoded_member == member_number) {
+            const std::size_t count = static_cast<std::size_t>(want_end - offset);
+            std::memcpy(buffer, decoded.data() + (offset - member->offset), count);
+            return static_cast<std::ptrdiff_t>(count);
+        }
+        decoded_source = 0;  // `decoded` is about to change.
         const int64_t input_begin = member->at;
         const std::size_t input_size =
             static_cast<std::size_t>(last->at + last->length - input_begin);
@@ -414,6 +427,8 @@ class IndexedBgzf final : public SeekableSource {
                         static_cast<std::size_t>(to - from));
             done += static_cast<std::size_t>(to - from);
         }
+        decoded_source = serial_;
+        decoded_member = last - members_.begin();
         return static_cast<std::ptrdiff_t>(done);
     }
 
@@ -441,6 +456,10 @@ class IndexedBgzf final : public SeekableSource {
     const std::unique_ptr<Source> raw_;
     const std::vector<Member> members_;
     const int64_t size_;
+    // Numbers the sources, so that a member a thread decoded is never taken for one of
+    // another source, even one made later at the same address.
+    static inline std::atomic<std::uint64_t> sources_{0};
+    const std::uint64_t serial_;
 };
 
 }  // namespace

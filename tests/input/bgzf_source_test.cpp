@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +152,31 @@ TEST(Bgzf, IndexedInputIsReadAtAnyOffset) {
         auto streamed = input::Decompressing(input::MemorySource("x", other));
         EXPECT_FALSE(streamed->Seekable());
         EXPECT_EQ(ReadAll(*streamed, 65536).error, OneStream(other).error);
+    }
+}
+
+// Small reads of two indexed inputs in turn on one thread, each source made again at times:
+// the member a thread decoded last serves only the source it came from.
+TEST(Bgzf, SmallReadsOfSourcesInTurnKeepTheirOwnBytes) {
+    const std::string other_sample = Sample(4000).substr(100);
+    const std::string other = compressors::Bgzf(other_sample);
+    const std::string* samples[] = {&kSample, &other_sample};
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<input::Source> sources[] = {
+            input::Decompressing(input::MemorySource("a", kBgzf)),
+            input::Decompressing(input::MemorySource("b", other))};
+        ASSERT_TRUE(sources[0]->Seekable() && sources[1]->Seekable());
+        std::string read[2];
+        for (std::size_t at = 0; at < std::max(kSample.size(), other_sample.size()); at += 997) {
+            for (int s = 0; s < 2; ++s) {
+                char buffer[997];
+                const std::ptrdiff_t got = sources[s]->ReadAt(buffer, sizeof buffer, at);
+                ASSERT_GE(got, 0);
+                read[s].append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        EXPECT_TRUE(read[0] == kSample) << round;
+        EXPECT_TRUE(read[1] == other_sample) << round;
     }
 }
 
