@@ -299,12 +299,14 @@ class JsonTables {
         } while (depth > 0);
         return std::nullopt;
     }
-    // Goes on after a member: true when another follows, false at the end of the object.
-    std::optional<KmerMergeProblem> Separator(bool& more) {
+    // Goes on after a member of an object or an item of a list, which `close` ends: true
+    // when another follows, false at the end.
+    std::optional<KmerMergeProblem> Separator(char close, bool& more) {
         Blanks();
         const int c = text_.Get();
         if (c < 0) return Cut();
-        if (c != ',' && c != '}') return Wrong("a ',' or '}' was expected");
+        if (c != ',' && c != close)
+            return Wrong(std::string("a ',' or '") + close + "' was expected");
         more = c == ',';
         return std::nullopt;
     }
@@ -318,7 +320,7 @@ class JsonTables {
             if (auto problem = String(key)) return problem;
             if (!Take(':')) return text_.Peek() < 0 ? Cut() : Wrong("a ':' was expected");
             if (auto problem = member(key)) return problem;
-            if (auto problem = Separator(more)) return problem;
+            if (auto problem = Separator('}', more)) return problem;
         }
         return std::nullopt;
     }
@@ -358,11 +360,7 @@ class JsonTables {
                 bad->message = At(text_.Number()) + bad->message;
                 return bad;
             }
-            Blanks();
-            const int c = text_.Get();
-            if (c < 0) return Cut();
-            if (c != ',' && c != ']') return Wrong("a ',' or ']' was expected");
-            more = c == ',';
+            if (auto problem = Separator(']', more)) return problem;
         }
         return std::nullopt;
     }
