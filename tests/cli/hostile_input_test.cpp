@@ -471,9 +471,12 @@ TEST(HostileInputThreads, CommandsGoOnWithTheThreadsTheyGet) {
                                     ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
                                       "prlimit --nproc=3 "
                                     : "prlimit --nproc=3 ";
-    if (RunScript(dir, limited + "true").first != 0) {
+    // The limit binds root only as another user, who must be able to reach the program: a
+    // checkout in a folder that only its owner may enter cannot be tested this way.
+    if (RunScript(dir, limited + "\"$Q\" --version").first != 0) {
         fs::remove_all(dir);
-        GTEST_SKIP() << "no process limit to be had here (prlimit, setpriv)";
+        GTEST_SKIP() << "no process limit to be had here (prlimit, setpriv), or the program "
+                        "cannot be run by the user the limit runs as";
     }
     for (const std::string command :
          {"vocab t.txt --top 3", "words t.txt", "dfa s.fa", "kmers -k 5 s.fa --top 3",
